@@ -1,0 +1,227 @@
+// Vantor: camera navigation for host 3D viewers.
+//
+// The component's interfaces, CLSID_Vantor, LIBID_VANTORLib and every IID.
+// Conventions for every method:
+//  - world units are the host scene's; view space has x right, y up, z from the
+//    target toward the eye (a positive view-z step moves the eye backward);
+//  - every angle is in degrees; pixel positions go to the host unchanged;
+//  - float* vectors point to three floats (x, y, z) unless stated otherwise;
+//  - a null out-pointer gives E_INVALIDARG in IVantor, E_POINTER in the methods
+//    IVantor2 adds, E_FAIL in the INavTerrain and INavCollision getters;
+//  - a method that needs a host piece that is not bound returns E_FAIL;
+//  - a non-finite amount, percentage, time or multiplier gives E_INVALIDARG and
+//    changes nothing.
+// The object is apartment-threaded: use it from the thread that created it.
+#pragma once
+
+#include "com.h"
+#include "host.h"
+
+VANTOR_DECLARE_GUID(CLSID_Vantor, 0xBDC558DC, 0x6151, 0x4D79, 0x9D, 0xC8, 0xA0, 0xD3, 0x62, 0x1D, 0x0F, 0x2A);
+VANTOR_DECLARE_GUID(LIBID_VANTORLib, 0x7486BFF4, 0x7583, 0x4BB5, 0xA4, 0x77, 0x7A, 0x0D, 0x72, 0xAF, 0x29, 0x5E);
+VANTOR_DECLARE_IID(IVantor, 0x58ED7DF0, 0x412F, 0x487A, 0xB9, 0x91, 0xD4, 0x04, 0x16, 0x9B, 0x29, 0xF4);
+VANTOR_DECLARE_IID(IVantor2, 0x86964C2E, 0xF49F, 0x45C8, 0x80, 0x26, 0x8A, 0x60, 0x2C, 0x00, 0x5C, 0xFF);
+VANTOR_DECLARE_IID(IVantor3, 0xBF9A4C93, 0x0804, 0x45C5, 0xAC, 0x61, 0xFD, 0x92, 0x7E, 0x24, 0x90, 0x12);
+VANTOR_DECLARE_IID(INavUtils, 0xE84775BA, 0xC1B9, 0x4B6E, 0x90, 0x31, 0xB4, 0x70, 0xF0, 0x96, 0xFD, 0xC2);
+VANTOR_DECLARE_IID(INavTerrain, 0x356D6F3D, 0x3F07, 0x4AD1, 0x8D, 0xD2, 0x48, 0x68, 0x21, 0xCE, 0xD6, 0x4B);
+VANTOR_DECLARE_IID(INavCollision, 0x18E83691, 0x03D6, 0x4390, 0xBC, 0x63, 0x01, 0x0F, 0x9A, 0xB5, 0xC2, 0xE1);
+VANTOR_DECLARE_IID(INavTimerSink, 0x01BB0691, 0x5296, 0x41A5, 0x9E, 0xF4, 0xA0, 0x70, 0x9F, 0xA8, 0x0C, 0xCD);
+VANTOR_DECLARE_IID(IClientRenderSink, 0x23F8E47C, 0xBF30, 0x44F5, 0xAB, 0x6D, 0xC6, 0xAC, 0x4A, 0x7B, 0xD7, 0x26);
+
+// Main navigation interface: motions, settings, drawing.
+struct IVantor : IUnknown {
+    // Frames the whole scene (FitSphere about the bounding box); refreshes the scene size.
+    virtual HRESULT STDMETHODCALLTYPE ViewAll() = 0;
+    // Looks at the target from a world axis side: 0 +X, 1 +Y, 2 +Z, 3 -X, 4 -Y, 5 -Z.
+    virtual HRESULT STDMETHODCALLTYPE AlignView(INT iAxis) = 0;
+    // Snapshot of the camera before an animated change.
+    virtual HRESULT STDMETHODCALLTYPE InterpolateCameraSetup() = 0;
+    // Plays the transition from the snapshot to the present camera; returns when drawn.
+    virtual HRESULT STDMETHODCALLTYPE InterpolateCamera() = 0;
+    // Duration of an animated change, seconds (>= 0).
+    virtual HRESULT STDMETHODCALLTYPE SetInterpolateCameraTime(float fTime) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetInterpolateCameraTime(float* pTime) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetInterpolateCameraEnabled(LONG bEnabled) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetInterpolateCameraEnabled(LONG* pEnabled) = 0;
+    // Zooms to a rectangle given in view fractions (0 at left and top).
+    virtual HRESULT STDMETHODCALLTYPE ZoomWindow(float fTop, float fLeft, float fBottom, float fRight) = 0;
+    // As ZoomWindow with a zoom point: 0 target, 1 scene centre, 2 orbit point,
+    // 3 automatic orbit point, 4 target after IHostViewport::PrepareZoomWindow.
+    virtual HRESULT STDMETHODCALLTYPE ZoomWindowExt(float fTop, float fLeft, float fBottom, float fRight, INT iAtType) = 0;
+    // Binds the object to a host view (asked for IHostView).
+    virtual HRESULT STDMETHODCALLTYPE SetView3DObjectInterface(IUnknown* pIView3DObjects) = 0;
+    // The bound IHostView (null before binding).
+    virtual HRESULT STDMETHODCALLTYPE GetView3DObjectInterface(IUnknown** ppIView3DObjects) = 0;
+    // Brings the camera to the surface under a pixel; fZoomPercent is the fraction of
+    // the way to go (clamped to 0..0.99); bAlignNormal places the eye on the normal.
+    virtual HRESULT STDMETHODCALLTYPE Seek(LONG x, LONG y, float fZoomPercent, LONG bAlignNormal, float* pWorldPoint) = 0;
+    // Orbits about the target; amounts are dimensionless (200 degrees per unit).
+    virtual HRESULT STDMETHODCALLTYPE Examine(float fX, float fY, float fZ) = 0;
+    // Walks along the view axis (positive = backward) and turns (200 degrees per unit).
+    virtual HRESULT STDMETHODCALLTYPE Navigate(float fZoom, float fYaw) = 0;
+    // Zooms toward the target (positive = closer).
+    virtual HRESULT STDMETHODCALLTYPE Zoom(float fZoom) = 0;
+    // Pans by fractions of the view width and height.
+    virtual HRESULT STDMETHODCALLTYPE Pan(float fX, float fY) = 0;
+    // Tilts about the eye (200 degrees per unit).
+    virtual HRESULT STDMETHODCALLTYPE Pitch(float fX) = 0;
+    // Swings the view about the eye: fractions of view width, height and distance.
+    virtual HRESULT STDMETHODCALLTYPE RotateViewpoint(float fX, float fY, float fZ) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetAccelEnabled(LONG bEnabled) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetAccelEnabled(LONG* pEnabled) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetAccelMultiplier(float fMult) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetAccelMultiplier(float* pMult) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetNavYawEnabled(LONG bEnabled) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetNavYawEnabled(LONG* pEnabled) = 0;
+    // Collision minimum distance, world units (same field as INavCollision's).
+    virtual HRESULT STDMETHODCALLTYPE SetCollisionMinDistance(float fMinDist) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetCollisionMinDistance(float* pMinDist) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetCollisionCheckBackwardsEnabled(LONG bEnabled) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetCollisionCheckBackwardsEnabled(LONG* pEnabled) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetCollisionDetectionEnabled(LONG bEnabled) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetCollisionDetectionEnabled(LONG* pEnabled) = 0;
+    // Takes pitch and/or roll out of the view; iUpAxis as GetCurrentUpAxis (0..5).
+    virtual HRESULT STDMETHODCALLTYPE Level(INT iUpAxis, LONG bUndoPitch, LONG bUndoRoll) = 0;
+    // Picks the orbit point under a pixel and makes it the target; pV may be null.
+    virtual HRESULT STDMETHODCALLTYPE SelectOrbitPoint(LONG x, LONG y, float* pV) = 0;
+    // Moves the rubber-band rectangle (window pixels) to a new corner.
+    virtual HRESULT STDMETHODCALLTYPE ZoomArea(HWND hWnd, LONG iOrigX, LONG iOrigY, LONG iPrevX, LONG iPrevY, LONG iNewX, LONG iNewY) = 0;
+    // Removes the rubber-band rectangle drawn last.
+    virtual HRESULT STDMETHODCALLTYPE ZoomAreaErase(HWND hWnd, LONG iOrigX, LONG iOrigY, LONG iPrevX, LONG iPrevY) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetCrosshairsEnabled(LONG bEnabled) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetCrosshairsEnabled(LONG* pEnabled) = 0;
+    // COLORREF: red in the low byte, then green, then blue.
+    virtual HRESULT STDMETHODCALLTYPE SetCrosshairColor(DWORD dwColorRef) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetCrosshairColor(DWORD* pColorRef) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetCrosshairLineWidth(INT iLineWidth) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetCrosshairLineWidth(INT* pLineWidth) = 0;
+    // Crosshair centre, view pixels.
+    virtual HRESULT STDMETHODCALLTYPE SetCrosshairPos(LONG x, LONG y) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetSeekOrbitPointEnabled(LONG bEnabled) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetSeekOrbitPointEnabled(LONG* pEnabled) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetCenterRotatePointEnabled(LONG bEnabled) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetCenterRotatePointEnabled(LONG* pEnabled) = 0;
+    // Non-zero: target to the automatic orbit point; 0: back to the orbit point.
+    virtual HRESULT STDMETHODCALLTYPE SetRotatePoint(LONG bUseAutoRotatePoint) = 0;
+    // Remembers the camera's present target as the orbit point.
+    virtual HRESULT STDMETHODCALLTYPE SetInitialRotatePoint() = 0;
+    virtual HRESULT STDMETHODCALLTYPE ForceFramerateSampleEnabled(LONG bEnabled) = 0;
+    // Asks the host to redraw.
+    virtual HRESULT STDMETHODCALLTYPE Draw(LONG bFinal, LONG bImmediate, LONG bNotifyDMSinks) = 0;
+    // A walk step (as Navigate) and a free rotation about the eye.
+    virtual HRESULT STDMETHODCALLTYPE Fly(float fZTrans, float fYaw, float fPitch, float fRoll) = 0;
+    // Number of frame times averaged (1..32767).
+    virtual HRESULT STDMETHODCALLTYPE SetFramerateSampleSize(INT iSampleSize) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetFramerateSampleSize(INT* pSampleSize) = 0;
+    // Sets the up vector to a world axis (codes as Level).
+    virtual HRESULT STDMETHODCALLTYPE UndoRoll(INT iUpAxis) = 0;
+    // The surface point under the centre of the view; pV may be null.
+    virtual HRESULT STDMETHODCALLTYPE GetAutoOrbitPoint(float* pV) = 0;
+    // Rolls about the view direction, degrees.
+    virtual HRESULT STDMETHODCALLTYPE Twist(float fZAngle) = 0;
+    // A motion begins: the next Zoom re-synchronises with the camera.
+    virtual HRESULT STDMETHODCALLTYPE MotionStarting() = 0;
+};
+
+struct IVantor2 : IVantor {
+    // Translation percentage (> 0) applied while the transformation limit is on.
+    virtual HRESULT STDMETHODCALLTYPE SetTranslationPercentage(float percent) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetTranslationPercentage(float* pPercent) = 0;
+    // Rotation percentage (> 0) applied while the transformation limit is on.
+    virtual HRESULT STDMETHODCALLTYPE SetRotationPercentage(float percent) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetRotationPercentage(float* pPercent) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetEnableTransformationLimit(LONG bEnable) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetEnableTransformationLimit(LONG* pEnabled) = 0;
+};
+
+// Walk exploration, slide and view sequences.
+struct IVantor3 : IUnknown {
+    // Walks as Navigate; with an eye height set, quadratic in the deflections.
+    virtual HRESULT STDMETHODCALLTYPE Explore(float fZoom, float fYaw) = 0;
+    // Slides in the view plane; signed deflections, 1.0 = full speed.
+    virtual HRESULT STDMETHODCALLTYPE Slide(float fX, float fY) = 0;
+    // Records the present view; S_FALSE on success.
+    virtual HRESULT STDMETHODCALLTYPE SetSequenceView() = 0;
+    // S_FALSE on success.
+    virtual HRESULT STDMETHODCALLTYPE NumSequenceViews(INT* nSeqViews) = 0;
+    // Index of the current view; S_FALSE on success.
+    virtual HRESULT STDMETHODCALLTYPE SequenceView(INT* seqView) = 0;
+    virtual HRESULT STDMETHODCALLTYPE PreviousView() = 0;
+    virtual HRESULT STDMETHODCALLTYPE NextView() = 0;
+};
+
+// Vector and view utilities for navigation clients, and the timer service.
+struct INavTimerSink;
+struct INavUtils : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE VectorSubtract(float* pV1, float* pV2, float* pOut) = 0;
+    virtual HRESULT STDMETHODCALLTYPE VectorDistance(float* pV1, float* pV2, float* pDist) = 0;
+    virtual HRESULT STDMETHODCALLTYPE VectorMagnitude(float* pV1, float* pMag) = 0;
+    // The surface point under a pixel.
+    virtual HRESULT STDMETHODCALLTYPE Pick3DPoint(LONG x, LONG y, float* pWorldPoint) = 0;
+    virtual HRESULT STDMETHODCALLTYPE VectorInit(float* pV1) = 0;
+    // Scene bounding-box centre and diagonal length; either pointer may be null.
+    virtual HRESULT STDMETHODCALLTYPE GetBBoxData(float* pCenter, float* pRadius) = 0;
+    // NavTimer(frames per second) every 20 ms until unregistered; no reference is kept.
+    virtual HRESULT STDMETHODCALLTYPE RegisterInterestInTimer(INavTimerSink* pINavTimerSink) = 0;
+    virtual HRESULT STDMETHODCALLTYPE UnregisterInterestInTimer(INavTimerSink* pINavTimerSink) = 0;
+    // View space to world space.
+    virtual HRESULT STDMETHODCALLTYPE RotateVectorAboutViewMatrix(float* pVIn, float* pVOut) = 0;
+    // Casts a view-space ray from the eye; pDist receives the distance to the hit.
+    virtual HRESULT STDMETHODCALLTYPE RayIntersect(LONG x, LONG y, float* pRay, float* pWorldPoint, float* pNormal, float* pDist) = 0;
+    virtual HRESULT STDMETHODCALLTYPE VectorNormalize(float* pVIn, float* pVOut) = 0;
+    // The host's own unit code; 0 when it gives none.
+    virtual HRESULT STDMETHODCALLTYPE GetMeasurementUnits(INT* pUnits) = 0;
+    // (-view width, view height, eye-to-target distance), world units.
+    virtual HRESULT STDMETHODCALLTYPE GetScreenExtents(float* pVExt) = 0;
+    // World axis closest to the camera's up vector: 0 +X, 1 -X, 2 +Y, 3 -Y, 4 +Z, 5 -Z.
+    virtual HRESULT STDMETHODCALLTYPE GetCurrentUpAxis(INT* pUpAxis) = 0;
+    // Angle through which the cursor turned about the view centre; coordinates 0..1.
+    virtual HRESULT STDMETHODCALLTYPE GetCursorDeltaAngle(float fX, float fY, float fPrevX, float fPrevY, float* pAngle) = 0;
+};
+
+// Terrain following.
+struct INavTerrain : IUnknown {
+    // How far the eye must rise (positive) or sink to stay at the eye height above ground.
+    virtual HRESULT STDMETHODCALLTYPE Update(LONG x, LONG y, float* pHeightAdjust) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetAboveHeight(float fHeight) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetAboveHeight(float* pHeight) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetFollowNormalEnabled(LONG bEnabled) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetFollowNormalEnabled(LONG* pEnabled) = 0;
+};
+
+// Collision check along the view axis.
+struct INavCollision : IUnknown {
+    // pCollision: the obstacle is nearer than the minimum; pDistance: minimum minus distance.
+    virtual HRESULT STDMETHODCALLTYPE Update(LONG x, LONG y, LONG* pCollision, float* pDistance) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetMinimumDistance(float fMinDist) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetMinimumDistance(float* pMinDistance) = 0;
+    // Above 0 forward, else backward.
+    virtual HRESULT STDMETHODCALLTYPE SetDirection(INT iDir) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetDirection(INT* pDir) = 0;
+};
+
+// Implemented by timer clients.
+struct INavTimerSink : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE NavTimer(float fFramerate) = 0;
+};
+
+// Named in the type library's class record; not implemented by the object.
+struct IClientRenderSink : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE PreSwapRender(HWND hWnd) = 0;
+    virtual HRESULT STDMETHODCALLTYPE PostSwapRender(HWND hWnd) = 0;
+    virtual HRESULT STDMETHODCALLTYPE RenderFinished(HWND hWnd) = 0;
+    virtual HRESULT STDMETHODCALLTYPE PreRender(HWND hWnd) = 0;
+    virtual HRESULT STDMETHODCALLTYPE DeclareBBox(LONG* interested, float* min, float* max) = 0;
+};
+
+// Library exports.
+#ifdef __cplusplus
+extern "C" {
+#endif
+HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID rclsid, REFIID riid, void** ppv);
+HRESULT STDAPICALLTYPE DllCanUnloadNow(void);
+HRESULT STDAPICALLTYPE DllRegisterServer(void);
+HRESULT STDAPICALLTYPE DllUnregisterServer(void);
+#ifdef __cplusplus
+}
+#endif

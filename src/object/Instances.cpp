@@ -1,0 +1,9 @@
+// Process-wide values shared by all navigation objects.
+#include <cfloat>
+
+#include "object/Vantor.h"
+
+CVantorArray<CVantor*> g_aVantorInstances;
+std::mutex g_mxVantorInstances;
+std::atomic<float> g_fOrthoRefHeight{-FLT_MAX};
+std::atomic<float> g_fZoomWindowHeight{0.0f};

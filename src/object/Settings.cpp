@@ -1,0 +1,167 @@
+// Plain settings accessors. Setters store their argument unchanged unless noted.
+#include "object/Vantor.h"
+
+namespace {
+template <class T>
+HRESULT GetField(const T& field, T* p, HRESULT hrNull) {
+    if (!p) return hrNull;
+    *p = field;
+    return S_OK;
+}
+}  // namespace
+
+HRESULT STDMETHODCALLTYPE CVantor::SetAccelEnabled(LONG bEnabled) {
+    m_bAccelEnabled = bEnabled;
+    return S_OK;
+}
+HRESULT STDMETHODCALLTYPE CVantor::GetAccelEnabled(LONG* pEnabled) { return GetField(m_bAccelEnabled, pEnabled, E_INVALIDARG); }
+
+HRESULT STDMETHODCALLTYPE CVantor::SetAccelMultiplier(float fMult) {
+    VANTOR_REQUIRE_FINITE(fMult);
+    m_fAccelMultiplier = fMult;
+    return S_OK;
+}
+HRESULT STDMETHODCALLTYPE CVantor::GetAccelMultiplier(float* pMult) { return GetField(m_fAccelMultiplier, pMult, E_INVALIDARG); }
+
+HRESULT STDMETHODCALLTYPE CVantor::SetNavYawEnabled(LONG bEnabled) {
+    m_bNavYawEnabled = bEnabled;
+    return S_OK;
+}
+HRESULT STDMETHODCALLTYPE CVantor::GetNavYawEnabled(LONG* pEnabled) { return GetField(m_bNavYawEnabled, pEnabled, E_INVALIDARG); }
+
+HRESULT STDMETHODCALLTYPE CVantor::SetCollisionMinDistance(float fMinDist) {
+    VANTOR_REQUIRE_FINITE(fMinDist);
+    m_fCollisionMinDistance = fMinDist;
+    return S_OK;
+}
+HRESULT STDMETHODCALLTYPE CVantor::GetCollisionMinDistance(float* pMinDist) {
+    return GetField(m_fCollisionMinDistance, pMinDist, E_INVALIDARG);
+}
+
+HRESULT STDMETHODCALLTYPE CVantor::SetCollisionCheckBackwardsEnabled(LONG bEnabled) {
+    m_bCollisionCheckBackwards = bEnabled;
+    return S_OK;
+}
+HRESULT STDMETHODCALLTYPE CVantor::GetCollisionCheckBackwardsEnabled(LONG* pEnabled) {
+    return GetField(m_bCollisionCheckBackwards, pEnabled, E_INVALIDARG);
+}
+
+HRESULT STDMETHODCALLTYPE CVantor::SetCollisionDetectionEnabled(LONG bEnabled) {
+    m_bCollisionDetectionEnabled = bEnabled;
+    return S_OK;
+}
+HRESULT STDMETHODCALLTYPE CVantor::GetCollisionDetectionEnabled(LONG* pEnabled) {
+    return GetField(m_bCollisionDetectionEnabled, pEnabled, E_INVALIDARG);
+}
+
+HRESULT STDMETHODCALLTYPE CVantor::SetInterpolateCameraTime(float fTime) {
+    VANTOR_REQUIRE_FINITE(fTime);
+    if (fTime < 0.0f) return E_INVALIDARG;
+    m_fInterpolateCameraTime = fTime;
+    return S_OK;
+}
+HRESULT STDMETHODCALLTYPE CVantor::GetInterpolateCameraTime(float* pTime) {
+    return GetField(m_fInterpolateCameraTime, pTime, E_INVALIDARG);
+}
+
+HRESULT STDMETHODCALLTYPE CVantor::SetInterpolateCameraEnabled(LONG bEnabled) {
+    m_bInterpolateCameraEnabled = bEnabled;
+    return S_OK;
+}
+HRESULT STDMETHODCALLTYPE CVantor::GetInterpolateCameraEnabled(LONG* pEnabled) {
+    return GetField(m_bInterpolateCameraEnabled, pEnabled, E_INVALIDARG);
+}
+
+HRESULT STDMETHODCALLTYPE CVantor::SetSeekOrbitPointEnabled(LONG bEnabled) {
+    m_bSeekOrbitPointEnabled = bEnabled;
+    return S_OK;
+}
+HRESULT STDMETHODCALLTYPE CVantor::GetSeekOrbitPointEnabled(LONG* pEnabled) {
+    return GetField(m_bSeekOrbitPointEnabled, pEnabled, E_INVALIDARG);
+}
+
+HRESULT STDMETHODCALLTYPE CVantor::SetCenterRotatePointEnabled(LONG bEnabled) {
+    m_bCenterRotatePointEnabled = bEnabled;
+    return S_OK;
+}
+HRESULT STDMETHODCALLTYPE CVantor::GetCenterRotatePointEnabled(LONG* pEnabled) {
+    return GetField(m_bCenterRotatePointEnabled, pEnabled, E_INVALIDARG);
+}
+
+HRESULT STDMETHODCALLTYPE CVantor::GetCrosshairsEnabled(LONG* pEnabled) { return GetField(m_bCrosshairsEnabled, pEnabled, E_INVALIDARG); }
+HRESULT STDMETHODCALLTYPE CVantor::GetCrosshairColor(DWORD* pColorRef) { return GetField(m_dwCrosshairColor, pColorRef, E_INVALIDARG); }
+HRESULT STDMETHODCALLTYPE CVantor::GetCrosshairLineWidth(INT* pLineWidth) {
+    return GetField(m_iCrosshairLineWidth, pLineWidth, E_INVALIDARG);
+}
+
+HRESULT STDMETHODCALLTYPE CVantor::ForceFramerateSampleEnabled(LONG bEnabled) {
+    m_bForceFramerateSample = bEnabled;
+    return S_OK;
+}
+
+// The sample index is 16-bit: a larger window could not be sampled correctly.
+static constexpr INT kMaxFramerateSampleSize = 32767;
+
+HRESULT STDMETHODCALLTYPE CVantor::SetFramerateSampleSize(INT iSampleSize) {
+    if (iSampleSize < 1 || iSampleSize > kMaxFramerateSampleSize) return E_FAIL;
+    m_iFramerateSampleSize = iSampleSize;
+    m_sFrameSampleIndex = -1;
+    return S_OK;
+}
+HRESULT STDMETHODCALLTYPE CVantor::GetFramerateSampleSize(INT* pSampleSize) {
+    return GetField(m_iFramerateSampleSize, pSampleSize, E_INVALIDARG);
+}
+
+HRESULT STDMETHODCALLTYPE CVantor::SetTranslationPercentage(float percent) {
+    VANTOR_REQUIRE_FINITE(percent);
+    if (!(percent > 0.0f)) return E_INVALIDARG;
+    m_fTranslationScale = percent * 0.01f;
+    return S_OK;
+}
+HRESULT STDMETHODCALLTYPE CVantor::GetTranslationPercentage(float* pPercent) {
+    if (!pPercent) return E_POINTER;
+    *pPercent = m_fTranslationScale * 100.0f;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CVantor::SetRotationPercentage(float percent) {
+    VANTOR_REQUIRE_FINITE(percent);
+    if (!(percent > 0.0f)) return E_INVALIDARG;
+    m_fRotationScale = percent * 0.01f;
+    return S_OK;
+}
+HRESULT STDMETHODCALLTYPE CVantor::GetRotationPercentage(float* pPercent) {
+    if (!pPercent) return E_POINTER;
+    *pPercent = m_fRotationScale * 100.0f;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CVantor::SetEnableTransformationLimit(LONG bEnable) {
+    m_bTransformationLimit = bEnable;
+    return S_OK;
+}
+HRESULT STDMETHODCALLTYPE CVantor::GetEnableTransformationLimit(LONG* pEnabled) {
+    return GetField(m_bTransformationLimit, pEnabled, E_POINTER);
+}
+
+// ---- INavTerrain ----------------------------------------------------------------
+HRESULT STDMETHODCALLTYPE CVantor::SetAboveHeight(float fHeight) {
+    VANTOR_REQUIRE_FINITE(fHeight);
+    m_fAboveHeight = fHeight;
+    return S_OK;
+}
+HRESULT STDMETHODCALLTYPE CVantor::GetAboveHeight(float* pHeight) { return GetField(m_fAboveHeight, pHeight, E_FAIL); }
+HRESULT STDMETHODCALLTYPE CVantor::SetFollowNormalEnabled(LONG bEnabled) {
+    m_bFollowNormalEnabled = bEnabled;
+    return S_OK;
+}
+HRESULT STDMETHODCALLTYPE CVantor::GetFollowNormalEnabled(LONG* pEnabled) { return GetField(m_bFollowNormalEnabled, pEnabled, E_FAIL); }
+
+// ---- INavCollision --------------------------------------------------------------
+HRESULT STDMETHODCALLTYPE CVantor::SetMinimumDistance(float fMinDist) { return SetCollisionMinDistance(fMinDist); }
+HRESULT STDMETHODCALLTYPE CVantor::GetMinimumDistance(float* pMinDistance) { return GetField(m_fCollisionMinDistance, pMinDistance, E_FAIL); }
+HRESULT STDMETHODCALLTYPE CVantor::SetDirection(INT iDir) {
+    m_iCollisionDirection = iDir;
+    return S_OK;
+}
+HRESULT STDMETHODCALLTYPE CVantor::GetDirection(INT* pDir) { return GetField(m_iCollisionDirection, pDir, E_FAIL); }

@@ -1,0 +1,109 @@
+// CVantor: construction, identity, reference counting and final release.
+#include "object/Vantor.h"
+
+#include <cstdlib>
+#include <new>
+
+#include "server/Module.h"
+
+CVantor::CVantor(IUnknown* pUnkOuter) noexcept : m_inner(this), m_pUnkOuter(pUnkOuter ? pUnkOuter : &m_inner) {
+    VantorModuleLock();
+}
+
+CVantor::~CVantor() { VantorModuleUnlock(); }
+
+void CVantor::FinalConstruct() noexcept {
+    std::lock_guard<std::mutex> lock(g_mxVantorInstances);
+    // The list only fails to grow when memory is exhausted; the object then has
+    // no timer owner entry, so its ticks find no object and do nothing.
+    (void)g_aVantorInstances.Add(this);
+}
+
+void CVantor::FinalRelease() noexcept {
+    if (m_uTimerId != 0) {
+        KillTimer(nullptr, m_uTimerId);
+        m_uTimerId = 0;
+    }
+    {
+        std::lock_guard<std::mutex> lock(g_mxVantorInstances);
+        g_aVantorInstances.Remove(this);
+    }
+    DeleteCrosshair();
+    std::free(m_pdFrameSamples);
+    m_pdFrameSamples = nullptr;
+    m_pHostViewport.Reset();
+    m_pHostView.Reset();
+    m_pHostCamera.Reset();
+    m_pSavedCamera.Reset();
+}
+
+HRESULT CVantor::InternalQueryInterface(REFIID riid, void** ppv) noexcept {
+    if (!ppv) return E_POINTER;
+    IUnknown* p = nullptr;
+    if (IsEqualIID(riid, IID_IUnknown))
+        p = m_pUnkOuter == &m_inner ? static_cast<IUnknown*>(static_cast<IVantor2*>(this)) : &m_inner;
+    else if (IsEqualIID(riid, IID_IVantor) || IsEqualIID(riid, IID_IVantor2))
+        p = static_cast<IVantor2*>(this);
+    else if (IsEqualIID(riid, IID_IVantor3))
+        p = static_cast<IVantor3*>(this);
+    else if (IsEqualIID(riid, IID_INavUtils))
+        p = static_cast<INavUtils*>(this);
+    else if (IsEqualIID(riid, IID_INavTerrain))
+        p = static_cast<INavTerrain*>(this);
+    else if (IsEqualIID(riid, IID_INavCollision))
+        p = static_cast<INavCollision*>(this);
+    else if (IsEqualIID(riid, IID_IHostFrameListener))
+        p = static_cast<IHostFrameListener*>(this);
+    if (!p) {
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    p->AddRef();
+    *ppv = p;
+    return S_OK;
+}
+
+ULONG CVantor::InternalAddRef() noexcept { return ++m_cRef; }
+
+ULONG CVantor::InternalRelease() noexcept {
+    ULONG c = --m_cRef;
+    if (c == 0) {
+        // Guard against re-entry: calls made during final release may AddRef/Release.
+        m_cRef = 1;
+        FinalRelease();
+        delete this;
+    }
+    return c;
+}
+
+HRESULT STDMETHODCALLTYPE CVantor::QueryInterface(REFIID riid, void** ppv) {
+    return m_pUnkOuter->QueryInterface(riid, ppv);
+}
+ULONG STDMETHODCALLTYPE CVantor::AddRef() { return m_pUnkOuter->AddRef(); }
+ULONG STDMETHODCALLTYPE CVantor::Release() { return m_pUnkOuter->Release(); }
+
+HRESULT STDMETHODCALLTYPE CVantor::CInnerUnknown::QueryInterface(REFIID riid, void** ppv) {
+    return Owner()->InternalQueryInterface(riid, ppv);
+}
+ULONG STDMETHODCALLTYPE CVantor::CInnerUnknown::AddRef() { return Owner()->InternalAddRef(); }
+ULONG STDMETHODCALLTYPE CVantor::CInnerUnknown::Release() { return Owner()->InternalRelease(); }
+
+// ---- host binding -------------------------------------------------------------
+
+HRESULT STDMETHODCALLTYPE CVantor::SetView3DObjectInterface(IUnknown* pIView3DObjects) {
+    if (!pIView3DObjects) return E_INVALIDARG;
+    // A second binding gives back the first binding's references before replacing them.
+    m_pHostView.Reset();
+    VANTOR_RETURN_IF_FAILED(QueryTo(pIView3DObjects, m_pHostView));
+    m_pHostViewport.Reset();
+    VANTOR_RETURN_IF_FAILED(m_pHostView.As(m_pHostViewport));
+    return m_pHostView->GetCamera(m_pHostCamera.ReleaseAndGetAddressOf());
+}
+
+HRESULT STDMETHODCALLTYPE CVantor::GetView3DObjectInterface(IUnknown** ppIView3DObjects) {
+    if (!ppIView3DObjects) return E_INVALIDARG;
+    IHostView* p = m_pHostView.Get();
+    if (p) p->AddRef();
+    *ppIView3DObjects = p;
+    return S_OK;
+}

@@ -1,0 +1,299 @@
+// CVantor: the navigation object. One class whose methods are spread over the
+// subsystem folders (src/geometry, src/motion, ...) by what they do.
+#pragma once
+
+#include <atomic>
+#include <cfloat>
+#include <cmath>
+#include <mutex>
+
+#include "geometry/Vec3.h"
+#include "object/ComPtr.h"
+#include "object/VantorArray.h"
+#include "vantor/vantor.h"
+
+// Propagates a failure to the caller.
+#define VANTOR_RETURN_IF_FAILED(expr)        \
+    do {                                     \
+        const HRESULT hr_ = (expr);          \
+        if (FAILED(hr_)) return hr_;         \
+    } while (0)
+
+// Refuses non-finite numbers before anything reaches the host or a setting.
+inline bool AllFinite() { return true; }
+template <class... R>
+inline bool AllFinite(float f, R... rest) {
+    return std::isfinite(f) && AllFinite(rest...);
+}
+#define VANTOR_REQUIRE_FINITE(...)                      \
+    do {                                                \
+        if (!AllFinite(__VA_ARGS__)) return E_INVALIDARG; \
+    } while (0)
+
+// An owning reference to a host camera-state object made by its Clone.
+typedef ComPtr<IHostCameraState> CameraSnapshot;
+
+// Growable array of owning snapshot references (view sequence).
+class CSequenceViewArray {
+public:
+    CSequenceViewArray() noexcept = default;
+    CSequenceViewArray(const CSequenceViewArray&) = delete;
+    CSequenceViewArray& operator=(const CSequenceViewArray&) = delete;
+    ~CSequenceViewArray();
+
+    LONG GetCount() const noexcept { return m_nCount; }
+    LONG GetCapacity() const noexcept { return m_nCapacity; }
+    IHostCameraState* Element(LONG i) const noexcept { return m_ppData[i]; }
+    // Takes a new reference to pItem before the storage moves, so an element of
+    // the array itself may be appended. E_OUTOFMEMORY leaves the array unchanged.
+    HRESULT Append(IHostCameraState* pItem) noexcept;
+
+private:
+    IHostCameraState** m_ppData = nullptr;
+    LONG m_nCount = 0;
+    LONG m_nCapacity = 0;
+};
+
+class CVantor final : public INavUtils,
+                      public INavTerrain,
+                      public INavCollision,
+                      public IHostFrameListener,
+                      public IVantor2,
+                      public IVantor3 {
+public:
+    // pUnkOuter: the controlling unknown when aggregated, else null.
+    explicit CVantor(IUnknown* pUnkOuter) noexcept;
+    CVantor(const CVantor&) = delete;
+    CVantor& operator=(const CVantor&) = delete;
+
+    // Construction step: joins the process-wide instance list; cannot fail.
+    void FinalConstruct() noexcept;
+    // The non-delegating unknown (identity of an aggregated object).
+    IUnknown* GetInnerUnknown() noexcept { return &m_inner; }
+    // The controlling unknown: the outer object when aggregated, else the inner one.
+    IUnknown* GetControllingUnknown() noexcept { return m_pUnkOuter; }
+
+    // IUnknown: delegates to the controlling unknown.
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
+    ULONG STDMETHODCALLTYPE AddRef() override;
+    ULONG STDMETHODCALLTYPE Release() override;
+
+    // ---- IVantor -------------------------------------------------------------
+    HRESULT STDMETHODCALLTYPE ViewAll() override;
+    HRESULT STDMETHODCALLTYPE AlignView(INT iAxis) override;
+    HRESULT STDMETHODCALLTYPE InterpolateCameraSetup() override;
+    HRESULT STDMETHODCALLTYPE InterpolateCamera() override;
+    HRESULT STDMETHODCALLTYPE SetInterpolateCameraTime(float fTime) override;
+    HRESULT STDMETHODCALLTYPE GetInterpolateCameraTime(float* pTime) override;
+    HRESULT STDMETHODCALLTYPE SetInterpolateCameraEnabled(LONG bEnabled) override;
+    HRESULT STDMETHODCALLTYPE GetInterpolateCameraEnabled(LONG* pEnabled) override;
+    HRESULT STDMETHODCALLTYPE ZoomWindow(float fTop, float fLeft, float fBottom, float fRight) override;
+    HRESULT STDMETHODCALLTYPE ZoomWindowExt(float fTop, float fLeft, float fBottom, float fRight, INT iAtType) override;
+    HRESULT STDMETHODCALLTYPE SetView3DObjectInterface(IUnknown* pIView3DObjects) override;
+    HRESULT STDMETHODCALLTYPE GetView3DObjectInterface(IUnknown** ppIView3DObjects) override;
+    HRESULT STDMETHODCALLTYPE Seek(LONG x, LONG y, float fZoomPercent, LONG bAlignNormal, float* pWorldPoint) override;
+    HRESULT STDMETHODCALLTYPE Examine(float fX, float fY, float fZ) override;
+    HRESULT STDMETHODCALLTYPE Navigate(float fZoom, float fYaw) override;
+    HRESULT STDMETHODCALLTYPE Zoom(float fZoom) override;
+    HRESULT STDMETHODCALLTYPE Pan(float fX, float fY) override;
+    HRESULT STDMETHODCALLTYPE Pitch(float fX) override;
+    HRESULT STDMETHODCALLTYPE RotateViewpoint(float fX, float fY, float fZ) override;
+    HRESULT STDMETHODCALLTYPE SetAccelEnabled(LONG bEnabled) override;
+    HRESULT STDMETHODCALLTYPE GetAccelEnabled(LONG* pEnabled) override;
+    HRESULT STDMETHODCALLTYPE SetAccelMultiplier(float fMult) override;
+    HRESULT STDMETHODCALLTYPE GetAccelMultiplier(float* pMult) override;
+    HRESULT STDMETHODCALLTYPE SetNavYawEnabled(LONG bEnabled) override;
+    HRESULT STDMETHODCALLTYPE GetNavYawEnabled(LONG* pEnabled) override;
+    HRESULT STDMETHODCALLTYPE SetCollisionMinDistance(float fMinDist) override;
+    HRESULT STDMETHODCALLTYPE GetCollisionMinDistance(float* pMinDist) override;
+    HRESULT STDMETHODCALLTYPE SetCollisionCheckBackwardsEnabled(LONG bEnabled) override;
+    HRESULT STDMETHODCALLTYPE GetCollisionCheckBackwardsEnabled(LONG* pEnabled) override;
+    HRESULT STDMETHODCALLTYPE SetCollisionDetectionEnabled(LONG bEnabled) override;
+    HRESULT STDMETHODCALLTYPE GetCollisionDetectionEnabled(LONG* pEnabled) override;
+    HRESULT STDMETHODCALLTYPE Level(INT iUpAxis, LONG bUndoPitch, LONG bUndoRoll) override;
+    HRESULT STDMETHODCALLTYPE SelectOrbitPoint(LONG x, LONG y, float* pV) override;
+    HRESULT STDMETHODCALLTYPE ZoomArea(HWND hWnd, LONG iOrigX, LONG iOrigY, LONG iPrevX, LONG iPrevY, LONG iNewX, LONG iNewY) override;
+    HRESULT STDMETHODCALLTYPE ZoomAreaErase(HWND hWnd, LONG iOrigX, LONG iOrigY, LONG iPrevX, LONG iPrevY) override;
+    HRESULT STDMETHODCALLTYPE SetCrosshairsEnabled(LONG bEnabled) override;
+    HRESULT STDMETHODCALLTYPE GetCrosshairsEnabled(LONG* pEnabled) override;
+    HRESULT STDMETHODCALLTYPE SetCrosshairColor(DWORD dwColorRef) override;
+    HRESULT STDMETHODCALLTYPE GetCrosshairColor(DWORD* pColorRef) override;
+    HRESULT STDMETHODCALLTYPE SetCrosshairLineWidth(INT iLineWidth) override;
+    HRESULT STDMETHODCALLTYPE GetCrosshairLineWidth(INT* pLineWidth) override;
+    HRESULT STDMETHODCALLTYPE SetCrosshairPos(LONG x, LONG y) override;
+    HRESULT STDMETHODCALLTYPE SetSeekOrbitPointEnabled(LONG bEnabled) override;
+    HRESULT STDMETHODCALLTYPE GetSeekOrbitPointEnabled(LONG* pEnabled) override;
+    HRESULT STDMETHODCALLTYPE SetCenterRotatePointEnabled(LONG bEnabled) override;
+    HRESULT STDMETHODCALLTYPE GetCenterRotatePointEnabled(LONG* pEnabled) override;
+    HRESULT STDMETHODCALLTYPE SetRotatePoint(LONG bUseAutoRotatePoint) override;
+    HRESULT STDMETHODCALLTYPE SetInitialRotatePoint() override;
+    HRESULT STDMETHODCALLTYPE ForceFramerateSampleEnabled(LONG bEnabled) override;
+    HRESULT STDMETHODCALLTYPE Draw(LONG bFinal, LONG bImmediate, LONG bNotifyDMSinks) override;
+    HRESULT STDMETHODCALLTYPE Fly(float fZTrans, float fYaw, float fPitch, float fRoll) override;
+    HRESULT STDMETHODCALLTYPE SetFramerateSampleSize(INT iSampleSize) override;
+    HRESULT STDMETHODCALLTYPE GetFramerateSampleSize(INT* pSampleSize) override;
+    HRESULT STDMETHODCALLTYPE UndoRoll(INT iUpAxis) override;
+    HRESULT STDMETHODCALLTYPE GetAutoOrbitPoint(float* pV) override;
+    HRESULT STDMETHODCALLTYPE Twist(float fZAngle) override;
+    HRESULT STDMETHODCALLTYPE MotionStarting() override;
+
+    // ---- IVantor2 ------------------------------------------------------------
+    HRESULT STDMETHODCALLTYPE SetTranslationPercentage(float percent) override;
+    HRESULT STDMETHODCALLTYPE GetTranslationPercentage(float* pPercent) override;
+    HRESULT STDMETHODCALLTYPE SetRotationPercentage(float percent) override;
+    HRESULT STDMETHODCALLTYPE GetRotationPercentage(float* pPercent) override;
+    HRESULT STDMETHODCALLTYPE SetEnableTransformationLimit(LONG bEnable) override;
+    HRESULT STDMETHODCALLTYPE GetEnableTransformationLimit(LONG* pEnabled) override;
+
+    // ---- IVantor3 ------------------------------------------------------------
+    HRESULT STDMETHODCALLTYPE Explore(float fZoom, float fYaw) override;
+    HRESULT STDMETHODCALLTYPE Slide(float fX, float fY) override;
+    HRESULT STDMETHODCALLTYPE SetSequenceView() override;
+    HRESULT STDMETHODCALLTYPE NumSequenceViews(INT* nSeqViews) override;
+    HRESULT STDMETHODCALLTYPE SequenceView(INT* seqView) override;
+    HRESULT STDMETHODCALLTYPE PreviousView() override;
+    HRESULT STDMETHODCALLTYPE NextView() override;
+
+    // ---- INavUtils -----------------------------------------------------------
+    HRESULT STDMETHODCALLTYPE VectorSubtract(float* pV1, float* pV2, float* pOut) override;
+    HRESULT STDMETHODCALLTYPE VectorDistance(float* pV1, float* pV2, float* pDist) override;
+    HRESULT STDMETHODCALLTYPE VectorMagnitude(float* pV1, float* pMag) override;
+    HRESULT STDMETHODCALLTYPE Pick3DPoint(LONG x, LONG y, float* pWorldPoint) override;
+    HRESULT STDMETHODCALLTYPE VectorInit(float* pV1) override;
+    HRESULT STDMETHODCALLTYPE GetBBoxData(float* pCenter, float* pRadius) override;
+    HRESULT STDMETHODCALLTYPE RegisterInterestInTimer(INavTimerSink* pINavTimerSink) override;
+    HRESULT STDMETHODCALLTYPE UnregisterInterestInTimer(INavTimerSink* pINavTimerSink) override;
+    HRESULT STDMETHODCALLTYPE RotateVectorAboutViewMatrix(float* pVIn, float* pVOut) override;
+    HRESULT STDMETHODCALLTYPE RayIntersect(LONG x, LONG y, float* pRay, float* pWorldPoint, float* pNormal, float* pDist) override;
+    HRESULT STDMETHODCALLTYPE VectorNormalize(float* pVIn, float* pVOut) override;
+    HRESULT STDMETHODCALLTYPE GetMeasurementUnits(INT* pUnits) override;
+    HRESULT STDMETHODCALLTYPE GetScreenExtents(float* pVExt) override;
+    HRESULT STDMETHODCALLTYPE GetCurrentUpAxis(INT* pUpAxis) override;
+    HRESULT STDMETHODCALLTYPE GetCursorDeltaAngle(float fX, float fY, float fPrevX, float fPrevY, float* pAngle) override;
+
+    // ---- INavTerrain / INavCollision (Update has the same name in both) -------
+    HRESULT STDMETHODCALLTYPE SetAboveHeight(float fHeight) override;
+    HRESULT STDMETHODCALLTYPE GetAboveHeight(float* pHeight) override;
+    HRESULT STDMETHODCALLTYPE SetFollowNormalEnabled(LONG bEnabled) override;
+    HRESULT STDMETHODCALLTYPE GetFollowNormalEnabled(LONG* pEnabled) override;
+    HRESULT STDMETHODCALLTYPE Update(LONG x, LONG y, float* pHeightAdjust) override;
+    HRESULT STDMETHODCALLTYPE Update(LONG x, LONG y, LONG* pCollision, float* pDistance) override;
+    HRESULT STDMETHODCALLTYPE SetMinimumDistance(float fMinDist) override;
+    HRESULT STDMETHODCALLTYPE GetMinimumDistance(float* pMinDistance) override;
+    HRESULT STDMETHODCALLTYPE SetDirection(INT iDir) override;
+    HRESULT STDMETHODCALLTYPE GetDirection(INT* pDir) override;
+
+    // ---- IHostFrameListener --------------------------------------------------
+    HRESULT STDMETHODCALLTYPE FrameBegin(DWORD a, DWORD b) override;
+    HRESULT STDMETHODCALLTYPE FrameEnd(DWORD a, DWORD b) override;
+
+    // ---- internal operations shared by several subsystems ---------------------
+    float LimitStepByCollision(float fStep, float fRefDistance);
+    void AdjustOrthoHeight(float fStep, BOOL bUseCameraDistance);
+    void DrawZoomAreaRect(HWND hWnd, LONG iTop, LONG iLeft, LONG iBottom, LONG iRight);
+    void UpdateAutoOrbitPoint();
+    float GetOrbitPointDeviation(IHostCameraFrame* pFrame);
+    HRESULT AnimateToView(IHostCameraState* pView);
+    HRESULT ApplyView(IHostCameraState* pView);
+    // The blocking, eased transition from pFrom to pTo; the closing frame uses lCloseFlags.
+    void RunAnimationLoop(IHostCamera* pCamera, IHostCameraState* pFrom, IHostCameraState* pTo, LONG lCloseFlags);
+    double GetAverageFrameTime();
+    void AddFrameSample(double t);
+    HRESULT RegisterFrameListener();
+    HRESULT UnregisterFrameListener();
+    void OnNavTimer();
+    static void CALLBACK NavTimerProc(HWND hWnd, UINT uMsg, UINT_PTR idEvent, DWORD dwTime);
+    HRESULT CreateCrosshair();
+    HRESULT UpdateCrosshair();
+    void DeleteCrosshair();
+
+    // ---- state record (declaration order and initial values are part of the design)
+    UINT_PTR m_uTimerId = 0;
+    CVantorArray<DWORD> m_aCrosshairElements;
+    bool m_bCrosshairCreated = false;
+    bool m_bFrameListenerRegistered = false;
+    BOOL m_bForceFramerateSample = 0;
+    float m_fCollisionMinDistance = 0.0f;
+    float m_fAboveHeight = 0.0f;
+    BOOL m_bInterpolateCameraEnabled = 0;
+    BOOL m_bFollowNormalEnabled = 0;
+    BOOL m_bAccelEnabled = 0;
+    float m_fAccelMultiplier = 1.0f;
+    BOOL m_bNavYawEnabled = 1;
+    BOOL m_bCollisionDetectionEnabled = 0;
+    BOOL m_bCollisionCheckBackwards = 1;
+    float m_fInterpolateCameraTime = 0.5f;
+    COLORREF m_dwCrosshairColor = 0x00FFFFFFu;
+    INT m_iCrosshairLineWidth = 2;
+    BOOL m_bCrosshairsEnabled = 0;
+    BOOL m_bCenterRotatePointEnabled = 0;
+    BOOL m_bSeekOrbitPointEnabled = 1;
+    Vec3 m_vOrbitPoint;
+    Vec3 m_vAutoOrbitPoint;
+    HWND m_hZoomAreaWnd = nullptr;
+    BOOL m_bZoomAreaShown = 0;
+    INT m_iZoomAreaOrigY = 0;
+    INT m_iZoomAreaNewY = 0;
+    INT m_iZoomAreaOrigX = 0;
+    INT m_iZoomAreaNewX = 0;
+    BOOL m_bZoomResync = 1;
+    BOOL m_bZoomRebase = 1;
+    BOOL m_bZoomRefUnset = 1;
+    float m_fZoomDistance = -FLT_MAX;
+    float m_fZoomRefDistance = 1.0f;
+    float m_fZoomRefHeight = -FLT_MAX;
+    float m_fZoomAmount = 0.0f;
+    float m_fBBoxRadius = -1.0f;
+    INT m_iCrosshairPosX = 0;
+    INT m_iCrosshairPosY = 0;
+    INT m_iViewWidth = 200;
+    INT m_iViewHeight = 200;
+    float m_fViewAspect = 1.0f;
+    float m_fAccelScale = 0.0f;
+    float m_fFrameTimeScale = 0.0f;
+    double m_dFrameTime = 0.1;
+    double m_dLastValidFrameTime = 0.1;
+    double* m_pdFrameSamples = nullptr;
+    int16_t m_sFrameSampleIndex = -1;
+    INT m_iCollisionDirection = 0;
+    float m_fRenderSetting = 0.0f;
+    INT m_iFramerateSampleSize = 50;
+    ComPtr<IHostView> m_pHostView;
+    ComPtr<IHostCamera> m_pHostCamera;
+    ComPtr<IHostViewport> m_pHostViewport;
+    CameraSnapshot m_pSavedCamera;
+    CVantorArray<INavTimerSink*> m_aTimerSinks;
+    float m_fTranslationScale = 1.0f;
+    float m_fRotationScale = 1.0f;
+    BOOL m_bTransformationLimit = 0;
+    CSequenceViewArray m_aSequenceViews;
+    INT m_iSequenceView = 0;
+
+private:
+    ~CVantor();
+    // Final release steps, in order: timer, instance list, crosshair, samples, host references.
+    void FinalRelease() noexcept;
+    HRESULT InternalQueryInterface(REFIID riid, void** ppv) noexcept;
+    ULONG InternalAddRef() noexcept;
+    ULONG InternalRelease() noexcept;
+
+    // The non-delegating unknown.
+    struct CInnerUnknown final : IUnknown {
+        HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
+        ULONG STDMETHODCALLTYPE AddRef() override;
+        ULONG STDMETHODCALLTYPE Release() override;
+        explicit CInnerUnknown(CVantor* pOwner) noexcept : m_pOwner(pOwner) {}
+        CVantor* Owner() noexcept { return m_pOwner; }
+        CVantor* const m_pOwner;
+    };
+
+    CInnerUnknown m_inner;
+    IUnknown* m_pUnkOuter;  // not owned: the outer object, or &m_inner
+    ULONG m_cRef = 0;
+};
+
+// Process-wide values shared by all objects.
+extern CVantorArray<CVantor*> g_aVantorInstances;  // live objects, in order of creation
+extern std::mutex g_mxVantorInstances;              // guards g_aVantorInstances
+extern std::atomic<float> g_fOrthoRefHeight;        // orthographic reference height
+extern std::atomic<float> g_fZoomWindowHeight;      // view height of the last zoom to window

@@ -1,0 +1,1 @@
+// Replaced by the fake host.

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "object/ComPtr.h"
-#include "vantor/vantor.h"
+#include "support/TestUtil.h"
 
-TEST(Smoke, CreatesObjectThroughFactory) {
-    ComPtr<IClassFactory> factory;
-    ASSERT_EQ(S_OK, DllGetClassObject(CLSID_Vantor, IID_IClassFactory, reinterpret_cast<void**>(&factory)));
-    ComPtr<IVantor2> v;
-    ASSERT_EQ(S_OK, factory->CreateInstance(nullptr, IID_IVantor2, reinterpret_cast<void**>(&v)));
-    LONG b = 7;
-    EXPECT_EQ(S_OK, v->GetNavYawEnabled(&b));
-    EXPECT_EQ(1, b);
+TEST(Smoke, BindsToFakeHostAndReleasesEverything) {
+    fake::FakeHost host;
+    {
+        auto v = vt::CreateVantor();
+        ASSERT_TRUE(v);
+        EXPECT_EQ(S_OK, v->SetView3DObjectInterface(host.View()));
+        EXPECT_EQ(3, host.LiveReferences());  // view, viewport, camera
+    }
+    EXPECT_EQ(0, host.LiveReferences());
 }

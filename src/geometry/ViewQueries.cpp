@@ -1,9 +1,142 @@
-// Not built yet.
+// INavUtils view queries: picking, ray casts, scene bounds, view extents, up axis, units.
 #include "object/Vantor.h"
 
-HRESULT STDMETHODCALLTYPE CVantor::Pick3DPoint(LONG, LONG, float*) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE CVantor::RayIntersect(LONG, LONG, float*, float*, float*, float*) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE CVantor::GetBBoxData(float*, float*) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE CVantor::GetScreenExtents(float*) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE CVantor::GetCurrentUpAxis(INT*) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE CVantor::GetMeasurementUnits(INT*) { return E_NOTIMPL; }
+namespace {
+
+// Half of a full field of view in degrees, in radians: pi / 360.
+constexpr double kHalfAngleRadiansPerDegree = 0.00872665;
+// Vertical field of view assumed when the host does not give one (degrees).
+constexpr float kDefaultFieldOfView = 30.0f;
+
+float PerspectiveHeight(float fDistance, float fFieldOfView) {
+    return static_cast<float>(2.0 * fDistance * std::tan(fFieldOfView * kHalfAngleRadiansPerDegree));
+}
+
+}  // namespace
+
+HRESULT STDMETHODCALLTYPE CVantor::Pick3DPoint(LONG x, LONG y, float* pWorldPoint) {
+    if (!pWorldPoint || !m_pHostView) return E_FAIL;
+    const POINT pt = {x, y};
+    float normal[3];  // not wanted here
+    return m_pHostView->Pick(&pt, pWorldPoint, normal);
+}
+
+HRESULT STDMETHODCALLTYPE CVantor::RayIntersect(LONG x, LONG y, float* pRay, float* pWorldPoint, float* pNormal, float* pDist) {
+    if (!pRay || !pWorldPoint || !pNormal || !pDist || !m_pHostView) return E_FAIL;
+    ComPtr<IHostCamera> pCamera;
+    m_pHostView->GetCamera(&pCamera);
+    if (!pCamera) return E_FAIL;
+    ComPtr<IHostCameraFrame> pFrame;
+    pCamera->GetFrame(&pFrame);
+    if (!pFrame) return E_FAIL;
+
+    // Without the current target and eye the target could not be put back: move nothing.
+    Vec3 vTarget, vEye;
+    VANTOR_RETURN_IF_FAILED(pFrame->GetTarget(vTarget.Data()));
+    VANTOR_RETURN_IF_FAILED(pFrame->GetEye(vEye.Data()));
+    Vec3 vRay = Vec3::From(pRay);
+    VANTOR_RETURN_IF_FAILED(RotateVectorAboutViewMatrix(vRay.Data(), vRay.Data()));
+
+    // Aim the camera along the ray for the length of one pick.
+    const Vec3 vAim = vEye + vRay;
+    pFrame->SetTarget(vAim.x, vAim.y, vAim.z);
+    const POINT pt = {x, y};
+    const HRESULT hr = m_pHostView->Pick(&pt, pWorldPoint, pNormal);
+    pFrame->SetTarget(vTarget.x, vTarget.y, vTarget.z);
+
+    if (SUCCEEDED(hr)) {
+        *pDist = static_cast<float>(std::sqrt((Vec3::From(pWorldPoint) - vEye).SquaredLength()));
+    } else {
+        *pDist = 0.0f;
+        Vec3().To(pNormal);
+    }
+    return hr;
+}
+
+HRESULT STDMETHODCALLTYPE CVantor::GetBBoxData(float* pCenter, float* pRadius) {
+    if (!m_pHostView) return E_FAIL;
+    VANTOR_RETURN_IF_FAILED(m_pHostView->UpdateBBox());
+    Vec3 vMin, vMax;
+    VANTOR_RETURN_IF_FAILED(m_pHostView->GetBBox(vMin.Data(), vMax.Data()));
+    // Written as "not (min <= max)" so that an undecidable comparison (NaN) also means empty.
+    for (int i = 0; i < 3; ++i)
+        if (!(vMin.Data()[i] <= vMax.Data()[i])) return E_FAIL;
+    if (pCenter) ((vMin + vMax) * 0.5f).To(pCenter);
+    // The whole diagonal, not half of it.
+    if (pRadius) *pRadius = static_cast<float>(std::sqrt((vMax - vMin).SquaredLength()));
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CVantor::GetScreenExtents(float* pVExt) {
+    if (!pVExt || !m_pHostCamera) return E_FAIL;
+    // Each value keeps its default when the host call that would give it fails.
+    float fDistance = 1.0f;
+    float f = 0.0f;
+    if (SUCCEEDED(m_pHostCamera->GetDistance(&f))) fDistance = f;
+
+    ComPtr<IHostCameraState> pState;
+    m_pHostCamera->GetState(&pState);
+    ComPtr<IHostPerspectiveCamera> pPerspective;
+    ComPtr<IHostOrthoCamera> pOrtho;
+    float fHeight;
+    if (pState && SUCCEEDED(pState.As(pPerspective)) && pPerspective) {
+        float fFieldOfView = kDefaultFieldOfView;
+        if (SUCCEEDED(pPerspective->GetFieldOfView(&f))) fFieldOfView = f;
+        fHeight = PerspectiveHeight(fDistance, fFieldOfView);
+    } else if (pState && SUCCEEDED(pState.As(pOrtho)) && pOrtho) {
+        // The orthographic height does not depend on the distance.
+        fHeight = 0.0f;
+        if (SUCCEEDED(pOrtho->GetHeight(&f))) fHeight = f;
+    } else {
+        // No projection known: callers need a positive height that grows with the distance.
+        fHeight = PerspectiveHeight(fDistance, kDefaultFieldOfView);
+    }
+
+    float fAspect = 1.0f;
+    ComPtr<IHostCameraFrame> pFrame;
+    m_pHostCamera->GetFrame(&pFrame);
+    if (pFrame && SUCCEEDED(pFrame->GetAspect(&f))) fAspect = f;
+
+    pVExt[0] = -(fAspect * fHeight);
+    pVExt[1] = fHeight;
+    pVExt[2] = fDistance;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CVantor::GetCurrentUpAxis(INT* pUpAxis) {
+    if (!pUpAxis) return E_INVALIDARG;
+    constexpr INT kPlusY = 2;
+    if (!m_pHostCamera) {
+        *pUpAxis = kPlusY;
+        return E_FAIL;
+    }
+    ComPtr<IHostCameraFrame> pFrame;
+    HRESULT hr = m_pHostCamera->GetFrame(&pFrame);
+    if (!pFrame) {
+        *pUpAxis = kPlusY;
+        return FAILED(hr) ? hr : E_FAIL;
+    }
+    // +Y unless the host reports the up vector.
+    float u[3] = {0.0f, 1.0f, 0.0f};
+    float fRead[3];
+    if (SUCCEEDED(pFrame->GetUp(fRead))) Vec3::From(fRead).To(u);
+
+    // Dominant component; ties go to x over y and to x or y over z.
+    int i = std::fabs(u[0]) < std::fabs(u[1]) ? 1 : 0;
+    if (std::fabs(u[i]) < std::fabs(u[2])) i = 2;
+    *pUpAxis = u[i] >= 0.0f ? 2 * i : 2 * i + 1;
+    return hr;
+}
+
+HRESULT STDMETHODCALLTYPE CVantor::GetMeasurementUnits(INT* pUnits) {
+    if (!pUnits || !m_pHostView) return E_INVALIDARG;
+    // 0: the host gives no units.
+    INT iUnits = 0;
+    ComPtr<IHostUnitsSource> pSource;
+    if (m_pHostViewport && SUCCEEDED(m_pHostViewport->GetUnitsSource(&pSource)) && pSource) {
+        INT i = 0;
+        if (SUCCEEDED(pSource->GetUnits(&i))) iUnits = i;
+    }
+    *pUnits = iUnits;
+    return S_OK;
+}

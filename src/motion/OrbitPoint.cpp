@@ -1,9 +1,88 @@
-// Not built yet.
+// Orbit point: the remembered point, the automatic point under the view centre,
+// and moving the camera's target to either.
 #include "object/Vantor.h"
 
-HRESULT STDMETHODCALLTYPE CVantor::SelectOrbitPoint(LONG, LONG, float*) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE CVantor::SetRotatePoint(LONG) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE CVantor::SetInitialRotatePoint() { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE CVantor::GetAutoOrbitPoint(float*) { return E_NOTIMPL; }
-void CVantor::UpdateAutoOrbitPoint() {}
-float CVantor::GetOrbitPointDeviation(IHostCameraFrame*) { return 0.0f; }
+HRESULT STDMETHODCALLTYPE CVantor::GetAutoOrbitPoint(float* pV) {
+    LONG lWidth = 200, lHeight = 200;
+    if (m_pHostViewport) (void)m_pHostViewport->GetWindowSize(&lWidth, &lHeight);
+    Vec3 vPoint;
+    const HRESULT hr = Pick3DPoint(static_cast<LONG>(lWidth * 0.5), static_cast<LONG>(lHeight * 0.5), vPoint.Data());
+    if (SUCCEEDED(hr) && pV) vPoint.To(pV);
+    return hr;
+}
+
+void CVantor::UpdateAutoOrbitPoint() {
+    if (SUCCEEDED(GetAutoOrbitPoint(m_vAutoOrbitPoint.Data()))) return;
+    // Nothing under the centre: the camera's present target stands in.
+    if (!m_pHostView) return;
+    ComPtr<IHostCamera> pCamera;
+    (void)m_pHostView->GetCamera(&pCamera);
+    if (!pCamera) return;
+    ComPtr<IHostCameraFrame> pFrame;
+    (void)pCamera->GetFrame(&pFrame);
+    if (!pFrame) return;
+    (void)pFrame->GetTarget(m_vAutoOrbitPoint.Data());
+}
+
+float CVantor::GetOrbitPointDeviation(IHostCameraFrame* pFrame) {
+    Vec3 vTarget;
+    // A frame that cannot report its target counts as not drifted.
+    if (!pFrame || FAILED(pFrame->GetTarget(vTarget.Data()))) return 0.0f;
+    const float* pOrbit = m_vOrbitPoint.Data();
+    const float* pCur = vTarget.Data();
+    double dMax = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        // Coordinates near zero would blow the ratio up; they do not count.
+        if (std::fabs(pOrbit[i]) > 0.0001) {
+            const double q = std::fabs((static_cast<double>(pCur[i]) - pOrbit[i]) / pOrbit[i]);
+            if (q > dMax) dMax = q;
+        }
+    }
+    return static_cast<float>(dMax);
+}
+
+HRESULT STDMETHODCALLTYPE CVantor::SelectOrbitPoint(LONG x, LONG y, float* pV) {
+    Vec3 vPoint;
+    VANTOR_RETURN_IF_FAILED(Pick3DPoint(x, y, vPoint.Data()));
+    ComPtr<IHostCameraFrame> pFrame;
+    HRESULT hr = m_pHostCamera ? m_pHostCamera->GetFrame(&pFrame) : E_FAIL;
+    if (SUCCEEDED(hr) && !pFrame) hr = E_FAIL;
+    if (pV) vPoint.To(pV);
+    m_vOrbitPoint = vPoint;
+    (void)InterpolateCameraSetup();
+    if (FAILED(hr)) return hr;
+    (void)pFrame->SetTarget(vPoint.x, vPoint.y, vPoint.z);
+    // The eye stays where it is; the distance follows the new target.
+    Vec3 vEye;
+    (void)pFrame->GetEye(vEye.Data());
+    (void)m_pHostCamera->SetDistance(static_cast<float>(std::sqrt((vPoint - vEye).SquaredLength())));
+    (void)InterpolateCamera();
+    return hr;
+}
+
+HRESULT STDMETHODCALLTYPE CVantor::SetRotatePoint(LONG bUseAutoRotatePoint) {
+    if (!m_pHostCamera) return E_FAIL;
+    ComPtr<IHostCameraFrame> pFrame;
+    const HRESULT hr = m_pHostCamera->GetFrame(&pFrame);
+    if (FAILED(hr)) return hr;
+    if (!pFrame) return E_FAIL;
+    if (bUseAutoRotatePoint) {
+        UpdateAutoOrbitPoint();
+        (void)pFrame->SetTarget(m_vAutoOrbitPoint.x, m_vAutoOrbitPoint.y, m_vAutoOrbitPoint.z);
+    } else if (m_bCenterRotatePointEnabled && GetOrbitPointDeviation(pFrame.Get()) > 0.05f) {
+        (void)InterpolateCameraSetup();
+        (void)pFrame->SetTarget(m_vOrbitPoint.x, m_vOrbitPoint.y, m_vOrbitPoint.z);
+        (void)InterpolateCamera();
+    }
+    return hr;
+}
+
+HRESULT STDMETHODCALLTYPE CVantor::SetInitialRotatePoint() {
+    if (!m_pHostCamera) return E_FAIL;
+    ComPtr<IHostCameraFrame> pFrame;
+    const HRESULT hr = m_pHostCamera->GetFrame(&pFrame);
+    if (FAILED(hr)) return hr;
+    if (!pFrame) return E_FAIL;
+    (void)pFrame->GetTarget(m_vOrbitPoint.Data());
+    return hr;
+}

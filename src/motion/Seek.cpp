@@ -1,4 +1,63 @@
-// Not built yet.
+// Seek: turn toward a picked surface point, optionally face it along its normal,
+// and move a fraction of the way toward it, as one animated camera change.
 #include "object/Vantor.h"
 
-HRESULT STDMETHODCALLTYPE CVantor::Seek(LONG, LONG, float, LONG, float*) { return E_NOTIMPL; }
+HRESULT STDMETHODCALLTYPE CVantor::Seek(LONG x, LONG y, float fZoomPercent, LONG bAlignNormal, float* pWorldPoint) {
+    VANTOR_REQUIRE_FINITE(fZoomPercent);
+    if (!m_pHostView) return E_FAIL;
+
+    Vec3 vPoint, vNormal;
+    const POINT ptPixel = {x, y};
+    VANTOR_RETURN_IF_FAILED(m_pHostView->Pick(&ptPixel, vPoint.Data(), vNormal.Data()));
+    if (pWorldPoint) vPoint.To(pWorldPoint);
+    if (m_bSeekOrbitPointEnabled) m_vOrbitPoint = vPoint;
+
+    ComPtr<IHostCamera> pCamera;
+    (void)m_pHostView->GetCamera(&pCamera);
+    if (!pCamera) return E_FAIL;
+    (void)InterpolateCameraSetup();
+    ComPtr<IHostCameraFrame> pFrame;
+    HRESULT hr = pCamera->GetFrame(&pFrame);
+    if (SUCCEEDED(hr) && !pFrame) hr = E_FAIL;
+    if (FAILED(hr)) return hr;
+
+    Vec3 vEye;
+    (void)pFrame->GetEye(vEye.Data());
+    const float fDist = static_cast<float>(std::sqrt((vEye - vPoint).SquaredLength()));
+
+    // The eye never reaches the point.
+    float fPercent = fZoomPercent;
+    if (fPercent >= 1.0f)
+        fPercent = 0.99f;
+    else if (fPercent < 0.0f)
+        fPercent = 0.0f;
+
+    if (bAlignNormal && vNormal.SquaredLength() > 0.0) {
+        Vec3 vTarget;
+        (void)pFrame->GetTarget(vTarget.Data());
+        Vec3 vDir = vTarget - vEye;
+        // Keep the eye on the side the surface was seen from. With the target on
+        // the eye there is no view direction, and the normal stays as given.
+        if (vDir.SquaredLength() > 0.0) {
+            vDir.Normalize();
+            if (vDir.Dot(vNormal) > 0.0) vNormal = -vNormal;
+        }
+        // The host's normal keeps its length: a unit normal keeps the distance.
+        vNormal.Scale(fDist);
+        const Vec3 vNewEye = vPoint + vNormal;
+        (void)pFrame->SetEye(vNewEye.x, vNewEye.y, vNewEye.z);
+    }
+
+    (void)pFrame->SetTarget(vPoint.x, vPoint.y, vPoint.z);
+    // View space looks along -z: a negative step approaches the point.
+    const float fStep = -(fDist * fPercent);
+    (void)pCamera->Translate(0.0f, 0.0f, fStep);
+    m_bZoomRebase = 0;
+    if (fPercent > 0.0f) {
+        // The translation moved the target along with the eye, beyond the point.
+        (void)pFrame->SetTarget(vPoint.x, vPoint.y, vPoint.z);
+        AdjustOrthoHeight(fStep, TRUE);
+    }
+    (void)InterpolateCamera();
+    return hr;
+}

@@ -1,10 +1,165 @@
-// Not built yet.
+// Crosshair: four line elements in the host overlay around a centre point,
+// created on the first enable and kept (shown or hidden) until final release.
 #include "object/Vantor.h"
 
-HRESULT STDMETHODCALLTYPE CVantor::SetCrosshairsEnabled(LONG) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE CVantor::SetCrosshairColor(DWORD) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE CVantor::SetCrosshairLineWidth(INT) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE CVantor::SetCrosshairPos(LONG, LONG) { return E_NOTIMPL; }
-HRESULT CVantor::CreateCrosshair() { return E_NOTIMPL; }
-HRESULT CVantor::UpdateCrosshair() { return E_NOTIMPL; }
-void CVantor::DeleteCrosshair() {}
+namespace {
+
+constexpr LONG kCrosshairArms = 4;
+
+struct Rgb {
+    float f[3];
+};
+
+// COLORREF: red in the low byte, then green, then blue.
+Rgb ColorOf(COLORREF dwColor) {
+    const float k = 1.0f / 255.0f;
+    return {{static_cast<float>(dwColor & 0xFFu) * k, static_cast<float>((dwColor >> 8) & 0xFFu) * k,
+             static_cast<float>((dwColor >> 16) & 0xFFu) * k}};
+}
+
+// Arm i (0 to 3) as x0, y0, x1, y1 around the element's position; the
+// horizontal arms are shortened by the view aspect a (height / width).
+void FillArm(LONG i, float a, float* p) {
+    switch (i) {
+        case 0: p[0] = 0.0f; p[1] = -0.02f; p[2] = 0.0f; p[3] = -0.005f; break;
+        case 1: p[0] = 0.0f; p[1] = 0.005f; p[2] = 0.0f; p[3] = 0.02f; break;
+        case 2: p[0] = -0.02f * a; p[1] = 0.0f; p[2] = -0.005f * a; p[3] = 0.0f; break;
+        default: p[0] = 0.005f * a; p[1] = 0.0f; p[2] = 0.02f * a; p[3] = 0.0f; break;
+    }
+}
+
+// The overlay and its graphics interface, or the first failure.
+HRESULT GetOverlay(const ComPtr<IHostView>& pView, ComPtr<IHostOverlay>& pOverlay, ComPtr<IHostOverlayGraphics>& pGraphics) {
+    if (!pView) return E_FAIL;
+    VANTOR_RETURN_IF_FAILED(pView.As(pOverlay));
+    HRESULT hr = pOverlay->GetGraphics(pGraphics.ReleaseAndGetAddressOf());
+    if (FAILED(hr)) {
+        pGraphics.Reset();
+        pOverlay.Reset();
+    }
+    return hr;
+}
+
+}  // namespace
+
+HRESULT STDMETHODCALLTYPE CVantor::SetCrosshairsEnabled(LONG bEnabled) {
+    m_bCrosshairsEnabled = bEnabled;
+    if (bEnabled && !m_bCrosshairCreated) {
+        VANTOR_RETURN_IF_FAILED(CreateCrosshair());
+        m_bCrosshairCreated = true;
+    }
+    // Disabling hides the elements; they are deleted only at final release.
+    if (m_bCrosshairCreated) {
+        if (!m_pHostView) return E_FAIL;
+        ComPtr<IHostOverlay> pOverlay;
+        VANTOR_RETURN_IF_FAILED(m_pHostView.As(pOverlay));
+        for (LONG i = 0; i < m_aCrosshairElements.GetCount(); ++i)
+            (void)pOverlay->SetElementVisible(m_aCrosshairElements[i], m_bCrosshairsEnabled);
+    }
+    return S_OK;
+}
+
+HRESULT CVantor::CreateCrosshair() {
+    ComPtr<IHostOverlay> pOverlay;
+    ComPtr<IHostOverlayGraphics> pGraphics;
+    VANTOR_RETURN_IF_FAILED(GetOverlay(m_pHostView, pOverlay, pGraphics));
+
+    // One point buffer for all arms: the host copies the points in CreateElement.
+    float aPoints[4];
+    HostOverlayElementDesc desc = {HOST_OVERLAY_KIND_LINES, 0, 2, 2, aPoints, {0, 0, 0}};
+    for (LONG i = 0; i < kCrosshairArms; ++i) {
+        FillArm(i, m_fViewAspect, aPoints);
+        DWORD dwElement = 0;
+        // An arm the host refuses is left out.
+        if (FAILED(pGraphics->CreateElement(&desc, &dwElement))) continue;
+        if (FAILED(m_aCrosshairElements.Add(dwElement))) {
+            // Out of memory: take back what was made, so a later enable starts clean.
+            (void)pGraphics->DeleteElement(dwElement);
+            for (LONG j = 0; j < m_aCrosshairElements.GetCount(); ++j) (void)pGraphics->DeleteElement(m_aCrosshairElements[j]);
+            m_aCrosshairElements.RemoveAll();
+            return E_OUTOFMEMORY;
+        }
+    }
+
+    const Rgb color = ColorOf(m_dwCrosshairColor);
+    const float fWidth = static_cast<float>(m_iCrosshairLineWidth);
+    const float aCentre[2] = {0.5f, 0.5f};
+    for (LONG i = 0; i < m_aCrosshairElements.GetCount(); ++i) {
+        const DWORD dwElement = m_aCrosshairElements[i];
+        (void)pGraphics->SetElementFloats(dwElement, HOST_OVERLAY_ATTR_COLOR, 3, color.f);
+        (void)pGraphics->SetElementFloats(dwElement, HOST_OVERLAY_ATTR_COLOR2, 3, color.f);
+        (void)pGraphics->SetElementFloat(dwElement, HOST_OVERLAY_ATTR_LINE_WIDTH, fWidth);
+        (void)pOverlay->SetElementVisible(dwElement, 1);
+        (void)pGraphics->SetElementFloats(dwElement, HOST_OVERLAY_ATTR_POSITION, 2, aCentre);
+    }
+    return S_OK;
+}
+
+HRESULT CVantor::UpdateCrosshair() {
+    ComPtr<IHostOverlay> pOverlay;
+    ComPtr<IHostOverlayGraphics> pGraphics;
+    VANTOR_RETURN_IF_FAILED(GetOverlay(m_pHostView, pOverlay, pGraphics));
+
+    // Position as view fractions; the scale undoes the aspect on the longer axis.
+    const float aPos[2] = {static_cast<float>(m_iCrosshairPosX) / static_cast<float>(m_iViewWidth),
+                           static_cast<float>(m_iCrosshairPosY) / static_cast<float>(m_iViewHeight)};
+    const float a = m_fViewAspect;
+    float aScale[2] = {0.0f, 0.0f};
+    if (a > 1.0f) {
+        aScale[0] = a;
+        aScale[1] = 1.0f;
+    } else if (a != 0.0f) {
+        aScale[0] = 1.0f;
+        aScale[1] = 1.0f / a;
+    }
+    const Rgb color = ColorOf(m_dwCrosshairColor);
+    const float fWidth = static_cast<float>(m_iCrosshairLineWidth);
+    for (LONG i = 0; i < m_aCrosshairElements.GetCount(); ++i) {
+        const DWORD dwElement = m_aCrosshairElements[i];
+        (void)pGraphics->SetElementFloats(dwElement, HOST_OVERLAY_ATTR_SCALE, 2, aScale);
+        (void)pGraphics->SetElementFloats(dwElement, HOST_OVERLAY_ATTR_POSITION, 2, aPos);
+        (void)pGraphics->SetElementFloats(dwElement, HOST_OVERLAY_ATTR_COLOR, 3, color.f);
+        (void)pGraphics->SetElementFloats(dwElement, HOST_OVERLAY_ATTR_COLOR2, 3, color.f);
+        (void)pGraphics->SetElementFloat(dwElement, HOST_OVERLAY_ATTR_LINE_WIDTH, fWidth);
+    }
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CVantor::SetCrosshairColor(DWORD dwColorRef) {
+    m_dwCrosshairColor = dwColorRef;
+    if (m_bCrosshairCreated) (void)UpdateCrosshair();
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CVantor::SetCrosshairLineWidth(INT iLineWidth) {
+    m_iCrosshairLineWidth = iLineWidth;
+    if (m_bCrosshairCreated) (void)UpdateCrosshair();
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CVantor::SetCrosshairPos(LONG x, LONG y) {
+    m_iCrosshairPosX = x;
+    m_iCrosshairPosY = y;
+    if (m_pHostViewport) {
+        LONG lWidth = m_iViewWidth, lHeight = m_iViewHeight;
+        (void)m_pHostViewport->GetWindowSize(&lWidth, &lHeight);
+        // A zero size (a minimised view) would divide by zero: keep the last good one.
+        if (lWidth != 0 && lHeight != 0) {
+            m_iViewWidth = lWidth;
+            m_iViewHeight = lHeight;
+            m_fViewAspect = static_cast<float>(m_iViewHeight) / static_cast<float>(m_iViewWidth);
+        }
+    }
+    if (m_bCrosshairCreated) (void)UpdateCrosshair();
+    return S_OK;
+}
+
+// Final release: the elements leave the overlay when it can still be reached.
+void CVantor::DeleteCrosshair() {
+    ComPtr<IHostOverlay> pOverlay;
+    ComPtr<IHostOverlayGraphics> pGraphics;
+    if (FAILED(GetOverlay(m_pHostView, pOverlay, pGraphics))) return;
+    for (LONG i = 0; i < m_aCrosshairElements.GetCount(); ++i) (void)pGraphics->DeleteElement(m_aCrosshairElements[i]);
+    m_aCrosshairElements.RemoveAll();
+    m_bCrosshairCreated = false;
+}

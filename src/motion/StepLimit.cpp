@@ -1,5 +1,78 @@
-// Not built yet.
+// Steps along the view axis: the collision limit and the orthographic height
+// follow-up. Steps are view-space z in world units: positive moves the eye
+// backward, negative forward.
 #include "object/Vantor.h"
 
-float CVantor::LimitStepByCollision(float, float) { return 0.0f; }
-void CVantor::AdjustOrthoHeight(float, BOOL) {}
+float CVantor::LimitStepByCollision(float fStep, float fRefDistance) {
+    if (fStep == 0.0f || std::isnan(fStep)) return fStep;
+    const bool bForward = fStep < 0.0f;
+    if (!bForward && !m_bCollisionCheckBackwards) return fStep;
+
+    LONG lWidth = 200;
+    LONG lHeight = 200;
+    if (m_pHostViewport) m_pHostViewport->GetWindowSize(&lWidth, &lHeight);
+
+    SetDirection(bForward ? 1 : 0);
+    LONG bCollision = 0;
+    float fInside = 0.0f;
+    // The centre pixel, so that the pick follows the collision ray itself.
+    const LONG x = static_cast<LONG>(lWidth * 0.5);
+    const LONG y = static_cast<LONG>(lHeight * 0.5);
+    if (FAILED(Update(x, y, &bCollision, &fInside))) return fStep;
+
+    if (bCollision) {
+        // Already inside the minimum distance: move the eye out by fInside, away
+        // from the obstacle (backward after a forward test, forward after a
+        // backward one), and cancel the step.
+        const float fPush = bForward ? fInside : -fInside;
+        const float fDistance = fRefDistance + fPush;
+        if (m_bNavYawEnabled) {
+            // After a forward test only a negative distance is replaced;
+            // forward pushes keep at least 0.0001.
+            const float fFloor = bForward ? 0.0f : 0.0001f;
+            m_pHostCamera->SetDistance(fDistance < fFloor ? 0.0001f : fDistance);
+        } else {
+            m_pHostCamera->Translate(0.0f, 0.0f, fPush);
+        }
+        if (fDistance > 0.0f) AdjustOrthoHeight(fPush, m_bNavYawEnabled);
+        return 0.0f;
+    }
+
+    // fInside <= 0: -fInside is the free way left before the minimum distance.
+    if (bForward) return fStep > fInside ? fStep : fInside;
+    return fStep < -fInside ? fStep : -fInside;
+}
+
+void CVantor::AdjustOrthoHeight(float fStep, BOOL bUseCameraDistance) {
+    if (!m_pHostCamera) return;
+    ComPtr<IHostCameraState> state;
+    if (FAILED(m_pHostCamera->GetState(&state)) || !state) return;
+    ComPtr<IHostOrthoCamera> ortho;
+    if (FAILED(state.As(ortho)) || !ortho) return;
+
+    float fHeight = 1.0f;
+    ortho->GetHeight(&fHeight);
+    // The reference follows the camera only beyond a small tolerance, so a
+    // height that drifts by rounding keeps the remembered one.
+    if (std::fabs(static_cast<double>(g_fOrthoRefHeight.load()) - static_cast<double>(fHeight)) > 0.0001) {
+        g_fOrthoRefHeight = fHeight;
+    }
+
+    float fDistance = 1.0f;
+    if (bUseCameraDistance) {
+        if (FAILED(m_pHostCamera->GetDistance(&fDistance))) return;
+    } else {
+        fDistance = m_fBBoxRadius;
+    }
+    if (fDistance < 0.0001f) fDistance = 0.0001f;
+
+    // New distance over old: D / (D - fStep), as a perspective picture would scale.
+    const float fRef = g_fOrthoRefHeight;
+    const float t = fStep - fDistance;
+    float fNew = fRef;
+    if (t != 0.0f) fNew = (1.0f - fStep / t) * fRef;
+    if (fNew > 1e6f) fNew = 1e6f;
+    // A step beyond the reference distance would give no visible height at all.
+    if (!(fNew > 0.0f)) return;
+    ortho->SetHeight(fNew);
+}

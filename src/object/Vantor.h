@@ -43,13 +43,17 @@ public:
 
     LONG GetCount() const noexcept { return m_nCount; }
     LONG GetCapacity() const noexcept { return m_nCapacity; }
-    IHostCameraState* Element(LONG i) const noexcept { return m_ppData[i]; }
+    IHostCameraState* Element(LONG i) const noexcept { return m_ppData[i].Get(); }
     // Takes a new reference to pItem before the storage moves, so an element of
     // the array itself may be appended. E_OUTOFMEMORY leaves the array unchanged.
     HRESULT Append(IHostCameraState* pItem) noexcept;
+    // Grows the storage, by the growth rule of Append, until nNeeded entries fit,
+    // so that several appends can be made all or none. E_OUTOFMEMORY leaves the
+    // array unchanged.
+    HRESULT Reserve(int64_t nNeeded) noexcept;
 
 private:
-    IHostCameraState** m_ppData = nullptr;
+    CameraSnapshot* m_ppData = nullptr;
     LONG m_nCount = 0;
     LONG m_nCapacity = 0;
 };

@@ -1,35 +1,45 @@
 // CSequenceViewArray: the owning snapshot list of the view sequence.
-#include <cstdlib>
+#include <cstdint>
+#include <limits>
+#include <new>
+#include <utility>
 
 #include "object/Vantor.h"
 
 CSequenceViewArray::~CSequenceViewArray() {
-    for (LONG i = 0; i < m_nCount; ++i) m_ppData[i]->Release();
-    std::free(m_ppData);
+    for (LONG i = 0; i < m_nCount; ++i) m_ppData[i].~CameraSnapshot();
+    ::operator delete(m_ppData);
+}
+
+HRESULT CSequenceViewArray::Reserve(int64_t nNeeded) noexcept {
+    if (nNeeded <= m_nCapacity) return S_OK;
+    constexpr int64_t kMax = std::numeric_limits<LONG>::max();
+    if (nNeeded > kMax) return E_OUTOFMEMORY;
+    int64_t nNew = static_cast<int64_t>(m_nCapacity) * 2;
+    if (nNew < nNeeded) nNew = nNeeded;
+    if (nNew > kMax) nNew = kMax;
+    if (static_cast<uint64_t>(nNew) > SIZE_MAX / sizeof(CameraSnapshot)) return E_OUTOFMEMORY;
+    void* pRaw = ::operator new(static_cast<size_t>(nNew) * sizeof(CameraSnapshot), std::nothrow);
+    if (!pRaw) return E_OUTOFMEMORY;
+    CameraSnapshot* pNew = static_cast<CameraSnapshot*>(pRaw);
+    // Moving a ComPtr cannot fail, so the references change storage all at once.
+    for (LONG i = 0; i < m_nCount; ++i) {
+        new (&pNew[i]) CameraSnapshot(std::move(m_ppData[i]));
+        m_ppData[i].~CameraSnapshot();
+    }
+    ::operator delete(m_ppData);
+    m_ppData = pNew;
+    m_nCapacity = static_cast<LONG>(nNew);
+    return S_OK;
 }
 
 HRESULT CSequenceViewArray::Append(IHostCameraState* pItem) noexcept {
-    if (!pItem) return E_INVALIDARG;
-    if (m_nCount == m_nCapacity) {
-        constexpr int64_t kMax = 0x7FFFFFFF;
-        int64_t nNeeded = static_cast<int64_t>(m_nCount) + 1;
-        if (nNeeded > kMax) return E_OUTOFMEMORY;
-        int64_t nNew = static_cast<int64_t>(m_nCapacity) * 2;
-        if (nNew < nNeeded) nNew = nNeeded;
-        if (nNew > kMax) nNew = kMax;
-        // The new reference is taken before the storage moves, so that an element of
-        // this array can be appended; it is given back if the storage cannot grow.
-        pItem->AddRef();
-        void* p = std::realloc(m_ppData, static_cast<size_t>(nNew) * sizeof(IHostCameraState*));
-        if (!p) {
-            pItem->Release();
-            return E_OUTOFMEMORY;
-        }
-        m_ppData = static_cast<IHostCameraState**>(p);
-        m_nCapacity = static_cast<LONG>(nNew);
-    } else {
-        pItem->AddRef();
-    }
-    m_ppData[m_nCount++] = pItem;
+    if (!pItem) return E_POINTER;
+    // The reference is taken before the storage moves, so that an element of this
+    // array can be appended; it is given back if the storage cannot grow.
+    CameraSnapshot pRef(pItem);
+    if (m_nCount == m_nCapacity) VANTOR_RETURN_IF_FAILED(Reserve(static_cast<int64_t>(m_nCount) + 1));
+    new (&m_ppData[m_nCount]) CameraSnapshot(std::move(pRef));
+    ++m_nCount;
     return S_OK;
 }

@@ -2,10 +2,11 @@
 #include "object/Vantor.h"
 
 namespace {
-template <class T>
-HRESULT GetField(const T& field, T* p, HRESULT hrNull) {
+// BOOL fields are returned through LONG out-parameters (int and long on Windows).
+template <class F, class T>
+HRESULT GetField(const F& field, T* p, HRESULT hrNull) {
     if (!p) return hrNull;
-    *p = field;
+    *p = static_cast<T>(field);
     return S_OK;
 }
 }  // namespace

@@ -1,6 +1,68 @@
-// Not built yet.
+// Animated camera changes: a start snapshot before the change, then a blocking,
+// cosine-eased transition to the result, drawn frame by frame by the host.
+#include <cmath>
+#include <utility>
+
 #include "object/Vantor.h"
 
-HRESULT STDMETHODCALLTYPE CVantor::InterpolateCameraSetup() { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE CVantor::InterpolateCamera() { return E_NOTIMPL; }
-void CVantor::RunAnimationLoop(IHostCamera*, IHostCameraState*, IHostCameraState*, LONG) {}
+HRESULT STDMETHODCALLTYPE CVantor::InterpolateCameraSetup() {
+    if (!m_bInterpolateCameraEnabled) return S_OK;
+    if (!m_pHostView) return E_FAIL;
+    ComPtr<IHostCamera> pCamera;
+    m_pHostView->GetCamera(&pCamera);
+    if (!pCamera) return E_FAIL;
+    ComPtr<IHostCameraState> pState;
+    pCamera->GetState(&pState);
+    if (!pState) return E_FAIL;
+    // The previous start is given up even if the new one cannot be taken.
+    m_pSavedCamera.Reset();
+    pState->Clone(&m_pSavedCamera);
+    return m_pSavedCamera ? S_OK : E_FAIL;
+}
+
+HRESULT STDMETHODCALLTYPE CVantor::InterpolateCamera() {
+    if (!m_bInterpolateCameraEnabled) return S_OK;
+    if (!m_pHostView) return E_FAIL;
+    ComPtr<IHostCamera> pCamera;
+    m_pHostView->GetCamera(&pCamera);
+    if (!pCamera) return E_FAIL;
+    ComPtr<IHostCameraState> pState;
+    pCamera->GetState(&pState);
+    if (!pState) return E_FAIL;
+    CameraSnapshot pEnd;
+    pState->Clone(&pEnd);
+    if (!pEnd) return E_FAIL;
+    if (!m_pSavedCamera) return E_FAIL;
+    // Taken out of the field for the transition, so a setup made by the host while
+    // it draws a frame cannot release the start under the loop.
+    CameraSnapshot pStart = std::move(m_pSavedCamera);
+    RunAnimationLoop(pCamera.Get(), pStart.Get(), pEnd.Get(), 3);
+    return S_OK;
+}
+
+void CVantor::RunAnimationLoop(IHostCamera* pCamera, IHostCameraState* pFrom, IHostCameraState* pTo, LONG lCloseFlags) {
+    ComPtr<IHostView> pView = m_pHostView;
+    if (!pCamera || !pView) return;
+    const DWORD dwStart = GetTickCount();
+    // Duration in milliseconds.
+    const float fDuration = static_cast<float>(m_fInterpolateCameraTime * 1000.0);
+    float t = 0.0f;
+    if (fDuration > 0.0f) {
+        const float k = 3.1415927f / fDuration;  // radians of the ease per millisecond
+        const double dPi = 3.14159265358979323846;
+        float e = 0.0f;  // elapsed milliseconds
+        do {
+            // 0.5 (1 - cos(pi e / D)): 0 at the start, 1 at the end, flat at both ends.
+            t = static_cast<float>(0.5 * (std::cos(k * e + dPi) + 1.0));
+            pCamera->Interpolate(pFrom, pTo, t);
+            pView->Redraw(3);
+            // Unsigned 32-bit difference: a wrap of the tick counter does no harm.
+            e = static_cast<float>(static_cast<DWORD>(GetTickCount() - dwStart));
+        } while (e <= fDuration);
+    }
+    // A frame at e = D already showed the end state; a duration of 0 is this frame alone.
+    if (t < 1.0f) {
+        pCamera->Interpolate(pFrom, pTo, 1.0f);
+        pView->Redraw(lCloseFlags);
+    }
+}

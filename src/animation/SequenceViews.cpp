@@ -1,10 +1,98 @@
-// Not built yet.
+// The view sequence: a history of saved camera views that the user steps through.
+// The history is never cut; recording while standing inside it appends.
+#include <utility>
+
 #include "object/Vantor.h"
 
-HRESULT STDMETHODCALLTYPE CVantor::SetSequenceView() { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE CVantor::NumSequenceViews(INT*) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE CVantor::SequenceView(INT*) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE CVantor::PreviousView() { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE CVantor::NextView() { return E_NOTIMPL; }
-HRESULT CVantor::AnimateToView(IHostCameraState*) { return E_NOTIMPL; }
-HRESULT CVantor::ApplyView(IHostCameraState*) { return E_NOTIMPL; }
+namespace {
+
+// PreviousView (lStep -1) and NextView (lStep +1).
+HRESULT StepSequenceView(CVantor& v, LONG lStep) {
+    if (!v.m_pHostView) return E_FAIL;
+    // The camera is only required, not used.
+    ComPtr<IHostCamera> pCamera;
+    v.m_pHostView->GetCamera(&pCamera);
+    if (!pCamera) return E_FAIL;
+    const LONG nCount = v.m_aSequenceViews.GetCount();
+    if (nCount < 2) return S_OK;
+    if (v.m_bInterpolateCameraEnabled) v.InterpolateCameraSetup();
+    const LONG j = v.m_iSequenceView + lStep;
+    // No wrap-around; a start snapshot just taken stays held until the next setup.
+    if (j < 0 || j >= nCount) return S_OK;
+    IHostCameraState* pView = v.m_aSequenceViews.Element(j);
+    if (v.m_bInterpolateCameraEnabled)
+        v.AnimateToView(pView);
+    else
+        v.ApplyView(pView);
+    v.m_iSequenceView = j;
+    return S_OK;
+}
+
+}  // namespace
+
+HRESULT STDMETHODCALLTYPE CVantor::SetSequenceView() {
+    if (!m_pHostView) return E_FAIL;
+    ComPtr<IHostCameraState> pState;
+    m_pHostView->GetCameraState(&pState);
+    if (!pState) return E_FAIL;
+    CameraSnapshot pNew;
+    pState->Clone(&pNew);
+    if (!pNew) return E_FAIL;
+    const LONG nCount = m_aSequenceViews.GetCount();
+    const LONG i = m_iSequenceView;
+    // Standing inside the history, the current view is recorded again at the end,
+    // so that stepping back from the new view reaches it first.
+    const bool bRepeat = 0 < i && i < nCount - 1;
+    // Room for every append first: either the whole record is made or none of it.
+    VANTOR_RETURN_IF_FAILED(m_aSequenceViews.Reserve(static_cast<int64_t>(nCount) + (bRepeat ? 2 : 1)));
+    if (bRepeat) m_aSequenceViews.Append(m_aSequenceViews.Element(i));
+    m_iSequenceView = m_aSequenceViews.GetCount();
+    m_aSequenceViews.Append(pNew.Get());
+    return S_FALSE;
+}
+
+HRESULT STDMETHODCALLTYPE CVantor::NumSequenceViews(INT* nSeqViews) {
+    if (!nSeqViews) return E_POINTER;
+    *nSeqViews = m_aSequenceViews.GetCount();
+    return S_FALSE;
+}
+
+HRESULT STDMETHODCALLTYPE CVantor::SequenceView(INT* seqView) {
+    if (!seqView) return E_POINTER;
+    *seqView = m_iSequenceView;
+    return S_FALSE;
+}
+
+HRESULT STDMETHODCALLTYPE CVantor::PreviousView() { return StepSequenceView(*this, -1); }
+
+HRESULT STDMETHODCALLTYPE CVantor::NextView() { return StepSequenceView(*this, +1); }
+
+HRESULT CVantor::ApplyView(IHostCameraState* pView) {
+    if (!pView) return E_POINTER;
+    if (!m_pHostView) return E_FAIL;
+    ComPtr<IHostCamera> pCamera;
+    m_pHostView->GetCamera(&pCamera);
+    if (!pCamera) return E_FAIL;
+    ComPtr<IHostCameraState> pState;
+    pCamera->GetState(&pState);
+    if (!pState) return E_FAIL;
+    pState->CopyFrom(pView);
+    m_pHostView->Redraw(2);
+    return S_OK;
+}
+
+HRESULT CVantor::AnimateToView(IHostCameraState* pView) {
+    if (!pView) return E_POINTER;
+    if (!m_pHostView) return E_FAIL;
+    ComPtr<IHostCamera> pCamera;
+    m_pHostView->GetCamera(&pCamera);
+    if (!pCamera) return E_FAIL;
+    // The saved view itself is never handed to the host's blending.
+    CameraSnapshot pEnd;
+    pView->Clone(&pEnd);
+    if (!pEnd) return E_FAIL;
+    if (!m_pSavedCamera) return E_FAIL;
+    CameraSnapshot pStart = std::move(m_pSavedCamera);
+    RunAnimationLoop(pCamera.Get(), pStart.Get(), pEnd.Get(), 2);
+    return S_OK;
+}

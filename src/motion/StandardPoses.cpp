@@ -1,7 +1,128 @@
-// Not built yet.
+// One-step standard poses: level the horizon, undo the roll, look along a world
+// axis, frame the whole scene. Each is animated when animation is on.
+#include <cmath>
+
 #include "object/Vantor.h"
 
-HRESULT STDMETHODCALLTYPE CVantor::Level(INT, LONG, LONG) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE CVantor::UndoRoll(INT) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE CVantor::AlignView(INT) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE CVantor::ViewAll() { return E_NOTIMPL; }
+namespace {
+
+bool IsAxisCode(INT iCode) { return iCode >= 0 && iCode <= 5; }
+
+// The unit up vector of an up-axis code: 0 +X, 1 -X, 2 +Y, 3 -Y, 4 +Z, 5 -Z.
+Vec3 UpAxisVector(INT iUpAxis) {
+    Vec3 v;
+    v.Data()[iUpAxis / 2] = (iUpAxis % 2 == 0) ? 1.0f : -1.0f;
+    return v;
+}
+
+float Distance(const Vec3& a, const Vec3& b) { return static_cast<float>(std::sqrt((a - b).SquaredLength())); }
+
+}  // namespace
+
+HRESULT STDMETHODCALLTYPE CVantor::Level(INT iUpAxis, LONG bUndoPitch, LONG bUndoRoll) {
+    if (!bUndoPitch && !bUndoRoll) return S_OK;
+    if (!IsAxisCode(iUpAxis)) return E_INVALIDARG;
+    if (!m_pHostCamera) return E_FAIL;
+    ComPtr<IHostCameraFrame> pFrame;
+    const HRESULT hr = m_pHostCamera->GetFrame(&pFrame);
+    if (FAILED(hr)) return hr;
+    if (!pFrame) return E_FAIL;
+    InterpolateCameraSetup();
+
+    // u: coordinate of the up axis; v, w: the two horizontal ones.
+    const int u = iUpAxis / 2, v = (u + 1) % 3, w = (u + 2) % 3;
+    if (bUndoPitch) {
+        Vec3 vTarget, vEye;
+        pFrame->GetTarget(vTarget.Data());
+        pFrame->GetEye(vEye.Data());
+        const float fDistance = Distance(vTarget, vEye);
+        float* pT = vTarget.Data();
+        const float* pE = vEye.Data();
+        // The target at the eye's height makes the view direction horizontal.
+        pT[u] = pE[u];
+        if (pT[v] == pE[v] && pT[w] == pE[w]) {
+            // The camera looked straight along the up axis: nudge the target off the eye.
+            pT[v] = static_cast<float>(pT[v] * 1.001);
+            pT[w] = static_cast<float>(pT[w] * 1.001);
+            if (pT[v] == pE[v] && pT[w] == pE[w]) {
+                // Both coordinates were 0, which the nudge cannot move. Only the
+                // direction of the step counts: SetTargetDistance restores the distance.
+                pT[v] += 0.001f * (fDistance > 0.0f ? fDistance : 1.0f);
+            }
+        }
+        pFrame->SetTarget(vTarget.x, vTarget.y, vTarget.z);
+        m_pHostCamera->SetTargetDistance(fDistance);
+    }
+    if (bUndoRoll) {
+        // Read after the pitch step, which may have changed it.
+        Vec3 vDir;
+        m_pHostCamera->GetViewDirection(vDir.Data());
+        Vec3 vUp = UpAxisVector(iUpAxis);
+        const float* pD = vDir.Data();
+        if (pD[v] == 0.0f && pD[w] == 0.0f) {
+            // Looking straight along the up axis: keep the up vector off the view direction.
+            vUp.Data()[v] = 0.0001f;
+            vUp.Data()[w] = 0.0001f;
+        }
+        pFrame->SetUp(vUp.x, vUp.y, vUp.z);
+    }
+
+    InterpolateCamera();
+    return hr;
+}
+
+HRESULT STDMETHODCALLTYPE CVantor::UndoRoll(INT iUpAxis) {
+    if (!IsAxisCode(iUpAxis)) return E_INVALIDARG;
+    if (!m_pHostCamera) return E_FAIL;
+    ComPtr<IHostCameraFrame> pFrame;
+    const HRESULT hr = m_pHostCamera->GetFrame(&pFrame);
+    if (FAILED(hr)) return hr;
+    if (!pFrame) return E_FAIL;
+    InterpolateCameraSetup();
+    const Vec3 vUp = UpAxisVector(iUpAxis);
+    pFrame->SetUp(vUp.x, vUp.y, vUp.z);
+    InterpolateCamera();
+    return hr;
+}
+
+HRESULT STDMETHODCALLTYPE CVantor::AlignView(INT iAxis) {
+    if (!IsAxisCode(iAxis)) return E_INVALIDARG;
+    if (!m_pHostView) return E_FAIL;
+    ComPtr<IHostCamera> pCamera;
+    m_pHostView->GetCamera(&pCamera);
+    if (!pCamera) return E_FAIL;
+    if (m_bInterpolateCameraEnabled) InterpolateCameraSetup();
+    ComPtr<IHostCameraFrame> pFrame;
+    pCamera->GetFrame(&pFrame);
+    if (!pFrame) return E_FAIL;
+
+    Vec3 vTarget, vEye;
+    pFrame->GetTarget(vTarget.Data());
+    pFrame->GetEye(vEye.Data());
+    const float fDistance = Distance(vTarget, vEye);
+    // Codes 0, 1, 2 put the eye on the +X, +Y, +Z side of the target; 3, 4, 5 on the - side.
+    Vec3 vNewEye = vTarget;
+    vNewEye.Data()[iAxis % 3] += (iAxis < 3) ? fDistance : -fDistance;
+    // The world is taken as Y-up; looking along Y, -Z is up on the screen.
+    const Vec3 vUp = (iAxis == 1 || iAxis == 4) ? Vec3(0.0f, 0.0f, -1.0f) : Vec3(0.0f, 1.0f, 0.0f);
+    pFrame->SetEye(vNewEye.x, vNewEye.y, vNewEye.z);
+    pFrame->SetUp(vUp.x, vUp.y, vUp.z);
+
+    if (m_bInterpolateCameraEnabled) InterpolateCamera();
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CVantor::ViewAll() {
+    if (!m_pHostView) return E_FAIL;
+    ComPtr<IHostCamera> pCamera;
+    m_pHostView->GetCamera(&pCamera);
+    if (!pCamera) return E_FAIL;
+    // The box diagonal becomes the scene size of the zoom and walk motions.
+    Vec3 vCenter;
+    VANTOR_RETURN_IF_FAILED(GetBBoxData(vCenter.Data(), &m_fBBoxRadius));
+    if (m_bInterpolateCameraEnabled) InterpolateCameraSetup();
+    // Half the diagonal: the sphere about the centre that encloses the whole box.
+    const HRESULT hr = pCamera->FitSphere(vCenter.x, vCenter.y, vCenter.z, m_fBBoxRadius * 0.5f);
+    if (m_bInterpolateCameraEnabled) InterpolateCamera();
+    return hr;
+}

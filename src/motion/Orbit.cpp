@@ -1,7 +1,77 @@
-// Not built yet.
+// Rotations of the host camera: orbit about the target, tilt and swing about the
+// eye, roll about the view direction. Factors apply in the order acceleration,
+// transformation limit, fixed gain.
 #include "object/Vantor.h"
 
-HRESULT STDMETHODCALLTYPE CVantor::Examine(float, float, float) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE CVantor::Pitch(float) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE CVantor::Twist(float) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE CVantor::RotateViewpoint(float, float, float) { return E_NOTIMPL; }
+namespace {
+
+// Fixed gain of the rotation motions: degrees per unit of amount.
+constexpr float kDegreesPerUnit = 200.0f;
+// Per-tick acceleration factors of the orbit and of the tilt and roll.
+constexpr float kExamineAccel = 0.04f;
+constexpr float kPitchTwistAccel = 0.01f;
+
+}  // namespace
+
+HRESULT STDMETHODCALLTYPE CVantor::Examine(float fX, float fY, float fZ) {
+    if (!m_pHostCamera) return E_FAIL;
+    VANTOR_REQUIRE_FINITE(fX, fY, fZ);
+    float fLength = static_cast<float>(std::sqrt(Vec3(fX, fY, fZ).SquaredLength()));
+    if (m_bAccelEnabled) fLength *= m_fAccelScale * kExamineAccel;
+    if (m_bTransformationLimit) fLength *= m_fRotationScale;
+    const float fDegrees = fLength * kDegreesPerUnit;
+    // A horizontal amount turns about the view's y axis, a vertical one about its x axis.
+    return m_pHostCamera->RotateAboutTarget(-fY, -fX, -fZ, fDegrees);
+}
+
+HRESULT STDMETHODCALLTYPE CVantor::Pitch(float fX) {
+    if (!m_pHostCamera) return E_FAIL;
+    VANTOR_REQUIRE_FINITE(fX);
+    float fDegrees = std::fabs(fX);
+    if (m_bAccelEnabled) fDegrees *= m_fAccelScale * kPitchTwistAccel;
+    if (m_bTransformationLimit) fDegrees *= m_fRotationScale;
+    fDegrees *= kDegreesPerUnit;
+    // The sign travels in the axis; the angle is never negative.
+    return m_pHostCamera->RotateAboutEye(fX, 0.0f, 0.0f, fDegrees);
+}
+
+HRESULT STDMETHODCALLTYPE CVantor::Twist(float fZAngle) {
+    if (!m_pHostCamera) return E_FAIL;
+    VANTOR_REQUIRE_FINITE(fZAngle);
+    // Already an angle in degrees: no fixed gain.
+    float fDegrees = fZAngle;
+    if (m_bAccelEnabled) fDegrees = m_fAccelScale * kPitchTwistAccel * fZAngle;
+    if (m_bTransformationLimit) fDegrees *= m_fRotationScale;
+    return m_pHostCamera->Roll(fDegrees);
+}
+
+HRESULT STDMETHODCALLTYPE CVantor::RotateViewpoint(float fX, float fY, float fZ) {
+    if (!m_pHostCamera) return E_FAIL;
+    VANTOR_REQUIRE_FINITE(fX, fY, fZ);
+    // (-view width, view height, eye-to-target distance) turn view fractions into world lengths.
+    float ext[3] = {0.0f, 0.0f, 0.0f};
+    GetScreenExtents(ext);
+    float fDistance = 1.0f;
+    float f = 0.0f;
+    if (SUCCEEDED(m_pHostCamera->GetDistance(&f))) fDistance = f;
+
+    Vec3 vShift(ext[0] * fX, ext[1] * fY, ext[2] * fZ);
+    RotateVectorAboutViewMatrix(vShift.Data(), vShift.Data());
+
+    ComPtr<IHostCameraFrame> pFrame;
+    const HRESULT hr = m_pHostCamera->GetFrame(&pFrame);
+    if (FAILED(hr)) return hr;
+    if (!pFrame) return E_FAIL;
+    // A target or eye that cannot be read is not overwritten with a guess.
+    Vec3 vTarget, vEye;
+    if (FAILED(pFrame->GetTarget(vTarget.Data())) || FAILED(pFrame->GetEye(vEye.Data()))) return hr;
+
+    Vec3 vDir = (vTarget + vShift) - vEye;
+    // A displaced target on the eye gives no direction: the view stays as it is.
+    if (vDir.SquaredLength() == 0.0) return hr;
+    VectorNormalize(vDir.Data(), vDir.Data());
+    // The new target lies in the displaced direction at the unchanged distance; the eye stays.
+    const Vec3 vNewTarget = vEye + vDir * fDistance;
+    pFrame->SetTarget(vNewTarget.x, vNewTarget.y, vNewTarget.z);
+    return hr;
+}

@@ -1,0 +1,393 @@
+#include "reference/Bvh.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace refhost {
+
+// ---- ray and triangle -----------------------------------------------------------
+
+void CRay::Init(const float* pOrigin, const float* pDir) {
+    for (int i = 0; i < 3; ++i) {
+        org[i] = pOrigin[i];
+        // -0 becomes +0, so a zero component always gives +inf and the slab test's
+        // NaN cases (origin on a box face) fall on the side that keeps the box.
+        dir[i] = pDir[i] + 0.0f;
+        inv[i] = 1.0f / dir[i];
+    }
+    kz = 0;
+    if (std::fabs(dir[1]) > std::fabs(dir[kz])) kz = 1;
+    if (std::fabs(dir[2]) > std::fabs(dir[kz])) kz = 2;
+    kx = (kz + 1) % 3;
+    ky = (kx + 1) % 3;
+    if (dir[kz] < 0.0f) std::swap(kx, ky);  // keeps the winding of the sheared triangle
+    sx = dir[kx] / dir[kz];
+    sy = dir[ky] / dir[kz];
+    sz = 1.0f / dir[kz];
+}
+
+bool IntersectTriangle(const CRay& r, const float* v0, const float* v1, const float* v2, float tMax, float* pT) {
+    const float ax = v0[r.kx] - r.org[r.kx], ay = v0[r.ky] - r.org[r.ky], az = v0[r.kz] - r.org[r.kz];
+    const float bx = v1[r.kx] - r.org[r.kx], by = v1[r.ky] - r.org[r.ky], bz = v1[r.kz] - r.org[r.kz];
+    const float cx = v2[r.kx] - r.org[r.kx], cy = v2[r.ky] - r.org[r.ky], cz = v2[r.kz] - r.org[r.kz];
+    const float Ax = ax - r.sx * az, Ay = ay - r.sy * az;
+    const float Bx = bx - r.sx * bz, By = by - r.sy * bz;
+    const float Cx = cx - r.sx * cz, Cy = cy - r.sy * cz;
+    float U = Cx * By - Cy * Bx;
+    float V = Ax * Cy - Ay * Cx;
+    float W = Bx * Ay - By * Ax;
+    // An edge function of exactly 0 is decided in double, so that the two
+    // triangles sharing that edge agree on which side the ray passes.
+    if (U == 0.0f || V == 0.0f || W == 0.0f) {
+        U = static_cast<float>(static_cast<double>(Cx) * By - static_cast<double>(Cy) * Bx);
+        V = static_cast<float>(static_cast<double>(Ax) * Cy - static_cast<double>(Ay) * Cx);
+        W = static_cast<float>(static_cast<double>(Bx) * Ay - static_cast<double>(By) * Ax);
+    }
+    if ((U < 0.0f || V < 0.0f || W < 0.0f) && (U > 0.0f || V > 0.0f || W > 0.0f)) return false;
+    const float det = U + V + W;
+    if (det == 0.0f) return false;
+    const float T = U * (r.sz * az) + V * (r.sz * bz) + W * (r.sz * cz);
+    if (det > 0.0f) {
+        if (T <= 0.0f || T >= tMax * det) return false;
+    } else {
+        if (T >= 0.0f || T <= tMax * det) return false;
+    }
+    const float t = T / det;
+    if (!(t > 0.0f && t < tMax)) return false;
+    *pT = t;
+    return true;
+}
+
+void CompleteHit(const CRay& r, const float* v0, const float* v1, const float* v2, float t, RayHit* pHit) {
+    pHit->t = t;
+    double n[3];
+    const double e1[3] = {double(v1[0]) - v0[0], double(v1[1]) - v0[1], double(v1[2]) - v0[2]};
+    const double e2[3] = {double(v2[0]) - v0[0], double(v2[1]) - v0[1], double(v2[2]) - v0[2]};
+    n[0] = e1[1] * e2[2] - e1[2] * e2[1];
+    n[1] = e1[2] * e2[0] - e1[0] * e2[2];
+    n[2] = e1[0] * e2[1] - e1[1] * e2[0];
+    const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    // A hit implies a non-degenerate triangle in the ray's projection, so len > 0.
+    double s = len > 0.0 ? 1.0 / len : 0.0;
+    if (n[0] * r.dir[0] + n[1] * r.dir[1] + n[2] * r.dir[2] < 0.0) s = -s;
+    for (int i = 0; i < 3; ++i) {
+        pHit->normal[i] = static_cast<float>(n[i] * s);
+        pHit->point[i] = static_cast<float>(static_cast<double>(r.org[i]) + static_cast<double>(t) * r.dir[i]);
+    }
+}
+
+namespace {
+
+// Slab test against one node; tNear is where the ray enters it. The far
+// distance is widened by a few float roundings so that a ray grazing a face is
+// not lost to rounding.
+inline bool IntersectBox(const CRay& r, const BvhNode& n, float tMax, float* pNear) {
+    constexpr float kWiden = 1.0f + 2.0f * (3.0f * FLT_EPSILON * 0.5f) / (1.0f - 3.0f * FLT_EPSILON * 0.5f);
+    float t0 = 0.0f;
+    float t1 = tMax;
+    for (int a = 0; a < 3; ++a) {
+        float tn = (n.bmin[a] - r.org[a]) * r.inv[a];
+        float tf = (n.bmax[a] - r.org[a]) * r.inv[a];
+        if (r.inv[a] < 0.0f) std::swap(tn, tf);
+        tf *= kWiden;
+        // Written so that a NaN (zero direction, origin on the face) changes nothing.
+        t0 = tn > t0 ? tn : t0;
+        t1 = tf < t1 ? tf : t1;
+        if (t0 > t1) return false;
+    }
+    *pNear = t0;
+    return true;
+}
+
+// ---- build ----------------------------------------------------------------------
+
+struct PrimRef {
+    float bmin[3];
+    uint32_t id;
+    float bmax[3];
+    uint32_t pad;
+    float Centroid(int a) const { return 0.5f * (bmin[a] + bmax[a]); }
+};
+
+struct Box {
+    float bmin[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
+    float bmax[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+    void Grow(const float* lo, const float* hi) {
+        for (int a = 0; a < 3; ++a) {
+            bmin[a] = std::min(bmin[a], lo[a]);
+            bmax[a] = std::max(bmax[a], hi[a]);
+        }
+    }
+    void Grow(const Box& b) { Grow(b.bmin, b.bmax); }
+    double HalfArea() const {
+        const double dx = double(bmax[0]) - bmin[0], dy = double(bmax[1]) - bmin[1], dz = double(bmax[2]) - bmin[2];
+        if (dx < 0.0 || dy < 0.0 || dz < 0.0) return 0.0;
+        return dx * dy + dy * dz + dz * dx;
+    }
+};
+
+constexpr int kBins = 16;
+constexpr uint32_t kMaxLeaf = 8;
+constexpr double kTraversalCost = 1.0;  // relative to one triangle test
+
+struct Bin {
+    Box box;
+    uint32_t count = 0;
+};
+
+struct BuildItem {
+    uint32_t node;
+    uint32_t first;
+    uint32_t count;
+    uint32_t depth;
+};
+
+void SetBox(BvhNode* pNode, const Box& b) {
+    for (int a = 0; a < 3; ++a) {
+        pNode->bmin[a] = b.bmin[a];
+        pNode->bmax[a] = b.bmax[a];
+    }
+}
+
+Box BoundsOf(const PrimRef* p, uint32_t n) {
+    Box b;
+    for (uint32_t i = 0; i < n; ++i) b.Grow(p[i].bmin, p[i].bmax);
+    return b;
+}
+
+inline int BinOf(float c, float lo, float scale) {
+    const int b = static_cast<int>((c - lo) * scale);
+    return std::min(std::max(b, 0), kBins - 1);
+}
+
+}  // namespace
+
+void CBvh::Clear() {
+    m_nodes.clear();
+    m_triangles.clear();
+    m_ids.clear();
+    m_depth = 0;
+}
+
+void CBvh::Build(const float* pVertices, const uint32_t* pIndices, uint32_t nTriangles) {
+    Clear();
+    if (nTriangles == 0) return;
+
+    std::vector<PrimRef> refs(nTriangles);
+    for (uint32_t i = 0; i < nTriangles; ++i) {
+        PrimRef& p = refs[i];
+        const float* v0 = pVertices + 3 * size_t(pIndices[3 * size_t(i)]);
+        const float* v1 = pVertices + 3 * size_t(pIndices[3 * size_t(i) + 1]);
+        const float* v2 = pVertices + 3 * size_t(pIndices[3 * size_t(i) + 2]);
+        for (int a = 0; a < 3; ++a) {
+            p.bmin[a] = std::min({v0[a], v1[a], v2[a]});
+            p.bmax[a] = std::max({v0[a], v1[a], v2[a]});
+        }
+        p.id = i;
+        p.pad = 0;
+    }
+
+    m_nodes.reserve(2 * size_t(nTriangles) - 1);
+    m_nodes.push_back(BvhNode{});
+    SetBox(&m_nodes[0], BoundsOf(refs.data(), nTriangles));
+
+    std::vector<BuildItem> work;
+    work.push_back(BuildItem{0, 0, nTriangles, 0});
+    while (!work.empty()) {
+        const BuildItem item = work.back();
+        work.pop_back();
+        m_depth = std::max(m_depth, item.depth);
+        PrimRef* prims = refs.data() + item.first;
+        const uint32_t n = item.count;
+
+        auto makeLeaf = [&]() {
+            BvhNode& node = m_nodes[item.node];
+            node.first = item.first;
+            node.count = n;
+        };
+        if (n == 1) {
+            makeLeaf();
+            continue;
+        }
+
+        Box cb;  // centroid bounds
+        for (uint32_t i = 0; i < n; ++i) {
+            float c[3] = {prims[i].Centroid(0), prims[i].Centroid(1), prims[i].Centroid(2)};
+            cb.Grow(c, c);
+        }
+
+        uint32_t nLeft = 0;
+        Box leftBox, rightBox;
+        bool bBoxesKnown = false;
+        const bool bForceMedian = item.depth + 1 >= kMaxDepth - 32;  // 32 halvings reach any leaf
+        int bestAxis = -1;
+        int bestSplit = 0;
+        if (!bForceMedian) {
+            Bin bins[3][kBins];
+            float scale[3];
+            bool active[3];
+            for (int a = 0; a < 3; ++a) {
+                const float ext = cb.bmax[a] - cb.bmin[a];
+                active[a] = ext > 0.0f;
+                scale[a] = active[a] ? float(kBins) / ext : 0.0f;
+            }
+            for (uint32_t i = 0; i < n; ++i) {
+                const PrimRef& p = prims[i];
+                for (int a = 0; a < 3; ++a) {
+                    if (!active[a]) continue;
+                    Bin& b = bins[a][BinOf(p.Centroid(a), cb.bmin[a], scale[a])];
+                    b.box.Grow(p.bmin, p.bmax);
+                    ++b.count;
+                }
+            }
+            double bestCost = std::numeric_limits<double>::infinity();
+            for (int a = 0; a < 3; ++a) {
+                if (!active[a]) continue;
+                double rightArea[kBins];
+                uint32_t rightCount[kBins];
+                Box acc;
+                uint32_t cnt = 0;
+                for (int b = kBins - 1; b > 0; --b) {
+                    acc.Grow(bins[a][b].box);
+                    cnt += bins[a][b].count;
+                    rightArea[b] = acc.HalfArea();
+                    rightCount[b] = cnt;
+                }
+                acc = Box();
+                cnt = 0;
+                for (int b = 0; b < kBins - 1; ++b) {
+                    acc.Grow(bins[a][b].box);
+                    cnt += bins[a][b].count;
+                    if (cnt == 0 || rightCount[b + 1] == 0) continue;
+                    const double cost = cnt * acc.HalfArea() + rightCount[b + 1] * rightArea[b + 1];
+                    if (cost < bestCost) {
+                        bestCost = cost;
+                        bestAxis = a;
+                        bestSplit = b + 1;
+                    }
+                }
+            }
+            const Box nodeBox = [&] {
+                Box b;
+                b.Grow(m_nodes[item.node].bmin, m_nodes[item.node].bmax);
+                return b;
+            }();
+            const double nodeArea = nodeBox.HalfArea();
+            if (bestAxis >= 0) {
+                const double splitCost = kTraversalCost + (nodeArea > 0.0 ? bestCost / nodeArea : double(n));
+                if (n <= kMaxLeaf && splitCost >= double(n)) {
+                    makeLeaf();
+                    continue;
+                }
+                const int a = bestAxis;
+                const float lo = cb.bmin[a], sc = scale[a];
+                PrimRef* mid = std::partition(prims, prims + n, [&](const PrimRef& p) {
+                    return BinOf(p.Centroid(a), lo, sc) < bestSplit;
+                });
+                nLeft = static_cast<uint32_t>(mid - prims);
+                for (int b = 0; b < kBins; ++b) (b < bestSplit ? leftBox : rightBox).Grow(bins[a][b].box);
+                bBoxesKnown = true;
+            } else if (n <= kMaxLeaf) {
+                // Every centroid in one point: nothing to gain from splitting.
+                makeLeaf();
+                continue;
+            }
+        }
+        if (nLeft == 0 || nLeft == n) {
+            // Median split along the widest centroid axis (also for coincident centroids).
+            int a = 0;
+            for (int k = 1; k < 3; ++k)
+                if (cb.bmax[k] - cb.bmin[k] > cb.bmax[a] - cb.bmin[a]) a = k;
+            nLeft = n / 2;
+            std::nth_element(prims, prims + nLeft, prims + n,
+                             [a](const PrimRef& p, const PrimRef& q) { return p.Centroid(a) < q.Centroid(a); });
+            bBoxesKnown = false;
+        }
+        if (!bBoxesKnown) {
+            leftBox = BoundsOf(prims, nLeft);
+            rightBox = BoundsOf(prims + nLeft, n - nLeft);
+        }
+        const uint32_t left = static_cast<uint32_t>(m_nodes.size());
+        m_nodes.push_back(BvhNode{});
+        m_nodes.push_back(BvhNode{});
+        SetBox(&m_nodes[left], leftBox);
+        SetBox(&m_nodes[left + 1], rightBox);
+        m_nodes[item.node].first = left;
+        m_nodes[item.node].count = 0;
+        work.push_back(BuildItem{left + 1, item.first + nLeft, n - nLeft, item.depth + 1});
+        work.push_back(BuildItem{left, item.first, nLeft, item.depth + 1});
+    }
+
+    m_triangles.resize(nTriangles);
+    m_ids.resize(nTriangles);
+    for (uint32_t i = 0; i < nTriangles; ++i) {
+        const uint32_t id = refs[i].id;
+        m_ids[i] = id;
+        for (int k = 0; k < 3; ++k) {
+            const float* v = pVertices + 3 * size_t(pIndices[3 * size_t(id) + k]);
+            for (int a = 0; a < 3; ++a) m_triangles[i].v[3 * k + a] = v[a];
+        }
+    }
+}
+
+bool CBvh::Intersect(const CRay& ray, float tMax, RayHit* pHit) const {
+    if (m_nodes.empty()) return false;
+    float tNear;
+    if (!IntersectBox(ray, m_nodes[0], tMax, &tNear)) return false;
+
+    struct Entry {
+        uint32_t node;
+        float tNear;
+    };
+    Entry stack[kMaxDepth + 1];
+    int sp = 0;
+    uint32_t idx = 0;
+    float tHit = tMax;
+    uint32_t hitIndex = UINT32_MAX;
+    for (;;) {
+        const BvhNode& node = m_nodes[idx];
+        if (node.count != 0) {
+            for (uint32_t i = node.first, e = node.first + node.count; i < e; ++i) {
+                const float* v = m_triangles[i].v;
+                float t;
+                if (IntersectTriangle(ray, v, v + 3, v + 6, tHit, &t)) {
+                    tHit = t;
+                    hitIndex = i;
+                }
+            }
+        } else {
+            uint32_t c0 = node.first;
+            uint32_t c1 = node.first + 1;
+            float d0, d1;
+            const bool h0 = IntersectBox(ray, m_nodes[c0], tHit, &d0);
+            const bool h1 = IntersectBox(ray, m_nodes[c1], tHit, &d1);
+            if (h0 && h1) {
+                if (d1 < d0) {
+                    std::swap(c0, c1);
+                    std::swap(d0, d1);
+                }
+                stack[sp++] = Entry{c1, d1};
+                idx = c0;
+                continue;
+            }
+            if (h0 || h1) {
+                idx = h0 ? c0 : c1;
+                continue;
+            }
+        }
+        // Next pending node that can still beat the nearest hit.
+        while (sp > 0 && stack[sp - 1].tNear > tHit) --sp;
+        if (sp == 0) break;
+        idx = stack[--sp].node;
+    }
+    if (hitIndex == UINT32_MAX) return false;
+    const float* v = m_triangles[hitIndex].v;
+    CompleteHit(ray, v, v + 3, v + 6, tHit, pHit);
+    pHit->triangle = m_ids[hitIndex];
+    return true;
+}
+
+}  // namespace refhost

@@ -1,0 +1,75 @@
+// Ray casting for the reference host: a watertight ray/triangle test and a
+// bounding-volume hierarchy built with the binned surface-area heuristic.
+//
+// Hits count only in front of the origin (0 < t < tMax). Rays through a shared
+// edge or vertex of a closed mesh never slip between its triangles. Casting
+// allocates nothing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace refhost {
+
+struct RayHit {
+    float t = 0.0f;                     // distance along the ray, in units of its direction's length
+    float point[3] = {0, 0, 0};         // origin + t * direction
+    float normal[3] = {0, 0, 0};        // unit geometric normal, turned so that dot(normal, direction) >= 0
+    uint32_t triangle = 0;              // scene triangle index
+};
+
+// A ray prepared for the watertight test (shear to the dominant axis) and for slab tests.
+struct CRay {
+    float org[3];
+    float dir[3];
+    float inv[3];      // 1 / dir, +inf for a zero component (never -inf)
+    int kx, ky, kz;    // kz: dominant axis of dir
+    float sx, sy, sz;  // shear constants
+    // dir must not be zero.
+    void Init(const float* pOrigin, const float* pDir);
+};
+
+// The watertight ray/triangle test. On a hit with t in (0, tMax) writes t.
+bool IntersectTriangle(const CRay& ray, const float* v0, const float* v1, const float* v2, float tMax, float* pT);
+
+// Fills point and normal of a hit at t on the triangle (v0, v1, v2).
+void CompleteHit(const CRay& ray, const float* v0, const float* v1, const float* v2, float t, RayHit* pHit);
+
+struct BvhNode {
+    float bmin[3];
+    uint32_t first;  // leaf: first triangle; interior: left child (the right child follows it)
+    float bmax[3];
+    uint32_t count;  // leaf: number of triangles (at least 1); interior: 0
+};
+static_assert(sizeof(BvhNode) == 32, "two nodes per cache line");
+
+class CBvh {
+public:
+    // Builds over nTriangles triangles given by index triples into a vertex array
+    // of float x, y, z. Replaces any earlier hierarchy.
+    void Build(const float* pVertices, const uint32_t* pIndices, uint32_t nTriangles);
+    void Clear();
+
+    // Nearest hit with 0 < t < tMax; false when the ray hits nothing.
+    bool Intersect(const CRay& ray, float tMax, RayHit* pHit) const;
+
+    uint32_t TriangleCount() const { return static_cast<uint32_t>(m_ids.size()); }
+    size_t NodeCount() const { return m_nodes.size(); }
+    uint32_t Depth() const { return m_depth; }
+    const std::vector<BvhNode>& Nodes() const { return m_nodes; }
+
+    // Deepest node the traversal stack can follow; the build stays within it.
+    static constexpr uint32_t kMaxDepth = 120;
+
+private:
+    struct Triangle {
+        float v[9];
+    };
+    std::vector<BvhNode> m_nodes;
+    std::vector<Triangle> m_triangles;  // in leaf order
+    std::vector<uint32_t> m_ids;        // scene index of each triangle in leaf order
+    uint32_t m_depth = 0;
+};
+
+}  // namespace refhost

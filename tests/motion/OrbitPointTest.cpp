@@ -75,21 +75,27 @@ TEST_F(OrbitPoint, AutoPointReturnsThePickResult) {
 
 TEST_F(OrbitPoint, SelectRetargetsAtTheEyeDistanceAndRemembersThePoint) {
     Bind();
-    SetVec(host.pose.eye, 0, 0, 10);
-    PickHits(3, 4, 10);  // 5 units from the eye
-    for (bool bWithOut : {true, false}) {
-        SCOPED_TRACE(bWithOut ? "with pV" : "pV null");
+    struct Case {
+        bool bWithOut;
+        float point[3];  // 5 units from the eye (0, 0, 10)
+    };
+    const Case cases[] = {{true, {3, 4, 10}}, {false, {0, -4, 13}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bWithOut ? "with pV" : "pV null");
+        SetVec(host.pose.eye, 0, 0, 10);
+        SetVec(host.pose.target, 0, 0, 0);
+        PickHits(c.point[0], c.point[1], c.point[2]);
         host.ClearCalls();
         float pt[3];
         vt::Fill(pt, 3);
-        EXPECT_EQ(S_OK, v->SelectOrbitPoint(7, 9, bWithOut ? pt : nullptr));
-        if (bWithOut) {
-            EXPECT_VEC3_NEAR(pt, V3(3, 4, 10), 0.0);
+        EXPECT_EQ(S_OK, v->SelectOrbitPoint(7, 9, c.bWithOut ? pt : nullptr));
+        if (c.bWithOut) {
+            EXPECT_VEC3_NEAR(pt, c.point, 0.0);
         }
         EXPECT_EQ((std::vector<double>{7, 9}), vt::ArgsOf(host, "Pick"));
         EXPECT_EQ((std::vector<std::string>{"Pick", "GetFrame", "SetTarget", "GetEye", "SetDistance"}),
                   host.Sequence({"Pick", "GetFrame", "SetTarget", "GetEye", "SetDistance"}));
-        EXPECT_EQ((std::vector<double>{3, 4, 10}), vt::ArgsOf(host, "SetTarget"));
+        EXPECT_VEC3_NEAR(host.pose.target, c.point, 0.0);
         ASSERT_EQ(1u, host.Count("SetDistance"));
         EXPECT_NEAR(5.0, vt::ArgsOf(host, "SetDistance")[0], vt::FloatTol(5.0));
         EXPECT_EQ(0u, host.Count("Redraw"));  // no animation unless enabled
@@ -97,8 +103,7 @@ TEST_F(OrbitPoint, SelectRetargetsAtTheEyeDistanceAndRemembersThePoint) {
 
         float stored[3];
         ASSERT_TRUE(StoredOrbitPoint(stored));
-        EXPECT_VEC3_NEAR(stored, V3(3, 4, 10), 0.0);
-        PickHits(6, 8, 10);  // the next round picks another point
+        EXPECT_VEC3_NEAR(stored, c.point, 0.0);
     }
 }
 

@@ -104,6 +104,8 @@ TEST_F(Seek, AlignmentPutsTheEyeOnTheNormalOnTheViewersSide) {
 TEST_F(Seek, ZeroNormalOrNoAlignmentLeavesTheEyeOnItsLine) {
     for (LONG bAlign : {1, 0}) {
         SCOPED_TRACE(bAlign);
+        SetVec(host.pose.eye, 0, 0, 10);
+        SetVec(host.pose.target, 0, 0, 5);
         SetVec(host.pickNormal, 0, 0, bAlign ? 0.0f : 1.0f);
         host.ClearCalls();
         EXPECT_EQ(S_OK, v->Seek(0, 0, 0.5f, bAlign, nullptr));
@@ -135,7 +137,9 @@ TEST_F(Seek, OrbitPointIsStoredOnlyWhileEnabled) {
 TEST_F(Seek, ClearsTheZoomRebaseFlag) {
     EXPECT_EQ(S_OK, v->Seek(0, 0, 0.0f, 0, nullptr));  // also with no step
     EXPECT_NEAR(1.0, ZoomRatioAfterMotionStart(), 1e-4);
-    // Each re-sync sets the flag again: the next one re-bases.
+    // Each re-sync sets the flag again: the next one that finds the distance
+    // changed re-bases.
+    SetVec(host.pose.eye, 0, 0, 30);
     EXPECT_NEAR(0.5, ZoomRatioAfterMotionStart(), 1e-4);
     ExpectOnlyBindingHeld();
 }

@@ -1,0 +1,105 @@
+// Shared by the orbit, pan and zoom tests: a Vantor object bound to a fake host,
+// and one tick of the timer service so that accelerated motions have a factor.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "support/TestUtil.h"
+#include "vantor_platform.h"
+
+namespace motiontest {
+
+// An expected vector written inline: EXPECT_VEC3_NEAR(p, V3(1, 2, 3), tol).
+struct V3 {
+    float v[3];
+    V3(float x, float y, float z) : v{x, y, z} {}
+    operator const float*() const { return v; }
+};
+
+// The smallest timer client: counts its ticks.
+class CountingSink final : public INavTimerSink {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (riid != IID_IUnknown && riid != IID_INavTimerSink) return E_NOINTERFACE;
+        *ppv = static_cast<INavTimerSink*>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_cRef; }
+    ULONG STDMETHODCALLTYPE Release() override { return --m_cRef; }
+    HRESULT STDMETHODCALLTYPE NavTimer(float) override {
+        ++ticks;
+        return S_OK;
+    }
+    int ticks = 0;
+    ULONG m_cRef = 1;
+};
+
+class BoundFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        v = vt::CreateVantor();
+        ASSERT_TRUE(v);
+        v3 = vt::Query<IVantor3>(v);
+    }
+    void Bind() {
+        ASSERT_EQ(S_OK, v->SetView3DObjectInterface(host.View()));
+        host.ClearCalls();
+    }
+    // Between calls only the binding's view, viewport and camera are held.
+    void ExpectOnlyBindingHeld() const { EXPECT_EQ(3, host.LiveReferences()); }
+    void TearDown() override {
+        v3 = nullptr;
+        v = nullptr;
+        EXPECT_EQ(0, host.LiveReferences());
+    }
+
+    // One 20 ms tick of the timer service on the manual clock. Before any frame
+    // sample the mean frame time is 0.1 s, so the acceleration factor becomes the
+    // acceleration multiplier. The host calls of the tick are forgotten.
+    void TickTimer() {
+        ComPtr<INavUtils> utils = vt::Query<INavUtils>(v);
+        CountingSink sink;
+        PlatformSetManualClock(TRUE, 1000);
+        ASSERT_EQ(S_OK, utils->RegisterInterestInTimer(&sink));
+        PlatformAdvanceClock(20);
+        MSG msg;
+        for (int i = 0; i < 10 && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); ++i) DispatchMessage(&msg);
+        EXPECT_EQ(1, sink.ticks);
+        EXPECT_EQ(S_OK, utils->UnregisterInterestInTimer(&sink));
+        PlatformSetManualClock(FALSE, 0);
+        host.ClearCalls();
+    }
+
+    // Arguments of every call of a method, in order.
+    std::vector<std::vector<double>> ArgsOfAll(const std::string& method) const {
+        std::vector<std::vector<double>> r;
+        for (const fake::Call& c : host.Calls(method)) r.push_back(c.args);
+        return r;
+    }
+
+    fake::FakeHost host;
+    ComPtr<IVantor2> v;
+    ComPtr<IVantor3> v3;
+};
+
+// Compares a call's float arguments to float precision.
+inline ::testing::AssertionResult ArgsNear(const std::vector<double>& actual, const std::vector<double>& expected) {
+    bool ok = actual.size() == expected.size();
+    for (size_t i = 0; ok && i < actual.size(); ++i) ok = std::fabs(actual[i] - expected[i]) <= vt::FloatTol(expected[i]);
+    if (ok) return ::testing::AssertionSuccess();
+    auto print = [](const std::vector<double>& a) {
+        std::string s = "(";
+        for (size_t i = 0; i < a.size(); ++i) s += (i ? ", " : "") + std::to_string(a[i]);
+        return s + ")";
+    };
+    return ::testing::AssertionFailure() << "arguments " << print(actual) << ", expected " << print(expected);
+}
+
+}  // namespace motiontest

@@ -1,0 +1,96 @@
+// Zoom to window end to end on the reference host: a rectangle drawn around an
+// object makes that object fill the view.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "reference/ReferenceHost.h"
+#include "support/TestUtil.h"
+
+namespace {
+
+// Where a world point appears in the view, as fractions (0 at the left and top).
+void Project(const refhost::CReferenceHost& host, const float* pWorld, double* pX, double* pY) {
+    float m[16], eye[3];
+    host.GetMatrix(m);
+    host.GetEye(eye);
+    double d[3], view[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i) d[i] = static_cast<double>(pWorld[i]) - eye[i];
+    for (int k = 0; k < 3; ++k)
+        for (int i = 0; i < 3; ++i) view[k] += d[i] * m[4 * i + k];
+    double h;  // visible height at the point's depth
+    if (host.GetProjection() == refhost::Projection::Perspective)
+        h = 2.0 * -view[2] * std::tan(host.GetFieldOfView() * 3.14159265358979 / 360.0);
+    else
+        h = host.GetOrthoHeight();
+    *pX = 0.5 + view[0] / (h * host.GetAspect());
+    *pY = 0.5 - view[1] / h;
+}
+
+struct Bounds {
+    double left = 1e30, top = 1e30, right = -1e30, bottom = -1e30;
+};
+
+// A flat panel 4 wide and 2 high in the plane z = 0, off the view centre.
+const float kPanel[4][3] = {{2, 1, 0}, {6, 1, 0}, {6, 3, 0}, {2, 3, 0}};
+
+Bounds PanelBounds(const refhost::CReferenceHost& host) {
+    Bounds b;
+    for (const auto& corner : kPanel) {
+        double x, y;
+        Project(host, corner, &x, &y);
+        b.left = std::min(b.left, x);
+        b.right = std::max(b.right, x);
+        b.top = std::min(b.top, y);
+        b.bottom = std::max(b.bottom, y);
+    }
+    return b;
+}
+
+TEST(ZoomWindowOnReferenceHost, PanelFillsTheViewsLargerSide) {
+    struct Case {
+        const char* name;
+        refhost::Projection projection;
+        INT iAtType;
+    };
+    const Case cases[] = {
+        {"perspective, target", refhost::Projection::Perspective, 0},
+        {"perspective, host's choice", refhost::Projection::Perspective, 4},
+        {"perspective, orbit point", refhost::Projection::Perspective, 2},
+        {"orthographic, target", refhost::Projection::Orthographic, 0},
+        {"orthographic, orbit point", refhost::Projection::Orthographic, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        refhost::CReferenceHost host;
+        {
+            ASSERT_EQ(S_OK, host.SetWindowSize(300, 200));
+            const float eye[3] = {0, 0, 10}, target[3] = {0, 0, 0}, up[3] = {0, 1, 0};
+            ASSERT_EQ(S_OK, host.SetCamera(eye, target, up));
+            host.SetProjection(c.projection);
+            ASSERT_EQ(S_OK, host.SetOrthoHeight(10));
+            ASSERT_EQ(S_OK, host.Scene().AddQuad(kPanel[0], kPanel[1], kPanel[2], kPanel[3]));
+            auto v = vt::CreateVantor();
+            ASSERT_EQ(S_OK, v->SetView3DObjectInterface(host.View()));
+            ASSERT_EQ(S_OK, v->SetInitialRotatePoint());  // the orbit point at the panel's depth
+
+            const Bounds before = PanelBounds(host);
+            ASSERT_LT(before.right - before.left, 0.5);  // small in the view to begin with
+            EXPECT_EQ(S_OK, v->ZoomWindowExt(static_cast<float>(before.top), static_cast<float>(before.left),
+                                             static_cast<float>(before.bottom), static_cast<float>(before.right), c.iAtType));
+
+            const Bounds after = PanelBounds(host);
+            const double w = after.right - after.left, h = after.bottom - after.top;
+            EXPECT_NEAR(1.0, std::max(w, h), 1e-4);  // the wider side fills the view's width
+            EXPECT_NEAR(0.5, (after.left + after.right) * 0.5, 1e-4);
+            EXPECT_NEAR(0.5, (after.top + after.bottom) * 0.5, 1e-4);
+            // The panel keeps its proportions: 4 by 2 in a 3 : 2 view.
+            EXPECT_NEAR(w * 300 / (h * 200), 2.0, 1e-3);
+            EXPECT_EQ(c.iAtType == 4 ? 1u : 0u, host.PrepareZoomWindowCalls());
+        }
+        EXPECT_EQ(0, host.LiveReferences());
+    }
+}
+
+}  // namespace

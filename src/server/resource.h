@@ -1,0 +1,24 @@
+// Resource identifiers and version information: one source for the code and
+// the Windows resource script, so plain #defines only.
+#pragma once
+
+#define IDR_TYPELIB 1
+#define IDS_PROJNAME 100
+#define IDR_VANTOR 102
+
+#define VANTOR_PROJNAME "Vantor"
+
+#define VANTOR_FILEVERSION 1, 0, 0, 0
+#define VANTOR_FILEVERSION_STR "1.0.0.0"
+#define VANTOR_PRODUCTVERSION 1, 0, 0, 0
+#define VANTOR_PRODUCTVERSION_STR "1.0.0.0"
+#define VANTOR_FILE_DESCRIPTION "Vantor camera navigation"
+#define VANTOR_INTERNAL_NAME "Vantor"
+#define VANTOR_ORIGINAL_FILENAME "Vantor.dll"
+#define VANTOR_PRODUCT_NAME "Vantor"
+
+// The type library's attributes (LIBID_VANTORLib in vantor/vantor.h).
+#define VANTOR_TYPELIB_NAME "VANTORLib"
+#define VANTOR_TYPELIB_HELPSTRING "Vantor 1.0 Type Library"
+#define VANTOR_TYPELIB_MAJOR 1
+#define VANTOR_TYPELIB_MINOR 0

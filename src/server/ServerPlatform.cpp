@@ -1,0 +1,132 @@
+#include "server/ServerPlatform.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "server/Resources.h"
+#include "vantor/vantor.h"
+
+namespace {
+
+// An address inside this library, for finding the module that holds it. It is
+// internal, so a second copy of the library loaded in the same process finds itself.
+void ModuleAnchor() {}
+
+#ifdef _WIN32
+std::wstring Wide(const std::string& s) {
+    if (s.empty()) return std::wstring();
+    const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+    std::wstring w(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), &w[0], n);
+    return w;
+}
+
+std::string Utf8(const std::wstring& w) {
+    if (w.empty()) return std::string();
+    const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+    std::string s(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), &s[0], n, nullptr, nullptr);
+    return s;
+}
+#endif
+
+}  // namespace
+
+HINSTANCE ServerModuleInstance() noexcept {
+    HMODULE hModule = nullptr;
+    const DWORD dwFlags = GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT;
+#ifdef _WIN32
+    GetModuleHandleExW(dwFlags, reinterpret_cast<LPCWSTR>(&ModuleAnchor), &hModule);
+#else
+    GetModuleHandleExA(dwFlags, reinterpret_cast<const char*>(&ModuleAnchor), &hModule);
+#endif
+    return hModule;
+}
+
+HRESULT ServerModuleFileName(std::string& strPath) {
+    const HMODULE hModule = ServerModuleInstance();
+    if (!hModule) return E_FAIL;
+    for (DWORD nSize = 260; nSize <= 65536; nSize *= 2) {
+#ifdef _WIN32
+        std::vector<wchar_t> buf(nSize);
+        const DWORD n = GetModuleFileNameW(hModule, buf.data(), nSize);
+        if (n == 0) return E_FAIL;
+        if (n < nSize) {
+            strPath = Utf8(std::wstring(buf.data(), n));
+            return S_OK;
+        }
+#else
+        std::vector<char> buf(nSize);
+        const DWORD n = GetModuleFileNameA(hModule, buf.data(), nSize);
+        if (n == 0) return E_FAIL;
+        if (n < nSize) {
+            strPath.assign(buf.data(), n);
+            return S_OK;
+        }
+#endif
+    }
+    return E_FAIL;
+}
+
+bool ServerReadFirstLine(const std::string& strPath, size_t cchMax, std::string& strLine) {
+#ifdef _WIN32
+    std::FILE* pFile = _wfopen(Wide(strPath).c_str(), L"r");
+#else
+    std::FILE* pFile = std::fopen(strPath.c_str(), "r");
+#endif
+    if (!pFile) return false;
+    std::vector<char> buf(cchMax + 1);
+    const bool bRead = std::fgets(buf.data(), static_cast<int>(buf.size()), pFile) != nullptr;
+    std::fclose(pFile);
+    if (bRead) strLine = buf.data();
+    return bRead;
+}
+
+#ifdef _WIN32
+
+// The system registrar and the resources it reads come with the Windows build.
+HRESULT ServerRunRegistryScript(const std::string&, const std::string&, bool) { return E_NOTIMPL; }
+
+HRESULT ServerLoadTypeLib(const std::string& strPath, ComPtr<ITypeLib>& pTypeLib) {
+    return LoadTypeLibEx(Wide(strPath).c_str(), REGKIND_NONE, pTypeLib.ReleaseAndGetAddressOf());
+}
+
+HRESULT ServerRegisterTypeLib(ITypeLib* pTypeLib, const std::string& strPath, const std::string& strHelpDir) {
+    std::wstring path = Wide(strPath), helpDir = Wide(strHelpDir);
+    return RegisterTypeLib(pTypeLib, &path[0], helpDir.empty() ? nullptr : &helpDir[0]);
+}
+
+bool ServerUnRegisterTypeLib(const TLIBATTR& attr, HRESULT* phr) noexcept {
+    typedef HRESULT(WINAPI * PFN_UNREGISTERTYPELIB)(REFGUID, WORD, WORD, LCID, SYSKIND);
+    HMODULE hOleAut = LoadLibraryW(L"oleaut32.dll");
+    if (!hOleAut) return false;
+    auto pfn = reinterpret_cast<PFN_UNREGISTERTYPELIB>(reinterpret_cast<void*>(GetProcAddress(hOleAut, "UnRegisterTypeLib")));
+    if (pfn) *phr = pfn(attr.guid, attr.wMajorVerNum, attr.wMinorVerNum, attr.lcid, attr.syskind);
+    FreeLibrary(hOleAut);
+    return pfn != nullptr;
+}
+
+#else  // !_WIN32
+
+HRESULT ServerRunRegistryScript(const std::string& strModule, const std::string& strProduct, bool bRegister) {
+    const PlatformRegistrarReplacement aReplacements[] = {{"MODULE", strModule.c_str()}, {"PRODUCT", strProduct.c_str()}};
+    return PlatformRunRegistryScript(VantorRegistryScript(), aReplacements, 2, bRegister ? TRUE : FALSE);
+}
+
+// The library carries its type library's attributes as data; the file itself holds no type library here.
+HRESULT ServerLoadTypeLib(const std::string&, ComPtr<ITypeLib>& pTypeLib) {
+    const TLIBATTR attr = {LIBID_VANTORLib, 0, SYS_LINUX, VANTOR_TYPELIB_MAJOR, VANTOR_TYPELIB_MINOR, 0};
+    return PlatformCreateTypeLib(&attr, VANTOR_TYPELIB_NAME, VANTOR_TYPELIB_HELPSTRING, pTypeLib.ReleaseAndGetAddressOf());
+}
+
+HRESULT ServerRegisterTypeLib(ITypeLib* pTypeLib, const std::string& strPath, const std::string& strHelpDir) {
+    return RegisterTypeLib(pTypeLib, strPath.c_str(), strHelpDir.c_str());
+}
+
+// The platform library holds the function, so it is always found.
+bool ServerUnRegisterTypeLib(const TLIBATTR& attr, HRESULT* phr) noexcept {
+    *phr = UnRegisterTypeLib(attr.guid, attr.wMajorVerNum, attr.wMinorVerNum, attr.lcid, attr.syskind);
+    return true;
+}
+
+#endif  // _WIN32

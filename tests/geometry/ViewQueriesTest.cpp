@@ -176,14 +176,13 @@ TEST_F(ViewQueries, ScreenExtentsTable) {
         {"no state", fake::Projection::Orthographic, 0, 8, 2, 10, "GetState", {-40 * tan15, 20 * tan15, 10}},
     };
     for (const Case& c : cases) {
-        fake::FakeHost& h = host;
-        h.pose.projection = c.projection;
-        h.pose.fov = c.fov;
-        h.pose.height = c.height;
-        h.aspect = c.aspect;
-        h.pose.eye[2] = c.distance;
+        host.pose.projection = c.projection;
+        host.pose.fov = c.fov;
+        host.pose.height = c.height;
+        host.aspect = c.aspect;
+        host.pose.eye[2] = c.distance;
         for (const char* m : {"GetDistance", "GetFieldOfView", "GetAspect", "GetFrame", "GetHeight", "GetState"})
-            h.SetResult(m, std::string(m) == c.failing ? E_FAIL : S_OK);
+            host.SetResult(m, std::string(m) == c.failing ? E_FAIL : S_OK);
         float ext[3];
         vt::Fill(ext, 3);
         EXPECT_EQ(S_OK, utils->GetScreenExtents(ext)) << c.name;

@@ -100,7 +100,7 @@ HRESULT CVantor::UpdateCrosshair() {
     ComPtr<IHostOverlayGraphics> pGraphics;
     VANTOR_RETURN_IF_FAILED(GetOverlay(m_pHostView, pOverlay, pGraphics));
 
-    // Position as view fractions; the scale undoes the aspect on the longer axis.
+    // Position as fractions of the view size; scale from the aspect (height / width).
     const float aPos[2] = {static_cast<float>(m_iCrosshairPosX) / static_cast<float>(m_iViewWidth),
                            static_cast<float>(m_iCrosshairPosY) / static_cast<float>(m_iViewHeight)};
     const float a = m_fViewAspect;

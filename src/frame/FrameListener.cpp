@@ -12,7 +12,7 @@ constexpr double kMinValidFrameTime = 1e-6;
 
 HRESULT STDMETHODCALLTYPE CVantor::FrameBegin(DWORD, DWORD) { return S_OK; }
 
-// Always E_FAIL: the host does not look at a listener's answer for anything else.
+// Called by the host after each rendered frame; answers E_FAIL in every case.
 HRESULT STDMETHODCALLTYPE CVantor::FrameEnd(DWORD, DWORD) {
     if (m_pHostViewport) {
         double dTime1 = 0.0;

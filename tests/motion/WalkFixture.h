@@ -85,7 +85,13 @@ protected:
         return v3.Get();
     }
     // Eye on the z axis at fDistance from the target at the origin.
-    void SetEyeDistance(float fDistance) { host.pose.eye[2] = fDistance; }
+    void SetEyeDistance(float fDistance) {
+        for (int i = 0; i < 3; ++i) {
+            host.pose.eye[i] = 0.0f;
+            host.pose.target[i] = 0.0f;
+        }
+        host.pose.eye[2] = fDistance;
+    }
     fake::FakeHost host;
     ComPtr<IVantor2> v;
     ComPtr<IVantor3> v3;

@@ -20,14 +20,17 @@ void CVantor::FinalConstruct() noexcept {
 }
 
 void CVantor::FinalRelease() noexcept {
-    if (m_uTimerId != 0) {
-        KillTimer(nullptr, m_uTimerId);
-        m_uTimerId = 0;
-    }
+    // The id is cleared and the object leaves the list under the lock before the
+    // timer dies: timer ids are reused, and another thread's tick must not find
+    // this object under a recycled id.
+    UINT_PTR uTimerId;
     {
         std::lock_guard<std::mutex> lock(g_mxVantorInstances);
+        uTimerId = m_uTimerId;
+        m_uTimerId = 0;
         g_aVantorInstances.Remove(this);
     }
+    if (uTimerId != 0) KillTimer(nullptr, uTimerId);
     DeleteCrosshair();
     std::free(m_pdFrameSamples);
     m_pdFrameSamples = nullptr;

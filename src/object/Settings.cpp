@@ -55,9 +55,15 @@ HRESULT STDMETHODCALLTYPE CVantor::GetCollisionDetectionEnabled(LONG* pEnabled) 
     return GetField(m_bCollisionDetectionEnabled, pEnabled, E_INVALIDARG);
 }
 
+// Seconds; half the tick counter's range, so the elapsed time cannot wrap past the end.
+static constexpr float kMaxInterpolateCameraTime = 2147483.0f;
+
 HRESULT STDMETHODCALLTYPE CVantor::SetInterpolateCameraTime(float fTime) {
     VANTOR_REQUIRE_FINITE(fTime);
     if (fTime < 0.0f) return E_INVALIDARG;
+    // The transition measures its elapsed time with the 32-bit millisecond tick
+    // count, which wraps after about 49.7 days: a longer duration would never end.
+    if (fTime > kMaxInterpolateCameraTime) return E_INVALIDARG;
     m_fInterpolateCameraTime = fTime;
     return S_OK;
 }

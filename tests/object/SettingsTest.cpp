@@ -57,7 +57,7 @@ std::vector<Setting> AllSettings() {
         {"CollisionMinDistance", Setter(V, &I2::SetCollisionMinDistance), Getter(V, &I2::GetCollisionMinDistance), 0, 1.5, {kNaN, -kInf}, E_INVALIDARG, E_INVALIDARG},
         {"CollisionCheckBackwards", Setter(V, &I2::SetCollisionCheckBackwardsEnabled), Getter(V, &I2::GetCollisionCheckBackwardsEnabled), 1, 0, {}, S_OK, E_INVALIDARG},
         {"CollisionDetection", Setter(V, &I2::SetCollisionDetectionEnabled), Getter(V, &I2::GetCollisionDetectionEnabled), 0, -1, {}, S_OK, E_INVALIDARG},
-        {"InterpolateCameraTime", Setter(V, &I2::SetInterpolateCameraTime), Getter(V, &I2::GetInterpolateCameraTime), 0.5, 0, {-0.1, kNaN, kInf}, E_INVALIDARG, E_INVALIDARG},
+        {"InterpolateCameraTime", Setter(V, &I2::SetInterpolateCameraTime), Getter(V, &I2::GetInterpolateCameraTime), 0.5, 0, {-0.1, kNaN, kInf, 3e6, 5e9}, E_INVALIDARG, E_INVALIDARG},
         {"InterpolateCameraEnabled", Setter(V, &I2::SetInterpolateCameraEnabled), Getter(V, &I2::GetInterpolateCameraEnabled), 0, 7, {}, S_OK, E_INVALIDARG},
         {"SeekOrbitPointEnabled", Setter(V, &I2::SetSeekOrbitPointEnabled), Getter(V, &I2::GetSeekOrbitPointEnabled), 1, 0, {}, S_OK, E_INVALIDARG},
         {"CenterRotatePointEnabled", Setter(V, &I2::SetCenterRotatePointEnabled), Getter(V, &I2::GetCenterRotatePointEnabled), 0, 3, {}, S_OK, E_INVALIDARG},

@@ -1,9 +1,12 @@
 #include "reference/Bvh.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <new>
+#include <thread>
 #include <utility>
 
 namespace refhost {
@@ -108,7 +111,7 @@ struct PrimRef {
     float bmin[3];
     uint32_t id;
     float bmax[3];
-    uint32_t pad;
+    uint32_t bin;  // bin of the last binning pass over this primitive
     float Centroid(int a) const { return 0.5f * (bmin[a] + bmax[a]); }
 };
 
@@ -117,8 +120,8 @@ struct Box {
     float bmax[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
     void Grow(const float* lo, const float* hi) {
         for (int a = 0; a < 3; ++a) {
-            bmin[a] = std::min(bmin[a], lo[a]);
-            bmax[a] = std::max(bmax[a], hi[a]);
+            bmin[a] = lo[a] < bmin[a] ? lo[a] : bmin[a];
+            bmax[a] = hi[a] > bmax[a] ? hi[a] : bmax[a];
         }
     }
     void Grow(const Box& b) { Grow(b.bmin, b.bmax); }
@@ -127,14 +130,23 @@ struct Box {
         if (dx < 0.0 || dy < 0.0 || dz < 0.0) return 0.0;
         return dx * dy + dy * dz + dz * dx;
     }
+    int WidestAxis() const {
+        int w = 0;
+        for (int a = 1; a < 3; ++a)
+            if (bmax[a] - bmin[a] > bmax[w] - bmin[w]) w = a;
+        return w;
+    }
 };
 
 constexpr int kBins = 16;
 constexpr uint32_t kMaxLeaf = 8;
 constexpr double kTraversalCost = 1.0;  // relative to one triangle test
+// Subtrees of at most this many triangles are built by worker threads.
+constexpr uint32_t kParallelGrain = 16384;
 
 struct Bin {
     Box box;
+    Box centroids;
     uint32_t count = 0;
 };
 
@@ -143,6 +155,7 @@ struct BuildItem {
     uint32_t first;
     uint32_t count;
     uint32_t depth;
+    Box centroids;
 };
 
 void SetBox(BvhNode* pNode, const Box& b) {
@@ -152,15 +165,130 @@ void SetBox(BvhNode* pNode, const Box& b) {
     }
 }
 
-Box BoundsOf(const PrimRef* p, uint32_t n) {
-    Box b;
-    for (uint32_t i = 0; i < n; ++i) b.Grow(p[i].bmin, p[i].bmax);
-    return b;
+void BoundsOf(const PrimRef* p, uint32_t n, Box* pBox, Box* pCentroids) {
+    for (uint32_t i = 0; i < n; ++i) {
+        pBox->Grow(p[i].bmin, p[i].bmax);
+        const float c[3] = {p[i].Centroid(0), p[i].Centroid(1), p[i].Centroid(2)};
+        pCentroids->Grow(c, c);
+    }
 }
 
-inline int BinOf(float c, float lo, float scale) {
-    const int b = static_cast<int>((c - lo) * scale);
-    return std::min(std::max(b, 0), kBins - 1);
+// Builds the subtree of item into nodes (item.node indexes nodes, whose box is
+// already set). Items of at most grain triangles are handed to pDeferred
+// instead, when given.
+void BuildSubtree(std::vector<PrimRef>& refs, std::vector<BvhNode>& nodes, const BuildItem& root, uint32_t grain,
+                  std::vector<BuildItem>* pDeferred, uint32_t* pDepth) {
+    std::vector<BuildItem> work;
+    work.push_back(root);
+    while (!work.empty()) {
+        const BuildItem item = work.back();
+        work.pop_back();
+        if (pDeferred && item.count <= grain) {
+            pDeferred->push_back(item);
+            continue;
+        }
+        *pDepth = std::max(*pDepth, item.depth);
+        PrimRef* prims = refs.data() + item.first;
+        const uint32_t n = item.count;
+        const Box& cb = item.centroids;
+        auto makeLeaf = [&]() {
+            nodes[item.node].first = item.first;
+            nodes[item.node].count = n;
+        };
+        if (n == 1) {
+            makeLeaf();
+            continue;
+        }
+
+        uint32_t nLeft = 0;
+        Box leftBox, rightBox, leftCentroids, rightCentroids;
+        bool bBoundsKnown = false;
+        const int axis = cb.WidestAxis();
+        const float extent = cb.bmax[axis] - cb.bmin[axis];
+        // 32 halvings reach a leaf from any count, so forced medians keep the depth bounded.
+        const bool bForceMedian = item.depth + 1 >= CBvh::kMaxDepth - 32;
+        if (!bForceMedian && extent > 0.0f) {
+            // Binned along the widest centroid axis only: a third of the work of
+            // all three axes for nearly the same tree.
+            Bin bins[kBins];
+            const float lo = cb.bmin[axis];
+            const float scale = float(kBins) / extent;
+            for (uint32_t i = 0; i < n; ++i) {
+                PrimRef& p = prims[i];
+                const float c[3] = {p.Centroid(0), p.Centroid(1), p.Centroid(2)};
+                const int b = std::min(std::max(static_cast<int>((c[axis] - lo) * scale), 0), kBins - 1);
+                p.bin = static_cast<uint32_t>(b);
+                bins[b].box.Grow(p.bmin, p.bmax);
+                bins[b].centroids.Grow(c, c);
+                ++bins[b].count;
+            }
+            double rightArea[kBins];
+            uint32_t rightCount[kBins];
+            Box acc;
+            uint32_t cnt = 0;
+            for (int b = kBins - 1; b > 0; --b) {
+                acc.Grow(bins[b].box);
+                cnt += bins[b].count;
+                rightArea[b] = acc.HalfArea();
+                rightCount[b] = cnt;
+            }
+            double bestCost = std::numeric_limits<double>::infinity();
+            int bestSplit = 0;
+            acc = Box();
+            cnt = 0;
+            for (int b = 0; b < kBins - 1; ++b) {
+                acc.Grow(bins[b].box);
+                cnt += bins[b].count;
+                if (cnt == 0 || rightCount[b + 1] == 0) continue;
+                const double cost = cnt * acc.HalfArea() + rightCount[b + 1] * rightArea[b + 1];
+                if (cost < bestCost) {
+                    bestCost = cost;
+                    bestSplit = b + 1;
+                }
+            }
+            Box nodeBox;
+            nodeBox.Grow(nodes[item.node].bmin, nodes[item.node].bmax);
+            const double nodeArea = nodeBox.HalfArea();
+            const double splitCost = kTraversalCost + (nodeArea > 0.0 ? bestCost / nodeArea : double(n));
+            if (n <= kMaxLeaf && splitCost >= double(n)) {
+                makeLeaf();
+                continue;
+            }
+            const uint32_t split = static_cast<uint32_t>(bestSplit);
+            PrimRef* mid = std::partition(prims, prims + n, [split](const PrimRef& p) { return p.bin < split; });
+            nLeft = static_cast<uint32_t>(mid - prims);
+            for (int b = 0; b < kBins; ++b) {
+                (b < bestSplit ? leftBox : rightBox).Grow(bins[b].box);
+                (b < bestSplit ? leftCentroids : rightCentroids).Grow(bins[b].centroids);
+            }
+            bBoundsKnown = true;
+        } else if (!bForceMedian && n <= kMaxLeaf) {
+            // Every centroid in one point: nothing to gain from splitting.
+            makeLeaf();
+            continue;
+        }
+        if (nLeft == 0 || nLeft == n) {
+            // Median split along the widest centroid axis (also for coincident centroids).
+            nLeft = n / 2;
+            std::nth_element(prims, prims + nLeft, prims + n,
+                             [axis](const PrimRef& p, const PrimRef& q) { return p.Centroid(axis) < q.Centroid(axis); });
+            bBoundsKnown = false;
+        }
+        if (!bBoundsKnown) {
+            leftBox = rightBox = leftCentroids = rightCentroids = Box();
+            BoundsOf(prims, nLeft, &leftBox, &leftCentroids);
+            BoundsOf(prims + nLeft, n - nLeft, &rightBox, &rightCentroids);
+        }
+        const uint32_t left = static_cast<uint32_t>(nodes.size());
+        nodes.push_back(BvhNode{});
+        nodes.push_back(BvhNode{});
+        SetBox(&nodes[left], leftBox);
+        SetBox(&nodes[left + 1], rightBox);
+        nodes[item.node].first = left;
+        nodes[item.node].count = 0;
+        work.push_back(BuildItem{left + 1, item.first + nLeft, n - nLeft, item.depth + 1, rightCentroids});
+        work.push_back(BuildItem{left, item.first, nLeft, item.depth + 1, leftCentroids});
+    }
 }
 
 }  // namespace
@@ -172,165 +300,104 @@ void CBvh::Clear() {
     m_depth = 0;
 }
 
-void CBvh::Build(const float* pVertices, const uint32_t* pIndices, uint32_t nTriangles) {
+bool CBvh::Build(const float* pVertices, const uint32_t* pIndices, uint32_t nTriangles) noexcept {
     Clear();
-    if (nTriangles == 0) return;
-
-    std::vector<PrimRef> refs(nTriangles);
-    for (uint32_t i = 0; i < nTriangles; ++i) {
-        PrimRef& p = refs[i];
-        const float* v0 = pVertices + 3 * size_t(pIndices[3 * size_t(i)]);
-        const float* v1 = pVertices + 3 * size_t(pIndices[3 * size_t(i) + 1]);
-        const float* v2 = pVertices + 3 * size_t(pIndices[3 * size_t(i) + 2]);
-        for (int a = 0; a < 3; ++a) {
-            p.bmin[a] = std::min({v0[a], v1[a], v2[a]});
-            p.bmax[a] = std::max({v0[a], v1[a], v2[a]});
-        }
-        p.id = i;
-        p.pad = 0;
-    }
-
-    m_nodes.reserve(2 * size_t(nTriangles) - 1);
-    m_nodes.push_back(BvhNode{});
-    SetBox(&m_nodes[0], BoundsOf(refs.data(), nTriangles));
-
-    std::vector<BuildItem> work;
-    work.push_back(BuildItem{0, 0, nTriangles, 0});
-    while (!work.empty()) {
-        const BuildItem item = work.back();
-        work.pop_back();
-        m_depth = std::max(m_depth, item.depth);
-        PrimRef* prims = refs.data() + item.first;
-        const uint32_t n = item.count;
-
-        auto makeLeaf = [&]() {
-            BvhNode& node = m_nodes[item.node];
-            node.first = item.first;
-            node.count = n;
-        };
-        if (n == 1) {
-            makeLeaf();
-            continue;
-        }
-
-        Box cb;  // centroid bounds
-        for (uint32_t i = 0; i < n; ++i) {
-            float c[3] = {prims[i].Centroid(0), prims[i].Centroid(1), prims[i].Centroid(2)};
-            cb.Grow(c, c);
-        }
-
-        uint32_t nLeft = 0;
-        Box leftBox, rightBox;
-        bool bBoxesKnown = false;
-        const bool bForceMedian = item.depth + 1 >= kMaxDepth - 32;  // 32 halvings reach any leaf
-        int bestAxis = -1;
-        int bestSplit = 0;
-        if (!bForceMedian) {
-            Bin bins[3][kBins];
-            float scale[3];
-            bool active[3];
+    if (nTriangles == 0) return true;
+    try {
+        std::vector<PrimRef> refs(nTriangles);
+        BuildItem root{0, 0, nTriangles, 0, Box()};
+        Box rootBox;
+        for (uint32_t i = 0; i < nTriangles; ++i) {
+            PrimRef& p = refs[i];
+            const float* v0 = pVertices + 3 * size_t(pIndices[3 * size_t(i)]);
+            const float* v1 = pVertices + 3 * size_t(pIndices[3 * size_t(i) + 1]);
+            const float* v2 = pVertices + 3 * size_t(pIndices[3 * size_t(i) + 2]);
             for (int a = 0; a < 3; ++a) {
-                const float ext = cb.bmax[a] - cb.bmin[a];
-                active[a] = ext > 0.0f;
-                scale[a] = active[a] ? float(kBins) / ext : 0.0f;
+                p.bmin[a] = std::min({v0[a], v1[a], v2[a]});
+                p.bmax[a] = std::max({v0[a], v1[a], v2[a]});
             }
-            for (uint32_t i = 0; i < n; ++i) {
-                const PrimRef& p = prims[i];
-                for (int a = 0; a < 3; ++a) {
-                    if (!active[a]) continue;
-                    Bin& b = bins[a][BinOf(p.Centroid(a), cb.bmin[a], scale[a])];
-                    b.box.Grow(p.bmin, p.bmax);
-                    ++b.count;
-                }
+            p.id = i;
+            p.bin = 0;
+        }
+        BoundsOf(refs.data(), nTriangles, &rootBox, &root.centroids);
+        m_nodes.reserve(2 * size_t(nTriangles) - 1);
+        m_nodes.push_back(BvhNode{});
+        SetBox(&m_nodes[0], rootBox);
+
+        // The top of the tree here; subtrees below the grain on worker threads,
+        // each into nodes of its own that are spliced in afterwards.
+        const unsigned hw = std::thread::hardware_concurrency();
+        const unsigned nThreads = std::min(8u, std::max(1u, hw));
+        const bool bParallel = nThreads > 1 && nTriangles > 2 * kParallelGrain;
+        std::vector<BuildItem> deferred;
+        uint32_t depth = 0;
+        BuildSubtree(refs, m_nodes, root, kParallelGrain, bParallel ? &deferred : nullptr, &depth);
+        if (!deferred.empty()) {
+            struct Part {
+                BuildItem item;
+                std::vector<BvhNode> nodes;
+                uint32_t depth = 0;
+                bool bFailed = false;
+            };
+            std::vector<Part> parts(deferred.size());
+            for (size_t i = 0; i < deferred.size(); ++i) {
+                parts[i].item = deferred[i];
+                parts[i].item.node = 0;  // the subtree's root is its first node
             }
-            double bestCost = std::numeric_limits<double>::infinity();
-            for (int a = 0; a < 3; ++a) {
-                if (!active[a]) continue;
-                double rightArea[kBins];
-                uint32_t rightCount[kBins];
-                Box acc;
-                uint32_t cnt = 0;
-                for (int b = kBins - 1; b > 0; --b) {
-                    acc.Grow(bins[a][b].box);
-                    cnt += bins[a][b].count;
-                    rightArea[b] = acc.HalfArea();
-                    rightCount[b] = cnt;
-                }
-                acc = Box();
-                cnt = 0;
-                for (int b = 0; b < kBins - 1; ++b) {
-                    acc.Grow(bins[a][b].box);
-                    cnt += bins[a][b].count;
-                    if (cnt == 0 || rightCount[b + 1] == 0) continue;
-                    const double cost = cnt * acc.HalfArea() + rightCount[b + 1] * rightArea[b + 1];
-                    if (cost < bestCost) {
-                        bestCost = cost;
-                        bestAxis = a;
-                        bestSplit = b + 1;
+            std::atomic<size_t> next{0};
+            auto worker = [&]() {
+                for (size_t i; (i = next.fetch_add(1)) < parts.size();) {
+                    Part& part = parts[i];
+                    try {
+                        part.nodes.reserve(2 * size_t(part.item.count) - 1);
+                        part.nodes.push_back(m_nodes[deferred[i].node]);
+                        BuildSubtree(refs, part.nodes, part.item, 0, nullptr, &part.depth);
+                    } catch (...) {
+                        part.bFailed = true;
                     }
                 }
+            };
+            std::vector<std::thread> threads;
+            try {
+                for (unsigned t = 1; t < nThreads; ++t) threads.emplace_back(worker);
+            } catch (...) {
+                // Fewer threads: the calling thread works through the rest.
             }
-            const Box nodeBox = [&] {
-                Box b;
-                b.Grow(m_nodes[item.node].bmin, m_nodes[item.node].bmax);
-                return b;
-            }();
-            const double nodeArea = nodeBox.HalfArea();
-            if (bestAxis >= 0) {
-                const double splitCost = kTraversalCost + (nodeArea > 0.0 ? bestCost / nodeArea : double(n));
-                if (n <= kMaxLeaf && splitCost >= double(n)) {
-                    makeLeaf();
-                    continue;
+            worker();
+            for (auto& t : threads) t.join();
+            for (size_t i = 0; i < parts.size(); ++i) {
+                const Part& part = parts[i];
+                if (part.bFailed) throw std::bad_alloc();
+                // Local node k > 0 lands at base + k; child links move with it.
+                const uint32_t base = static_cast<uint32_t>(m_nodes.size()) - 1;
+                for (size_t k = 0; k < part.nodes.size(); ++k) {
+                    BvhNode node = part.nodes[k];
+                    if (node.count == 0) node.first += base;
+                    if (k == 0)
+                        m_nodes[deferred[i].node] = node;
+                    else
+                        m_nodes.push_back(node);
                 }
-                const int a = bestAxis;
-                const float lo = cb.bmin[a], sc = scale[a];
-                PrimRef* mid = std::partition(prims, prims + n, [&](const PrimRef& p) {
-                    return BinOf(p.Centroid(a), lo, sc) < bestSplit;
-                });
-                nLeft = static_cast<uint32_t>(mid - prims);
-                for (int b = 0; b < kBins; ++b) (b < bestSplit ? leftBox : rightBox).Grow(bins[a][b].box);
-                bBoxesKnown = true;
-            } else if (n <= kMaxLeaf) {
-                // Every centroid in one point: nothing to gain from splitting.
-                makeLeaf();
-                continue;
+                depth = std::max(depth, part.depth);
             }
         }
-        if (nLeft == 0 || nLeft == n) {
-            // Median split along the widest centroid axis (also for coincident centroids).
-            int a = 0;
-            for (int k = 1; k < 3; ++k)
-                if (cb.bmax[k] - cb.bmin[k] > cb.bmax[a] - cb.bmin[a]) a = k;
-            nLeft = n / 2;
-            std::nth_element(prims, prims + nLeft, prims + n,
-                             [a](const PrimRef& p, const PrimRef& q) { return p.Centroid(a) < q.Centroid(a); });
-            bBoxesKnown = false;
-        }
-        if (!bBoxesKnown) {
-            leftBox = BoundsOf(prims, nLeft);
-            rightBox = BoundsOf(prims + nLeft, n - nLeft);
-        }
-        const uint32_t left = static_cast<uint32_t>(m_nodes.size());
-        m_nodes.push_back(BvhNode{});
-        m_nodes.push_back(BvhNode{});
-        SetBox(&m_nodes[left], leftBox);
-        SetBox(&m_nodes[left + 1], rightBox);
-        m_nodes[item.node].first = left;
-        m_nodes[item.node].count = 0;
-        work.push_back(BuildItem{left + 1, item.first + nLeft, n - nLeft, item.depth + 1});
-        work.push_back(BuildItem{left, item.first, nLeft, item.depth + 1});
-    }
+        m_depth = depth;
 
-    m_triangles.resize(nTriangles);
-    m_ids.resize(nTriangles);
-    for (uint32_t i = 0; i < nTriangles; ++i) {
-        const uint32_t id = refs[i].id;
-        m_ids[i] = id;
-        for (int k = 0; k < 3; ++k) {
-            const float* v = pVertices + 3 * size_t(pIndices[3 * size_t(id) + k]);
-            for (int a = 0; a < 3; ++a) m_triangles[i].v[3 * k + a] = v[a];
+        m_triangles.resize(nTriangles);
+        m_ids.resize(nTriangles);
+        for (uint32_t i = 0; i < nTriangles; ++i) {
+            const uint32_t id = refs[i].id;
+            m_ids[i] = id;
+            for (int k = 0; k < 3; ++k) {
+                const float* v = pVertices + 3 * size_t(pIndices[3 * size_t(id) + k]);
+                for (int a = 0; a < 3; ++a) m_triangles[i].v[3 * k + a] = v[a];
+            }
         }
+    } catch (...) {
+        Clear();
+        return false;
     }
+    return true;
 }
 
 bool CBvh::Intersect(const CRay& ray, float tMax, RayHit* pHit) const {

@@ -47,8 +47,9 @@ static_assert(sizeof(BvhNode) == 32, "two nodes per cache line");
 class CBvh {
 public:
     // Builds over nTriangles triangles given by index triples into a vertex array
-    // of float x, y, z. Replaces any earlier hierarchy.
-    void Build(const float* pVertices, const uint32_t* pIndices, uint32_t nTriangles);
+    // of float x, y, z, replacing any earlier hierarchy. Large inputs are built
+    // on several threads. false (and an empty hierarchy) when memory runs out.
+    bool Build(const float* pVertices, const uint32_t* pIndices, uint32_t nTriangles) noexcept;
     void Clear();
 
     // Nearest hit with 0 < t < tMax; false when the ray hits nothing.

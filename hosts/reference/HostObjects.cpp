@@ -461,6 +461,7 @@ void CHostView::GetRay(double dX, double dY, float* pOrigin, float* pDir) const 
 
 HRESULT CHostView::PickAt(LONG x, LONG y, float* pPoint, float* pNormal) {
     if (!pPoint || !pNormal) return E_POINTER;
+    if (FAILED(m_scene.Build())) return E_OUTOFMEMORY;
     float origin[3];
     float dir[3];
     GetRay(x + 0.5, y + 0.5, origin, dir);

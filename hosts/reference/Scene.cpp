@@ -144,14 +144,15 @@ void CScene::ComputeBounds(float* pMin, float* pMax) const {
     }
 }
 
-void CScene::Build() {
-    if (!m_bDirty) return;
-    m_bvh.Build(m_vertices.data(), m_indices.data(), TriangleCount());
+HRESULT CScene::Build() {
+    if (!m_bDirty) return S_OK;
+    if (!m_bvh.Build(m_vertices.data(), m_indices.data(), TriangleCount())) return E_OUTOFMEMORY;
     m_bDirty = false;
+    return S_OK;
 }
 
 bool CScene::Intersect(const float* pOrigin, const float* pDirection, float tMax, RayHit* pHit) {
-    Build();
+    if (FAILED(Build())) return false;
     CRay ray;
     ray.Init(pOrigin, pDirection);
     return m_bvh.Intersect(ray, tMax, pHit);

@@ -42,14 +42,16 @@ public:
     // max = -FLT_MAX on every axis (an empty box).
     void ComputeBounds(float* pMin, float* pMax) const;
 
-    // Builds the hierarchy now. Otherwise the first cast after a change builds
-    // it; casts allocate nothing once it is built.
-    void Build();
+    // Builds the hierarchy now (E_OUTOFMEMORY when memory runs out). Otherwise
+    // the first cast after a change builds it; casts allocate nothing once it is
+    // built.
+    HRESULT Build();
     bool IsBuilt() const { return !m_bDirty; }
     const CBvh& Bvh() const { return m_bvh; }
 
     // Nearest hit with 0 < t < tMax of the ray origin + t * direction (direction
-    // not zero; hits are reported in units of its length).
+    // not zero; hits are reported in units of its length). false also when the
+    // hierarchy cannot be built.
     bool Intersect(const float* pOrigin, const float* pDirection, float tMax, RayHit* pHit);
     // The same by testing every triangle (the reference for the hierarchy).
     bool IntersectBruteForce(const float* pOrigin, const float* pDirection, float tMax, RayHit* pHit) const;

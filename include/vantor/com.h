@@ -9,22 +9,37 @@
 
 #ifdef _WIN32
 
+// The system's own headers: every name below is Windows'. COM and OLE
+// Automation (type libraries) come with ole2.h, the self-registration codes
+// (SELFREG_E_CLASS, SELFREG_E_TYPELIB) with olectl.h. WIN32_LEAN_AND_MEAN is set only
+// around windows.h, to keep the old winsock.h out, and not left defined for the
+// includer.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
+#define VANTOR_UNDEF_LEAN_AND_MEAN
 #endif
 #include <windows.h>
-#include <objbase.h>
-#include <unknwn.h>
+#ifdef VANTOR_UNDEF_LEAN_AND_MEAN
+#undef WIN32_LEAN_AND_MEAN
+#undef VANTOR_UNDEF_LEAN_AND_MEAN
+#endif
+#include <ole2.h>
+#include <olectl.h>
 
-// One declaration per interface gives IID_I... and __uuidof(I...).
+static_assert(sizeof(LONG) == 4 && sizeof(ULONG) == 4 && sizeof(DWORD) == 4, "32-bit LONG, ULONG and DWORD");
+static_assert(sizeof(HRESULT) == 4 && sizeof(BOOL) == 4 && sizeof(INT) == 4, "32-bit HRESULT, BOOL and INT");
+
+// One declaration per interface gives IID_I... and __uuidof(I...): MinGW's
+// __uuidof looks the GUID up through __CRT_UUID_DECL. Both must be at global scope.
 #define VANTOR_DECLARE_GUID(name, l, w1, w2, b1, b2, b3, b4, b5, b6, b7, b8) \
     static constexpr GUID name = {l, w1, w2, {b1, b2, b3, b4, b5, b6, b7, b8}}
-#define VANTOR_DECLARE_IID(itf, l, w1, w2, b1, b2, b3, b4, b5, b6, b7, b8) \
-    struct itf;                                                              \
+#define VANTOR_DECLARE_IID(itf, l, w1, w2, b1, b2, b3, b4, b5, b6, b7, b8)  \
+    struct itf;                                                               \
     VANTOR_DECLARE_GUID(IID_##itf, l, w1, w2, b1, b2, b3, b4, b5, b6, b7, b8); \
     __CRT_UUID_DECL(itf, l, w1, w2, b1, b2, b3, b4, b5, b6, b7, b8)
 
-#define VANTOR_EXPORT_API extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE
+// The library's entry points; Vantor.def exports them by name.
+#define VANTOR_EXPORT_API extern "C" HRESULT STDAPICALLTYPE
 
 #else  // !_WIN32
 

@@ -84,8 +84,7 @@ bool ServerReadFirstLine(const std::string& strPath, size_t cchMax, std::string&
 
 #ifdef _WIN32
 
-// The system registrar and the resources it reads come with the Windows build.
-HRESULT ServerRunRegistryScript(const std::string&, const std::string&, bool) { return E_NOTIMPL; }
+// ServerRunRegistryScript: the system registrar, in RegistrarWin.cpp.
 
 HRESULT ServerLoadTypeLib(const std::string& strPath, ComPtr<ITypeLib>& pTypeLib) {
     return LoadTypeLibEx(Wide(strPath).c_str(), REGKIND_NONE, pTypeLib.ReleaseAndGetAddressOf());

@@ -52,3 +52,8 @@ VANTOR_PLATFORM_API BOOL PlatformResizeWindow(HWND hWnd, LONG lWidth, LONG lHeig
 VANTOR_PLATFORM_API LONG PlatformGetWindowDCCount(HWND hWnd);
 
 // ---- registry and COM creation ----
+// The registry file, the registrar, type libraries and module names, with
+// their Platform* calls, are declared in vantor_registry.h. CoCreateInstance,
+// CoGetClassObject, CLSIDFromProgID and CoFreeUnusedLibraries (vantor/com.h)
+// find a class's InprocServer32 library in that registry file.
+#include "vantor_registry.h"

@@ -77,7 +77,7 @@ TEST_F(ViewportTest, ViewAnswersItsFourInterfacesWithOneIdentity) {
     EXPECT_EQ(a.Get(), host.View());
     ComPtr<IHostCamera> camera;
     EXPECT_EQ(E_NOINTERFACE, view.As(camera));
-    void* p = &a;
+    void* p = &log;  // any non-null value, to see it cleared
     EXPECT_EQ(E_NOINTERFACE, view->QueryInterface(IID_IHostCameraFrame, &p));
     EXPECT_EQ(nullptr, p);
     EXPECT_EQ(E_POINTER, view->QueryInterface(IID_IHostView, nullptr));

@@ -24,7 +24,7 @@ HRESULT CSequenceViewArray::Reserve(int64_t nNeeded) noexcept {
     CameraSnapshot* pNew = static_cast<CameraSnapshot*>(pRaw);
     // Moving a ComPtr cannot fail, so the references change storage all at once.
     for (LONG i = 0; i < m_nCount; ++i) {
-        new (&pNew[i]) CameraSnapshot(std::move(m_ppData[i]));
+        new (pNew + i) CameraSnapshot(std::move(m_ppData[i]));
         m_ppData[i].~CameraSnapshot();
     }
     ::operator delete(m_ppData);
@@ -39,7 +39,7 @@ HRESULT CSequenceViewArray::Append(IHostCameraState* pItem) noexcept {
     // array can be appended; it is given back if the storage cannot grow.
     CameraSnapshot pRef(pItem);
     if (m_nCount == m_nCapacity) VANTOR_RETURN_IF_FAILED(Reserve(static_cast<int64_t>(m_nCount) + 1));
-    new (&m_ppData[m_nCount]) CameraSnapshot(std::move(pRef));
+    new (m_ppData + m_nCount) CameraSnapshot(std::move(pRef));
     ++m_nCount;
     return S_OK;
 }

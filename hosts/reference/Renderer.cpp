@@ -1,0 +1,683 @@
+#include "reference/Renderer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cfloat>
+#include <cmath>
+#include <condition_variable>
+#include <functional>
+#include <limits>
+#include <mutex>
+#include <thread>
+
+namespace refhost {
+namespace {
+
+constexpr uint32_t kClusterSize = 64;
+constexpr int kBandRows = 8;
+constexpr unsigned kSetupJobs = 64;
+// Triangles reaching this far outside the window (in half-window units) are cut
+// down to it, so that edge functions stay exact enough in float.
+constexpr float kGuardBand = 4.0f;
+constexpr COLORREF kDefaultColor = 0x00C8C8C8;
+
+// Light: a sun from the upper left behind the default viewer, and the sky.
+constexpr float kSun[3] = {-0.4472136f, 0.7745967f, 0.4472136f};
+constexpr float kAmbient = 0.36f;
+constexpr float kSkyLight = 0.14f;  // extra ambient for faces turned to the sky
+constexpr float kDiffuse = 0.62f;
+constexpr float kMaxHaze = 0.65f;
+
+struct Vec3f {
+    float x, y, z;
+};
+inline Vec3f Sub(const float* a, const Vec3f& b) { return {a[0] - b.x, a[1] - b.y, a[2] - b.z}; }
+inline float Dot(const Vec3f& a, const Vec3f& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline Vec3f ToF(const DVec3& v) {
+    return {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)};
+}
+
+inline uint32_t Red(COLORREF c) { return c & 0xFF; }
+inline uint32_t Green(COLORREF c) { return (c >> 8) & 0xFF; }
+inline uint32_t Blue(COLORREF c) { return (c >> 16) & 0xFF; }
+inline COLORREF Pack(float r, float g, float b) {
+    auto q = [](float v) { return static_cast<uint32_t>(std::min(255.0f, std::max(0.0f, v)) + 0.5f); };
+    return q(r) | (q(g) << 8) | (q(b) << 16);
+}
+
+// Spreads the bits of a 10-bit value three apart, for a Morton code.
+uint32_t Spread3(uint32_t v) {
+    v &= 0x3FF;
+    v = (v | (v << 16)) & 0x030000FF;
+    v = (v | (v << 8)) & 0x0300F00F;
+    v = (v | (v << 4)) & 0x030C30C3;
+    v = (v | (v << 2)) & 0x09249249;
+    return v;
+}
+
+// Runs jobs on a fixed set of worker threads and the calling thread.
+class CWorkers {
+public:
+    explicit CWorkers(unsigned nExtra) {
+        for (unsigned i = 0; i < nExtra; ++i) m_threads.emplace_back([this] { Work(); });
+    }
+    ~CWorkers() {
+        {
+            std::lock_guard<std::mutex> lk(m_mx);
+            m_bStop = true;
+        }
+        m_cvWork.notify_all();
+        for (auto& t : m_threads) t.join();
+    }
+
+    // fn(job) for every job in [0, nJobs); returns when all are done.
+    void Run(unsigned nJobs, const std::function<void(unsigned)>& fn) {
+        if (m_threads.empty() || nJobs <= 1) {
+            for (unsigned j = 0; j < nJobs; ++j) fn(j);
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lk(m_mx);
+            m_pFn = &fn;
+            m_nJobs = nJobs;
+            m_next.store(0);
+            m_nFinished = 0;
+            ++m_generation;
+        }
+        m_cvWork.notify_all();
+        Drain(fn, nJobs);
+        // Every worker takes part in every round, so none is left holding fn.
+        std::unique_lock<std::mutex> lk(m_mx);
+        m_cvDone.wait(lk, [&] { return m_nFinished == m_threads.size(); });
+    }
+
+private:
+    void Drain(const std::function<void(unsigned)>& fn, unsigned nJobs) {
+        for (;;) {
+            const unsigned j = m_next.fetch_add(1);
+            if (j >= nJobs) return;
+            fn(j);
+        }
+    }
+    void Work() {
+        uint64_t seen = 0;
+        for (;;) {
+            std::unique_lock<std::mutex> lk(m_mx);
+            m_cvWork.wait(lk, [&] { return m_bStop || m_generation != seen; });
+            if (m_bStop) return;
+            seen = m_generation;
+            const std::function<void(unsigned)>* pFn = m_pFn;
+            const unsigned nJobs = m_nJobs;
+            lk.unlock();
+            Drain(*pFn, nJobs);
+            lk.lock();
+            if (++m_nFinished == m_threads.size()) m_cvDone.notify_all();
+        }
+    }
+
+    std::vector<std::thread> m_threads;
+    std::mutex m_mx;
+    std::condition_variable m_cvWork;
+    std::condition_variable m_cvDone;
+    const std::function<void(unsigned)>* m_pFn = nullptr;
+    unsigned m_nJobs = 0;
+    std::atomic<unsigned> m_next{0};
+    size_t m_nFinished = 0;
+    uint64_t m_generation = 0;
+    bool m_bStop = false;
+};
+
+struct Tri {
+    float v[9];
+    float n[3];  // unit normal, or 0 for a degenerate triangle
+    COLORREF color;
+};
+
+struct Cluster {
+    float bmin[3];
+    float bmax[3];
+    uint32_t first;
+    uint32_t count;
+};
+
+// A triangle in window coordinates, ready to fill.
+struct ScreenTri {
+    float x[3], y[3], q[3];  // q: 1 / depth (perspective) or -depth (orthographic); larger is nearer
+    COLORREF color;
+    int yMin, yMax;  // pixel rows whose centres the triangle may cover
+};
+
+// A vertex between view space and the window: clip coordinates and depth.
+struct ClipVertex {
+    float cx, cy, w, d;
+};
+
+// The view of one frame.
+struct Frame {
+    bool bPerspective;
+    Vec3f eye, right, up, back;
+    float px, py;  // view x, y to clip x, y
+    float fNear;   // depth below which nothing is drawn
+    float fW, fH;  // window size
+    float fHazeDistance;
+    COLORREF haze;
+};
+
+// Sky colours by the ray's height, -1 .. 1.
+constexpr int kSkySteps = 1024;
+const std::vector<COLORREF>& SkyTable() {
+    static const std::vector<COLORREF> table = [] {
+        std::vector<COLORREF> t(kSkySteps + 1);
+        for (int i = 0; i <= kSkySteps; ++i) t[i] = CRenderer::SkyColor(2.0f * i / kSkySteps - 1.0f);
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace
+
+struct CRenderer::Impl {
+    explicit Impl(unsigned nThreads) : workers(nThreads > 1 ? nThreads - 1 : 0) {}
+
+    CWorkers workers;
+    std::vector<COLORREF> colors;
+    bool bColorsChanged = true;
+    uint32_t nPreparedTriangles = UINT32_MAX;
+    std::vector<Tri> tris;  // in cluster order
+    std::vector<Cluster> clusters;
+    float sceneDiagonal = 1.0f;
+
+    // Per frame, kept for their storage.
+    std::vector<std::pair<float, uint32_t>> visible;
+    std::vector<std::vector<ScreenTri>> jobTris;           // per setup job
+    std::vector<std::vector<std::vector<uint32_t>>> bins;  // per setup job, per band: indices into jobTris
+    std::vector<float> depth;
+    unsigned nJobs = 0;  // setup jobs of the present frame
+
+    void SetUp(const Frame& f, unsigned job, unsigned nJobs, int nBands);
+    void Emit(const Frame& f, const ClipVertex* v, int n, COLORREF color, unsigned job, int nBands);
+    void FillBand(int band, int nBands, DWORD* pPixels, LONG lWidth, LONG lHeight, const Frame& f);
+};
+
+CRenderer::CRenderer(unsigned nThreads) {
+    if (nThreads == 0) nThreads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    m_p = std::make_unique<Impl>(nThreads);
+}
+
+CRenderer::~CRenderer() = default;
+
+void CRenderer::SetTriangleColors(std::vector<COLORREF> colors) {
+    m_p->colors = std::move(colors);
+    m_p->bColorsChanged = true;
+}
+
+void CRenderer::Prepare(const CScene& scene) {
+    Impl& m = *m_p;
+    const uint32_t n = scene.TriangleCount();
+    float bmin[3], bmax[3];
+    scene.ComputeBounds(bmin, bmax);
+    std::vector<std::pair<uint32_t, uint32_t>> order(n);
+    std::vector<Tri> tris(n);
+    float ext[3];
+    for (int a = 0; a < 3; ++a) ext[a] = n ? std::max(bmax[a] - bmin[a], 1e-20f) : 1.0f;
+    m.sceneDiagonal = n ? std::sqrt(ext[0] * ext[0] + ext[1] * ext[1] + ext[2] * ext[2]) : 1.0f;
+    for (uint32_t i = 0; i < n; ++i) {
+        Tri& t = tris[i];
+        scene.GetTriangle(i, t.v);
+        const float e1[3] = {t.v[3] - t.v[0], t.v[4] - t.v[1], t.v[5] - t.v[2]};
+        const float e2[3] = {t.v[6] - t.v[0], t.v[7] - t.v[1], t.v[8] - t.v[2]};
+        float nx = e1[1] * e2[2] - e1[2] * e2[1], ny = e1[2] * e2[0] - e1[0] * e2[2], nz = e1[0] * e2[1] - e1[1] * e2[0];
+        const float len = std::sqrt(nx * nx + ny * ny + nz * nz);
+        if (len > 0.0f && std::isfinite(len)) {
+            nx /= len, ny /= len, nz /= len;
+        } else {
+            nx = ny = nz = 0.0f;
+        }
+        t.n[0] = nx, t.n[1] = ny, t.n[2] = nz;
+        t.color = i < m.colors.size() ? m.colors[i] : kDefaultColor;
+        uint32_t code = 0;
+        for (int a = 0; a < 3; ++a) {
+            const float c = (t.v[a] + t.v[3 + a] + t.v[6 + a]) / 3.0f;
+            const float u = std::min(1.0f, std::max(0.0f, (c - bmin[a]) / ext[a]));
+            code |= Spread3(static_cast<uint32_t>(u * 1023.0f)) << a;
+        }
+        order[i] = {code, i};
+    }
+    std::sort(order.begin(), order.end());
+    m.tris.resize(n);
+    for (uint32_t i = 0; i < n; ++i) m.tris[i] = tris[order[i].second];
+    m.clusters.clear();
+    for (uint32_t first = 0; first < n; first += kClusterSize) {
+        Cluster c;
+        c.first = first;
+        c.count = std::min(kClusterSize, n - first);
+        for (int a = 0; a < 3; ++a) {
+            c.bmin[a] = FLT_MAX;
+            c.bmax[a] = -FLT_MAX;
+        }
+        for (uint32_t i = first; i < first + c.count; ++i) {
+            for (int k = 0; k < 3; ++k) {
+                for (int a = 0; a < 3; ++a) {
+                    c.bmin[a] = std::min(c.bmin[a], m.tris[i].v[3 * k + a]);
+                    c.bmax[a] = std::max(c.bmax[a], m.tris[i].v[3 * k + a]);
+                }
+            }
+        }
+        m.clusters.push_back(c);
+    }
+    m.nPreparedTriangles = n;
+    m.bColorsChanged = false;
+}
+
+COLORREF CRenderer::SkyColor(float fRayY) {
+    // Zenith blue to a pale horizon; below the horizon a soft haze.
+    const float zen[3] = {64.0f, 118.0f, 196.0f};
+    const float hor[3] = {206.0f, 224.0f, 238.0f};
+    const float low[3] = {168.0f, 176.0f, 178.0f};
+    float c[3];
+    if (fRayY >= 0.0f) {
+        const float t = std::pow(std::min(1.0f, fRayY), 0.55f);
+        for (int a = 0; a < 3; ++a) c[a] = hor[a] + (zen[a] - hor[a]) * t;
+    } else {
+        const float t = std::min(1.0f, -fRayY * 3.0f);
+        for (int a = 0; a < 3; ++a) c[a] = hor[a] + (low[a] - hor[a]) * t;
+    }
+    return Pack(c[0], c[1], c[2]);
+}
+
+namespace {
+
+Frame MakeFrame(const CameraData& d, LONG lWidth, LONG lHeight, float fSceneDiagonal) {
+    Frame f;
+    const ViewBasis b = CCameraModel::Basis(d);
+    f.bPerspective = d.projection == Projection::Perspective;
+    f.eye = ToF(d.eye);
+    f.right = ToF(b.right);
+    f.up = ToF(b.up);
+    f.back = ToF(b.back);
+    f.fW = static_cast<float>(lWidth);
+    f.fH = static_cast<float>(lHeight);
+    const double aspect = static_cast<double>(lWidth) / lHeight;
+    if (f.bPerspective) {
+        const double th = std::tan(0.5 * d.fov * kDegToRad);
+        f.px = static_cast<float>(1.0 / (th * aspect));
+        f.py = static_cast<float>(1.0 / th);
+        // Close enough for a camera that stands right at a surface (zoomed in to its limit).
+        const double dist = Length(d.target - d.eye);
+        f.fNear = static_cast<float>(std::min(0.05, std::max(1e-6, 0.25 * dist)));
+    } else {
+        const double halfH = 0.5 * d.orthoHeight;
+        f.px = static_cast<float>(1.0 / (halfH * aspect));
+        f.py = static_cast<float>(1.0 / halfH);
+        f.fNear = 0.0f;
+    }
+    f.fHazeDistance = 1.6f * fSceneDiagonal;
+    f.haze = CRenderer::SkyColor(0.02f);
+    return f;
+}
+
+inline ClipVertex ToClip(const Frame& f, const float* p) {
+    const Vec3f r = Sub(p, f.eye);
+    const float xv = Dot(r, f.right), yv = Dot(r, f.up), d = -Dot(r, f.back);
+    ClipVertex c;
+    c.cx = xv * f.px;
+    c.cy = yv * f.py;
+    c.w = f.bPerspective ? d : 1.0f;
+    c.d = d;
+    return c;
+}
+
+// Signed distances to the clip planes: near, then guard band x+, x-, y+, y-.
+inline float PlaneDistance(const ClipVertex& v, int plane, float fNear) {
+    switch (plane) {
+    case 0: return v.d - fNear;
+    case 1: return kGuardBand * v.w - v.cx;
+    case 2: return kGuardBand * v.w + v.cx;
+    case 3: return kGuardBand * v.w - v.cy;
+    default: return kGuardBand * v.w + v.cy;
+    }
+}
+
+inline unsigned OutCode(const ClipVertex& v, float fNear) {
+    unsigned code = 0;
+    for (int p = 0; p < 5; ++p)
+        if (PlaneDistance(v, p, fNear) < 0.0f) code |= 1u << p;
+    // Outside the window itself (for whole-triangle rejection).
+    if (v.cx > v.w) code |= 1u << 5;
+    if (v.cx < -v.w) code |= 1u << 6;
+    if (v.cy > v.w) code |= 1u << 7;
+    if (v.cy < -v.w) code |= 1u << 8;
+    return code;
+}
+
+COLORREF Shade(const Frame& f, const Tri& t) {
+    Vec3f n{t.n[0], t.n[1], t.n[2]};
+    const Vec3f toEye = f.bPerspective ? Vec3f{f.eye.x - t.v[0], f.eye.y - t.v[1], f.eye.z - t.v[2]} : f.back;
+    if (Dot(n, toEye) < 0.0f) n = {-n.x, -n.y, -n.z};
+    const Vec3f sun{kSun[0], kSun[1], kSun[2]};
+    const float light = kAmbient + kSkyLight * (0.5f + 0.5f * n.y) + kDiffuse * std::max(0.0f, Dot(n, sun));
+    float r = Red(t.color) * light, g = Green(t.color) * light, b = Blue(t.color) * light;
+    // Haze by the distance of the centroid from the eye.
+    const float cx = (t.v[0] + t.v[3] + t.v[6]) / 3.0f - f.eye.x;
+    const float cy = (t.v[1] + t.v[4] + t.v[7]) / 3.0f - f.eye.y;
+    const float cz = (t.v[2] + t.v[5] + t.v[8]) / 3.0f - f.eye.z;
+    const float dist = std::sqrt(cx * cx + cy * cy + cz * cz);
+    const float h = kMaxHaze * (1.0f - std::exp(-dist / f.fHazeDistance));
+    r += (Red(f.haze) - r) * h;
+    g += (Green(f.haze) - g) * h;
+    b += (Blue(f.haze) - b) * h;
+    return Pack(r, g, b);
+}
+
+}  // namespace
+
+void CRenderer::Impl::Emit(const Frame& f, const ClipVertex* v, int n, COLORREF color, unsigned job, int nBands) {
+    float sx[8], sy[8], sq[8];
+    for (int i = 0; i < n; ++i) {
+        const float iw = 1.0f / v[i].w;
+        sx[i] = (v[i].cx * iw + 1.0f) * 0.5f * f.fW;
+        sy[i] = (1.0f - v[i].cy * iw) * 0.5f * f.fH;
+        sq[i] = f.bPerspective ? iw : -v[i].d;
+    }
+    for (int i = 1; i + 1 < n; ++i) {
+        ScreenTri s;
+        const int k[3] = {0, i, i + 1};
+        float ymin = FLT_MAX, ymax = -FLT_MAX;
+        for (int j = 0; j < 3; ++j) {
+            s.x[j] = sx[k[j]];
+            s.y[j] = sy[k[j]];
+            s.q[j] = sq[k[j]];
+            ymin = std::min(ymin, s.y[j]);
+            ymax = std::max(ymax, s.y[j]);
+        }
+        // Rows whose centre y + 0.5 lies within [ymin, ymax].
+        s.yMin = std::max(0, static_cast<int>(std::ceil(ymin - 0.5f)));
+        s.yMax = std::min(static_cast<int>(f.fH) - 1, static_cast<int>(std::floor(ymax - 0.5f)));
+        if (s.yMin > s.yMax) continue;
+        s.color = color;
+        std::vector<ScreenTri>& out = jobTris[job];
+        const uint32_t index = static_cast<uint32_t>(out.size());
+        out.push_back(s);
+        const int b0 = s.yMin / kBandRows, b1 = std::min(nBands - 1, s.yMax / kBandRows);
+        for (int b = b0; b <= b1; ++b) bins[job][b].push_back(index);
+    }
+}
+
+void CRenderer::Impl::SetUp(const Frame& f, unsigned job, unsigned nJobs, int nBands) {
+    jobTris[job].clear();
+    for (auto& bin : bins[job]) bin.clear();
+    const size_t n = visible.size();
+    const size_t c0 = n * job / nJobs, c1 = n * (job + 1) / nJobs;
+    for (size_t ci = c0; ci < c1; ++ci) {
+        const Cluster& c = clusters[visible[ci].second];
+        for (uint32_t i = c.first; i < c.first + c.count; ++i) {
+            const Tri& t = tris[i];
+            ClipVertex v[3] = {ToClip(f, t.v), ToClip(f, t.v + 3), ToClip(f, t.v + 6)};
+            const unsigned o0 = OutCode(v[0], f.fNear), o1 = OutCode(v[1], f.fNear), o2 = OutCode(v[2], f.fNear);
+            if (o0 & o1 & o2) continue;  // wholly behind the near plane or beside the window
+            const COLORREF color = Shade(f, t);
+            if (((o0 | o1 | o2) & 0x1F) == 0) {
+                Emit(f, v, 3, color, job, nBands);
+                continue;
+            }
+            // Cut the triangle by the planes it crosses (Sutherland-Hodgman).
+            ClipVertex a[8], b[8];
+            int na = 3;
+            a[0] = v[0], a[1] = v[1], a[2] = v[2];
+            const unsigned crossed = (o0 | o1 | o2) & 0x1F;
+            for (int p = 0; p < 5 && na > 0; ++p) {
+                if (!(crossed & (1u << p))) continue;
+                int nb = 0;
+                for (int i = 0; i < na; ++i) {
+                    const ClipVertex& s = a[i];
+                    const ClipVertex& e = a[(i + 1) % na];
+                    const float ds = PlaneDistance(s, p, f.fNear), de = PlaneDistance(e, p, f.fNear);
+                    if (ds >= 0.0f) b[nb++] = s;
+                    if ((ds >= 0.0f) != (de >= 0.0f) && nb < 8) {
+                        const float u = ds / (ds - de);
+                        b[nb++] = {s.cx + (e.cx - s.cx) * u, s.cy + (e.cy - s.cy) * u, s.w + (e.w - s.w) * u,
+                                   s.d + (e.d - s.d) * u};
+                    }
+                }
+                na = nb;
+                for (int i = 0; i < na; ++i) a[i] = b[i];
+            }
+            if (f.bPerspective) {
+                // The near plane keeps w positive; drop slivers that rounding put behind it.
+                bool bOk = true;
+                for (int i = 0; i < na; ++i) bOk = bOk && a[i].w > 0.0f;
+                if (!bOk) continue;
+            }
+            if (na >= 3) Emit(f, a, na, color, job, nBands);
+        }
+    }
+}
+
+void CRenderer::Impl::FillBand(int band, int nBands, DWORD* pPixels, LONG lWidth, LONG lHeight, const Frame& f) {
+    const int r0 = band * kBandRows, r1 = std::min<int>(lHeight, r0 + kBandRows);
+    // Sky: the shade of each pixel's view ray.
+    const float thx = f.bPerspective ? 1.0f / f.px : 0.4142f * f.fW / f.fH;
+    const float thy = f.bPerspective ? 1.0f / f.py : 0.4142f;
+    const std::vector<COLORREF>& sky = SkyTable();
+    for (int y = r0; y < r1; ++y) {
+        const float sy = 1.0f - 2.0f * (y + 0.5f) / f.fH;
+        float* z = &depth[static_cast<size_t>(y) * lWidth];
+        DWORD* px = pPixels + static_cast<size_t>(y) * lWidth;
+        for (int x = 0; x < lWidth; ++x) {
+            const float sx = 2.0f * (x + 0.5f) / f.fW - 1.0f;
+            const float dx = -f.back.x + f.right.x * sx * thx + f.up.x * sy * thy;
+            const float dy = -f.back.y + f.right.y * sx * thx + f.up.y * sy * thy;
+            const float dz = -f.back.z + f.right.z * sx * thx + f.up.z * sy * thy;
+            const float ry = dy / std::sqrt(dx * dx + dy * dy + dz * dz);
+            px[x] = sky[static_cast<int>((std::min(1.0f, std::max(-1.0f, ry)) + 1.0f) * 0.5f * kSkySteps)];
+            z[x] = -std::numeric_limits<float>::infinity();
+        }
+    }
+    for (unsigned job = 0; job < nJobs; ++job) {
+        const std::vector<ScreenTri>& list = jobTris[job];
+        for (uint32_t index : bins[job][band]) {
+            const ScreenTri& t = list[index];
+            float x0 = t.x[0], y0 = t.y[0], x1 = t.x[1], y1 = t.y[1], x2 = t.x[2], y2 = t.y[2];
+            float q0 = t.q[0], q1 = t.q[1], q2 = t.q[2];
+            float area = (x1 - x0) * (y2 - y0) - (y1 - y0) * (x2 - x0);
+            if (area < 0.0f) {
+                std::swap(x1, x2), std::swap(y1, y2), std::swap(q1, q2);
+                area = -area;
+            }
+            if (!(area > 1e-12f)) continue;
+            // Edge i is opposite vertex i: E(p) = (b - a) x (p - a), positive inside.
+            const float ax[3] = {x1, x2, x0}, ay[3] = {y1, y2, y0};
+            const float bx[3] = {x2, x0, x1}, by[3] = {y2, y0, y1};
+            float dEdx[3], dEdy[3];
+            for (int e = 0; e < 3; ++e) {
+                dEdx[e] = -(by[e] - ay[e]);
+                dEdy[e] = bx[e] - ax[e];
+            }
+            const float inv = 1.0f / area;
+            const float dqdx = (q0 * dEdx[0] + q1 * dEdx[1] + q2 * dEdx[2]) * inv;
+            const float dqdy = (q0 * dEdy[0] + q1 * dEdy[1] + q2 * dEdy[2]) * inv;
+            const int ya = std::max(t.yMin, r0), yb = std::min(t.yMax, r1 - 1);
+            const float xmin = std::min({x0, x1, x2}), xmax = std::max({x0, x1, x2});
+            const int xa0 = std::max(0, static_cast<int>(std::ceil(xmin - 0.5f)));
+            const int xb0 = std::min<int>(lWidth - 1, static_cast<int>(std::floor(xmax - 0.5f)));
+            if (xa0 > xb0) continue;
+            for (int y = ya; y <= yb; ++y) {
+                const float py = y + 0.5f;
+                const float px0 = xa0 + 0.5f;
+                float E[3];
+                for (int e = 0; e < 3; ++e) E[e] = (bx[e] - ax[e]) * (py - ay[e]) - (by[e] - ay[e]) * (px0 - ax[e]);
+                // The span of this row, widened by a pixel each way; the exact test follows per pixel.
+                float kLo = 0.0f, kHi = static_cast<float>(xb0 - xa0);
+                bool bEmpty = false;
+                for (int e = 0; e < 3; ++e) {
+                    if (dEdx[e] > 0.0f) {
+                        kLo = std::max(kLo, std::floor(-E[e] / dEdx[e]) - 1.0f);
+                    } else if (dEdx[e] < 0.0f) {
+                        kHi = std::min(kHi, std::ceil(E[e] / -dEdx[e]) + 1.0f);
+                    } else if (E[e] < 0.0f) {
+                        bEmpty = true;
+                    }
+                }
+                if (bEmpty || kLo > kHi) continue;
+                const int xa = xa0 + static_cast<int>(kLo), xb = xa0 + static_cast<int>(kHi);
+                const float k = static_cast<float>(xa - xa0);
+                float e0 = E[0] + dEdx[0] * k, e1 = E[1] + dEdx[1] * k, e2 = E[2] + dEdx[2] * k;
+                float q = q0 + dqdx * (xa + 0.5f - x0) + dqdy * (py - y0);
+                float* zrow = &depth[static_cast<size_t>(y) * lWidth];
+                DWORD* prow = pPixels + static_cast<size_t>(y) * lWidth;
+                for (int x = xa; x <= xb; ++x) {
+                    if (e0 >= 0.0f && e1 >= 0.0f && e2 >= 0.0f && q > zrow[x]) {
+                        zrow[x] = q;
+                        prow[x] = t.color;
+                    }
+                    e0 += dEdx[0], e1 += dEdx[1], e2 += dEdx[2];
+                    q += dqdx;
+                }
+            }
+        }
+    }
+    (void)nBands;
+}
+
+namespace {
+
+void DrawThickLine(DWORD* pPixels, LONG w, LONG h, float x0, float y0, float x1, float y1, float fWidth, COLORREF c) {
+    const float len = std::max(std::fabs(x1 - x0), std::fabs(y1 - y0));
+    const int steps = std::max(1, static_cast<int>(std::ceil(len)));
+    const int half = std::max(0, static_cast<int>(std::lround(fWidth)) - 1);
+    const int lo = -(half / 2), hi = half - half / 2;
+    for (int s = 0; s <= steps; ++s) {
+        const float u = static_cast<float>(s) / steps;
+        const int cx = static_cast<int>(std::floor(x0 + (x1 - x0) * u));
+        const int cy = static_cast<int>(std::floor(y0 + (y1 - y0) * u));
+        for (int dy = lo; dy <= hi; ++dy) {
+            for (int dx = lo; dx <= hi; ++dx) {
+                const int x = cx + dx, y = cy + dy;
+                if (x >= 0 && x < w && y >= 0 && y < h) pPixels[static_cast<size_t>(y) * w + x] = c;
+            }
+        }
+    }
+}
+
+void DrawOverlay(const CReferenceHost& host, DWORD* pPixels, LONG w, LONG h) {
+    for (DWORD id : host.ElementIds()) {
+        OverlayElement e;
+        if (!host.GetElement(id, &e) || !e.bVisible || e.dwKind != HOST_OVERLAY_KIND_LINES || e.nCoordinates < 2) continue;
+        std::vector<float> pos, scale, color, width;
+        float p[2] = {0.0f, 0.0f}, s[2] = {1.0f, 1.0f};
+        float rgb[3] = {1.0f, 1.0f, 1.0f};
+        float fWidth = 1.0f;
+        if (host.GetElementAttribute(id, HOST_OVERLAY_ATTR_POSITION, &pos) && pos.size() >= 2) p[0] = pos[0], p[1] = pos[1];
+        if (host.GetElementAttribute(id, HOST_OVERLAY_ATTR_SCALE, &scale) && scale.size() >= 2) s[0] = scale[0], s[1] = scale[1];
+        if (host.GetElementAttribute(id, HOST_OVERLAY_ATTR_COLOR, &color) && color.size() >= 3)
+            rgb[0] = color[0], rgb[1] = color[1], rgb[2] = color[2];
+        if (host.GetElementAttribute(id, HOST_OVERLAY_ATTR_LINE_WIDTH, &width) && !width.empty()) fWidth = width[0];
+        if (!std::isfinite(fWidth) || fWidth < 1.0f) fWidth = 1.0f;
+        fWidth = std::min(fWidth, 32.0f);
+        const COLORREF c = Pack(rgb[0] * 255.0f, rgb[1] * 255.0f, rgb[2] * 255.0f);
+        const size_t nPoints = e.points.size() / e.nCoordinates;
+        for (size_t i = 0; i + 1 < nPoints; ++i) {
+            const float* a = &e.points[i * e.nCoordinates];
+            const float* b = &e.points[(i + 1) * e.nCoordinates];
+            const float xa = (p[0] + a[0] * s[0]) * w, ya = (p[1] + a[1] * s[1]) * h;
+            const float xb = (p[0] + b[0] * s[0]) * w, yb = (p[1] + b[1] * s[1]) * h;
+            if (!std::isfinite(xa) || !std::isfinite(ya) || !std::isfinite(xb) || !std::isfinite(yb)) continue;
+            // Far outside the window there is nothing to draw.
+            const float lim = 4.0f * std::max(w, h);
+            if (std::fabs(xa) > lim || std::fabs(ya) > lim || std::fabs(xb) > lim || std::fabs(yb) > lim) continue;
+            DrawThickLine(pPixels, w, h, xa, ya, xb, yb, fWidth, c);
+        }
+    }
+}
+
+}  // namespace
+
+void CRenderer::Render(const CReferenceHost& host, DWORD* pPixels, LONG lWidth, LONG lHeight) {
+    Impl& m = *m_p;
+    if (!pPixels || lWidth < 1 || lHeight < 1) return;
+    if (m.bColorsChanged || m.nPreparedTriangles != host.Scene().TriangleCount()) Prepare(host.Scene());
+    const Frame f = MakeFrame(host.Camera().Data(), lWidth, lHeight, m.sceneDiagonal);
+
+    // Clusters inside the view, nearest first, so that nearer surfaces hide the rest early.
+    struct Plane {
+        Vec3f n;
+        float c;
+    };
+    const Vec3f dir{-f.back.x, -f.back.y, -f.back.z};
+    Plane planes[5];
+    planes[0] = {dir, -f.fNear};
+    if (f.bPerspective) {
+        planes[1] = {{dir.x - f.px * f.right.x, dir.y - f.px * f.right.y, dir.z - f.px * f.right.z}, 0.0f};
+        planes[2] = {{dir.x + f.px * f.right.x, dir.y + f.px * f.right.y, dir.z + f.px * f.right.z}, 0.0f};
+        planes[3] = {{dir.x - f.py * f.up.x, dir.y - f.py * f.up.y, dir.z - f.py * f.up.z}, 0.0f};
+        planes[4] = {{dir.x + f.py * f.up.x, dir.y + f.py * f.up.y, dir.z + f.py * f.up.z}, 0.0f};
+    } else {
+        planes[1] = {{-f.px * f.right.x, -f.px * f.right.y, -f.px * f.right.z}, 1.0f};
+        planes[2] = {{f.px * f.right.x, f.px * f.right.y, f.px * f.right.z}, 1.0f};
+        planes[3] = {{-f.py * f.up.x, -f.py * f.up.y, -f.py * f.up.z}, 1.0f};
+        planes[4] = {{f.py * f.up.x, f.py * f.up.y, f.py * f.up.z}, 1.0f};
+    }
+    m.visible.clear();
+    for (uint32_t i = 0; i < m.clusters.size(); ++i) {
+        const Cluster& c = m.clusters[i];
+        const float centre[3] = {0.5f * (c.bmin[0] + c.bmax[0]), 0.5f * (c.bmin[1] + c.bmax[1]), 0.5f * (c.bmin[2] + c.bmax[2])};
+        const Vec3f ext{0.5f * (c.bmax[0] - c.bmin[0]), 0.5f * (c.bmax[1] - c.bmin[1]), 0.5f * (c.bmax[2] - c.bmin[2])};
+        const Vec3f r = Sub(centre, f.eye);
+        bool bInside = true;
+        for (const Plane& p : planes) {
+            const float s = Dot(p.n, r) + p.c;
+            const float reach = std::fabs(p.n.x) * ext.x + std::fabs(p.n.y) * ext.y + std::fabs(p.n.z) * ext.z;
+            if (s + reach < 0.0f) {
+                bInside = false;
+                break;
+            }
+        }
+        if (bInside) m.visible.push_back({Dot(r, dir), i});
+    }
+    std::sort(m.visible.begin(), m.visible.end());
+
+    const int nBands = (lHeight + kBandRows - 1) / kBandRows;
+    const unsigned nJobs = static_cast<unsigned>(std::max<size_t>(1, std::min<size_t>(kSetupJobs, m.visible.size())));
+    if (m.jobTris.size() < nJobs) m.jobTris.resize(nJobs);
+    if (m.bins.size() < nJobs) m.bins.resize(nJobs);
+    for (auto& b : m.bins) b.resize(nBands);
+    m.nJobs = nJobs;
+    m.depth.resize(static_cast<size_t>(lWidth) * lHeight);
+
+    m.workers.Run(nJobs, [&](unsigned job) { m.SetUp(f, job, nJobs, nBands); });
+    m.workers.Run(static_cast<unsigned>(nBands), [&](unsigned band) {
+        m.FillBand(static_cast<int>(band), nBands, pPixels, lWidth, lHeight, f);
+    });
+    DrawOverlay(host, pPixels, lWidth, lHeight);
+
+    m_stats.nClusters = static_cast<uint32_t>(m.clusters.size());
+    m_stats.nClustersDrawn = static_cast<uint32_t>(m.visible.size());
+    m_stats.nTriangles = 0;
+    for (unsigned j = 0; j < nJobs; ++j) m_stats.nTriangles += static_cast<uint32_t>(m.jobTris[j].size());
+}
+
+bool CRenderer::Project(const CReferenceHost& host, const float* p, double* pX, double* pY) {
+    const CameraData& d = host.Camera().Data();
+    const ViewBasis b = CCameraModel::Basis(d);
+    const DVec3 r = DVec3::FromFloats(p) - d.eye;
+    const double xv = Dot(r, b.right), yv = Dot(r, b.up), depth = -Dot(r, b.back);
+    const double w = host.GetWindowWidth(), h = host.GetWindowHeight();
+    const double aspect = w / h;
+    double sx, sy;
+    if (d.projection == Projection::Perspective) {
+        if (!(depth > 0.0)) return false;
+        const double th = std::tan(0.5 * d.fov * kDegToRad);
+        sx = xv / depth / (th * aspect);
+        sy = yv / depth / th;
+    } else {
+        if (!(depth > 0.0)) return false;
+        const double halfH = 0.5 * d.orthoHeight;
+        sx = xv / (halfH * aspect);
+        sy = yv / halfH;
+    }
+    *pX = (sx + 1.0) * 0.5 * w;
+    *pY = (1.0 - sy) * 0.5 * h;
+    return true;
+}
+
+}  // namespace refhost

@@ -1,6 +1,7 @@
 #include "server/ServerPlatform.h"
 
 #include <cstdio>
+#include <cwchar>
 #include <vector>
 
 #include "server/Resources.h"
@@ -95,12 +96,32 @@ HRESULT ServerRegisterTypeLib(ITypeLib* pTypeLib, const std::string& strPath, co
     return RegisterTypeLib(pTypeLib, &path[0], helpDir.empty() ? nullptr : &helpDir[0]);
 }
 
+namespace {
+
+// HKEY_CLASSES_ROOT\TypeLib\{guid}\major.minor (hexadecimal numbers) exists.
+bool TypeLibVersionRegistered(const TLIBATTR& attr) noexcept {
+    wchar_t szGuid[40] = {};
+    if (StringFromGUID2(attr.guid, szGuid, 40) == 0) return false;
+    wchar_t szKey[80] = {};
+    swprintf(szKey, 80, L"TypeLib\\%ls\\%x.%x", szGuid, static_cast<unsigned>(attr.wMajorVerNum), static_cast<unsigned>(attr.wMinorVerNum));
+    HKEY hKey = nullptr;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, szKey, 0, KEY_READ, &hKey) != ERROR_SUCCESS) return false;
+    RegCloseKey(hKey);
+    return true;
+}
+
+}  // namespace
+
 bool ServerUnRegisterTypeLib(const TLIBATTR& attr, HRESULT* phr) noexcept {
     typedef HRESULT(WINAPI * PFN_UNREGISTERTYPELIB)(REFGUID, WORD, WORD, LCID, SYSKIND);
     HMODULE hOleAut = LoadLibraryW(L"oleaut32.dll");
     if (!hOleAut) return false;
     auto pfn = reinterpret_cast<PFN_UNREGISTERTYPELIB>(reinterpret_cast<void*>(GetProcAddress(hOleAut, "UnRegisterTypeLib")));
+    // Windows reports a library that is not registered as TYPE_E_REGISTRYACCESS;
+    // Wine reports E_INVALIDARG. Both mean the same here.
+    const bool bRegistered = TypeLibVersionRegistered(attr);
     if (pfn) *phr = pfn(attr.guid, attr.wMajorVerNum, attr.wMinorVerNum, attr.lcid, attr.syskind);
+    if (pfn && !bRegistered && FAILED(*phr)) *phr = TYPE_E_REGISTRYACCESS;
     FreeLibrary(hOleAut);
     return pfn != nullptr;
 }

@@ -95,12 +95,26 @@ ULONG STDMETHODCALLTYPE CVantor::CInnerUnknown::Release() { return Owner()->Inte
 
 HRESULT STDMETHODCALLTYPE CVantor::SetView3DObjectInterface(IUnknown* pIView3DObjects) {
     if (!pIView3DObjects) return E_INVALIDARG;
+    // The frame listener follows the binding: the old view's list would otherwise
+    // keep this object alive and the later removal would go to the wrong view.
+    const bool bListening = m_bFrameListenerRegistered;
+    if (bListening) {
+        (void)UnregisterFrameListener();
+        m_bFrameListenerRegistered = false;
+    }
     // A second binding gives back the first binding's references before replacing them.
     m_pHostView.Reset();
-    VANTOR_RETURN_IF_FAILED(QueryTo(pIView3DObjects, m_pHostView));
-    m_pHostViewport.Reset();
-    VANTOR_RETURN_IF_FAILED(m_pHostView.As(m_pHostViewport));
-    return m_pHostView->GetCamera(m_pHostCamera.ReleaseAndGetAddressOf());
+    HRESULT hr = QueryTo(pIView3DObjects, m_pHostView);
+    if (SUCCEEDED(hr)) {
+        m_pHostViewport.Reset();
+        hr = m_pHostView.As(m_pHostViewport);
+    }
+    if (SUCCEEDED(hr)) hr = m_pHostView->GetCamera(m_pHostCamera.ReleaseAndGetAddressOf());
+    if (bListening) {
+        (void)RegisterFrameListener();
+        m_bFrameListenerRegistered = true;
+    }
+    return hr;
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::GetView3DObjectInterface(IUnknown** ppIView3DObjects) {

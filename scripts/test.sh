@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: a normal build, then an AddressSanitizer +
-# UndefinedBehaviorSanitizer build (leaks fail the run). Any failure fails the run.
+# UndefinedBehaviorSanitizer build (leaks fail the run), then the Windows build
+# with its tests under Wine. Any failure fails the run.
 source "$(dirname "$0")/common.sh"
 
 ensure_packages "${VANTOR_PACKAGES[@]}"
@@ -14,5 +15,7 @@ configure_and_build "$VANTOR_ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DVANTOR_
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     ctest --test-dir "$VANTOR_ROOT/build/asan" -j "$VANTOR_JOBS" --output-on-failure
+
+bash "$VANTOR_ROOT/scripts/windows-test.sh"
 
 echo "== all tests passed"

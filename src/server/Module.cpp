@@ -6,12 +6,13 @@
 #include <new>
 
 #include "object/Vantor.h"
+#include "server/ModuleSync.h"
 #include "ovix/OvixComCreate.h"
 
 namespace {
 
-std::atomic<LONG> g_nModuleLocks{0};
-std::mutex g_mxModule;  // the module's critical section
+CInterlockedCount g_nModuleLocks;
+CCriticalSection g_mxModule;
 
 class CVantorClassFactory final : public IClassFactory {
 public:
@@ -85,7 +86,7 @@ VANTOR_EXPORT_API DllGetClassObject(REFCLSID rclsid, REFIID riid, void** ppv) {
     if (!IsEqualCLSID(guid, CLSID_Vantor)) return CLASS_E_CLASSNOTAVAILABLE;
     CVantorClassFactory* pFactory;
     {
-        std::lock_guard<std::mutex> lock(g_mxModule);
+        std::lock_guard<CCriticalSection> lock(g_mxModule);
         if (!g_pFactory) g_pFactory = new (std::nothrow) CVantorClassFactory();
         pFactory = g_pFactory;
     }

@@ -1,0 +1,443 @@
+#include "NullHost.h"
+
+#include "vantor_platform.h"
+
+namespace nullhost {
+namespace {
+
+constexpr float kEye[3] = {0.0f, 0.0f, 10.0f};
+constexpr float kTarget[3] = {0.0f, 0.0f, 0.0f};
+constexpr float kUp[3] = {0.0f, 1.0f, 0.0f};
+constexpr float kDistance = 10.0f;
+constexpr float kFieldOfView = 45.0f;
+constexpr float kOrthoHeight = 10.0f;
+constexpr LONG kWidth = 800;
+constexpr LONG kHeight = 600;
+constexpr double kFrameTime = 0.016;
+
+inline void Put3(float* p, const float* v) {
+    p[0] = v[0];
+    p[1] = v[1];
+    p[2] = v[2];
+}
+
+template <class T>
+HRESULT HandOut(T* p, T** pp) {
+    if (!pp) return E_POINTER;
+    p->AddRef();
+    *pp = p;
+    return S_OK;
+}
+
+template <class I>
+HRESULT QuerySingle(I* self, const CPart& part, REFIID riid, void** ppv) {
+    part.Note(Call::QueryInterface);
+    if (!ppv) return E_POINTER;
+    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, __uuidof(I))) {
+        self->AddRef();
+        *ppv = self;
+        return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+}
+
+}  // namespace
+
+const char* CallName(Call c) {
+    static const char* const kNames[] = {
+        "QueryInterface", "AddRef", "Release", "GetCameraState", "GetBBox", "GetCamera", "UpdateBBox", "Redraw",
+        "Pick", "RotateAboutTarget", "GetFrame", "RotateAboutEye", "Interpolate", "Translate", "SetTargetDistance",
+        "SetDistance", "Roll", "FitSphere", "GetViewDirection", "GetDistance", "GetState", "GetMatrix", "GetAspect",
+        "GetTarget", "SetTarget", "GetEye", "SetEye", "GetUp", "SetUp", "CopyFrom", "Clone", "GetFieldOfView",
+        "GetHeight", "SetHeight", "GetRenderSetting", "GetUnitsSource", "GetWindowSize", "GetFrameTimes",
+        "SetNotifyDMSinks", "PrepareZoomWindow", "GetUnits", "AddListener", "RemoveListener", "GetGraphics",
+        "SetElementVisible", "CreateElement", "DeleteElement", "SetElementFloat", "SetElementFloats",
+    };
+    static_assert(sizeof(kNames) / sizeof(kNames[0]) == static_cast<size_t>(Call::SetElementFloats) + 1, "one name per call");
+    return kNames[static_cast<size_t>(c)];
+}
+
+const char* ObjName(Obj o) {
+    static const char* const kNames[] = {"view", "camera", "frame", "state", "snapshot", "units", "graphics"};
+    return kNames[static_cast<size_t>(o)];
+}
+
+CNullHost::CNullHost()
+    : m_view(this),
+      m_camera(this),
+      m_frame(this),
+      m_state(this, Obj::State),
+      m_snapshot(this, Obj::Snapshot),
+      m_units(this),
+      m_graphics(this) {}
+
+// ---- view -----------------------------------------------------------------------
+
+HRESULT STDMETHODCALLTYPE CNullView::QueryInterface(REFIID riid, void** ppv) {
+    m_part.Note(Call::QueryInterface);
+    if (!ppv) return E_POINTER;
+    IUnknown* p = nullptr;
+    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IHostView))
+        p = static_cast<IHostView*>(this);
+    else if (IsEqualIID(riid, IID_IHostViewport))
+        p = static_cast<IHostViewport*>(this);
+    else if (IsEqualIID(riid, IID_IHostListenerList))
+        p = static_cast<IHostListenerList*>(this);
+    else if (IsEqualIID(riid, IID_IHostOverlay))
+        p = static_cast<IHostOverlay*>(this);
+    if (!p) {
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    p->AddRef();
+    *ppv = p;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CNullView::GetCameraState(IHostCameraState** ppState) {
+    m_part.Note(Call::GetCameraState);
+    return HandOut<IHostCameraState>(&m_part.Host()->m_state, ppState);
+}
+
+HRESULT STDMETHODCALLTYPE CNullView::GetBBox(float* pMin, float* pMax) {
+    m_part.Note(Call::GetBBox);
+    if (!pMin || !pMax) return E_POINTER;
+    for (int i = 0; i < 3; ++i) {
+        pMin[i] = -1.0f;
+        pMax[i] = 1.0f;
+    }
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CNullView::GetCamera(IHostCamera** ppCamera) {
+    m_part.Note(Call::GetCamera);
+    return HandOut<IHostCamera>(&m_part.Host()->m_camera, ppCamera);
+}
+
+HRESULT STDMETHODCALLTYPE CNullView::UpdateBBox() {
+    m_part.Note(Call::UpdateBBox);
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CNullView::Redraw(LONG) {
+    m_part.Note(Call::Redraw);
+    const DWORD dwStep = m_part.Host()->m_dwRedrawClockStep;
+    if (dwStep) PlatformAdvanceClock(dwStep);
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CNullView::Pick(const POINT* pPixel, float* pPoint, float* pNormal) {
+    m_part.Note(Call::Pick);
+    if (!pPixel || !pPoint || !pNormal) return E_POINTER;
+    Put3(pPoint, kTarget);
+    // Turned along the ray, away from the viewer.
+    pNormal[0] = 0.0f;
+    pNormal[1] = 0.0f;
+    pNormal[2] = -1.0f;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CNullView::GetRenderSetting(float* pValue) {
+    m_part.Note(Call::GetRenderSetting);
+    if (!pValue) return E_POINTER;
+    *pValue = 0.0f;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CNullView::GetUnitsSource(IHostUnitsSource** ppSource) {
+    m_part.Note(Call::GetUnitsSource);
+    return HandOut<IHostUnitsSource>(&m_part.Host()->m_units, ppSource);
+}
+
+HRESULT STDMETHODCALLTYPE CNullView::GetWindowSize(LONG* pWidth, LONG* pHeight) {
+    m_part.Note(Call::GetWindowSize);
+    if (!pWidth || !pHeight) return E_POINTER;
+    *pWidth = kWidth;
+    *pHeight = kHeight;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CNullView::GetFrameTimes(double* pTime1, double* pTime2, BOOL* pNoSample) {
+    m_part.Note(Call::GetFrameTimes);
+    if (!pTime1 || !pTime2 || !pNoSample) return E_POINTER;
+    *pTime1 = 0.0;
+    *pTime2 = kFrameTime;
+    *pNoSample = FALSE;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CNullView::SetNotifyDMSinks(LONG) {
+    m_part.Note(Call::SetNotifyDMSinks);
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CNullView::PrepareZoomWindow(float, float, float, float) {
+    m_part.Note(Call::PrepareZoomWindow);
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CNullView::AddListener(IHostFrameListener* pListener) {
+    m_part.Note(Call::AddListener);
+    return pListener ? S_OK : E_POINTER;
+}
+
+HRESULT STDMETHODCALLTYPE CNullView::RemoveListener(IHostFrameListener* pListener) {
+    m_part.Note(Call::RemoveListener);
+    return pListener ? S_OK : E_POINTER;
+}
+
+HRESULT STDMETHODCALLTYPE CNullView::GetGraphics(IHostOverlayGraphics** ppGraphics) {
+    m_part.Note(Call::GetGraphics);
+    return HandOut<IHostOverlayGraphics>(&m_part.Host()->m_graphics, ppGraphics);
+}
+
+HRESULT STDMETHODCALLTYPE CNullView::SetElementVisible(DWORD, LONG) {
+    m_part.Note(Call::SetElementVisible);
+    return S_OK;
+}
+
+// ---- camera ---------------------------------------------------------------------
+
+HRESULT STDMETHODCALLTYPE CNullCamera::QueryInterface(REFIID riid, void** ppv) {
+    return QuerySingle<IHostCamera>(this, m_part, riid, ppv);
+}
+
+HRESULT STDMETHODCALLTYPE CNullCamera::RotateAboutTarget(float, float, float, float) {
+    m_part.Note(Call::RotateAboutTarget);
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CNullCamera::GetFrame(IHostCameraFrame** ppFrame) {
+    m_part.Note(Call::GetFrame);
+    return HandOut<IHostCameraFrame>(&m_part.Host()->m_frame, ppFrame);
+}
+
+HRESULT STDMETHODCALLTYPE CNullCamera::RotateAboutEye(float, float, float, float) {
+    m_part.Note(Call::RotateAboutEye);
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CNullCamera::Interpolate(IHostCameraState* pFrom, IHostCameraState* pTo, float) {
+    m_part.Note(Call::Interpolate);
+    return pFrom && pTo ? S_OK : E_POINTER;
+}
+
+HRESULT STDMETHODCALLTYPE CNullCamera::Translate(float, float, float) {
+    m_part.Note(Call::Translate);
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CNullCamera::SetTargetDistance(float) {
+    m_part.Note(Call::SetTargetDistance);
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CNullCamera::SetDistance(float) {
+    m_part.Note(Call::SetDistance);
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CNullCamera::Roll(float) {
+    m_part.Note(Call::Roll);
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CNullCamera::FitSphere(float, float, float, float) {
+    m_part.Note(Call::FitSphere);
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CNullCamera::GetViewDirection(float* pDir) {
+    m_part.Note(Call::GetViewDirection);
+    if (!pDir) return E_POINTER;
+    pDir[0] = 0.0f;
+    pDir[1] = 0.0f;
+    pDir[2] = -1.0f;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CNullCamera::GetDistance(float* pDistance) {
+    m_part.Note(Call::GetDistance);
+    if (!pDistance) return E_POINTER;
+    *pDistance = kDistance;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CNullCamera::GetState(IHostCameraState** ppState) {
+    m_part.Note(Call::GetState);
+    return HandOut<IHostCameraState>(&m_part.Host()->m_state, ppState);
+}
+
+// ---- frame ----------------------------------------------------------------------
+
+HRESULT STDMETHODCALLTYPE CNullFrame::QueryInterface(REFIID riid, void** ppv) {
+    return QuerySingle<IHostCameraFrame>(this, m_part, riid, ppv);
+}
+
+HRESULT STDMETHODCALLTYPE CNullFrame::GetMatrix(float* pMatrix) {
+    m_part.Note(Call::GetMatrix);
+    if (!pMatrix) return E_POINTER;
+    // View axes equal to the world axes; column 3 holds -dot(axis, eye).
+    static constexpr float kMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -10, 1};
+    for (int i = 0; i < 16; ++i) pMatrix[i] = kMatrix[i];
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CNullFrame::GetAspect(float* pAspect) {
+    m_part.Note(Call::GetAspect);
+    if (!pAspect) return E_POINTER;
+    *pAspect = static_cast<float>(kWidth) / static_cast<float>(kHeight);
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CNullFrame::GetTarget(float* pV) {
+    m_part.Note(Call::GetTarget);
+    if (!pV) return E_POINTER;
+    Put3(pV, kTarget);
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CNullFrame::SetTarget(float, float, float) {
+    m_part.Note(Call::SetTarget);
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CNullFrame::GetEye(float* pV) {
+    m_part.Note(Call::GetEye);
+    if (!pV) return E_POINTER;
+    Put3(pV, kEye);
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CNullFrame::SetEye(float, float, float) {
+    m_part.Note(Call::SetEye);
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CNullFrame::GetUp(float* pV) {
+    m_part.Note(Call::GetUp);
+    if (!pV) return E_POINTER;
+    Put3(pV, kUp);
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CNullFrame::SetUp(float, float, float) {
+    m_part.Note(Call::SetUp);
+    return S_OK;
+}
+
+// ---- camera states --------------------------------------------------------------
+
+HRESULT STDMETHODCALLTYPE CNullState::QueryInterface(REFIID riid, void** ppv) {
+    m_part.Note(Call::QueryInterface);
+    if (!ppv) return E_POINTER;
+    const bool bOrtho = m_part.Host()->IsOrthographic();
+    IUnknown* p = nullptr;
+    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IHostCameraState))
+        p = static_cast<IHostCameraState*>(this);
+    else if (IsEqualIID(riid, IID_IHostPerspectiveCamera) && !bOrtho)
+        p = static_cast<IHostPerspectiveCamera*>(this);
+    else if (IsEqualIID(riid, IID_IHostOrthoCamera) && bOrtho)
+        p = static_cast<IHostOrthoCamera*>(this);
+    if (!p) {
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    p->AddRef();
+    *ppv = p;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CNullState::CopyFrom(IHostCameraState* pFrom) {
+    m_part.Note(Call::CopyFrom);
+    return pFrom ? S_OK : E_POINTER;
+}
+
+HRESULT STDMETHODCALLTYPE CNullState::Clone(IHostCameraState** ppClone) {
+    m_part.Note(Call::Clone);
+    return HandOut<IHostCameraState>(&m_part.Host()->m_snapshot, ppClone);
+}
+
+HRESULT STDMETHODCALLTYPE CNullState::GetFieldOfView(float* pDegrees) {
+    m_part.Note(Call::GetFieldOfView);
+    if (!pDegrees) return E_POINTER;
+    *pDegrees = kFieldOfView;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CNullState::GetHeight(float* pHeight) {
+    m_part.Note(Call::GetHeight);
+    if (!pHeight) return E_POINTER;
+    *pHeight = kOrthoHeight;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CNullState::SetHeight(float) {
+    m_part.Note(Call::SetHeight);
+    return S_OK;
+}
+
+// ---- units and overlay ----------------------------------------------------------
+
+HRESULT STDMETHODCALLTYPE CNullUnits::QueryInterface(REFIID riid, void** ppv) {
+    return QuerySingle<IHostUnitsSource>(this, m_part, riid, ppv);
+}
+
+HRESULT STDMETHODCALLTYPE CNullUnits::GetUnits(INT* pUnits) {
+    m_part.Note(Call::GetUnits);
+    if (!pUnits) return E_POINTER;
+    *pUnits = 1;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CNullGraphics::QueryInterface(REFIID riid, void** ppv) {
+    return QuerySingle<IHostOverlayGraphics>(this, m_part, riid, ppv);
+}
+
+HRESULT STDMETHODCALLTYPE CNullGraphics::CreateElement(const HostOverlayElementDesc* pDesc, DWORD* pElement) {
+    m_part.Note(Call::CreateElement);
+    if (!pDesc || !pElement) return E_POINTER;
+    CNullHost* h = m_part.Host();
+    if (h->m_dwNextElement == 0) h->m_dwNextElement = 1;
+    *pElement = h->m_dwNextElement++;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CNullGraphics::DeleteElement(DWORD) {
+    m_part.Note(Call::DeleteElement);
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CNullGraphics::SetElementFloat(DWORD, DWORD, float) {
+    m_part.Note(Call::SetElementFloat);
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CNullGraphics::SetElementFloats(DWORD, DWORD, LONG, const float*) {
+    m_part.Note(Call::SetElementFloats);
+    return S_OK;
+}
+
+// ---- timer client ---------------------------------------------------------------
+
+HRESULT STDMETHODCALLTYPE CNullSink::QueryInterface(REFIID riid, void** ppv) {
+    if (!ppv) return E_POINTER;
+    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_INavTimerSink)) {
+        *ppv = static_cast<INavTimerSink*>(this);
+        return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG STDMETHODCALLTYPE CNullSink::AddRef() { return 1; }
+ULONG STDMETHODCALLTYPE CNullSink::Release() { return 1; }
+
+HRESULT STDMETHODCALLTYPE CNullSink::NavTimer(float fFramerate) {
+    m_fRate = fFramerate;
+    ++m_nCalls;
+    return S_OK;
+}
+
+}  // namespace nullhost

@@ -1,0 +1,319 @@
+// The null host: every host interface of vantor/host.h answering at once with
+// plausible constant values, so that a benchmark on it measures the component
+// and nothing else.
+//
+// - The camera sits at (0, 0, 10) looking at the origin, up +y, perspective with
+//   a 45-degree field of view (or orthographic, height 10); distance 10; the
+//   view is 800 x 600 pixels.
+// - Every pick hits (0, 0, 0) with the normal (0, 0, -1); the box is (-1, -1, -1)
+//   to (1, 1, 1); frames take 0.016 s and are sampled; the render setting is 0.
+// - GetState hands out the one live state object and Clone the one preallocated
+//   snapshot: no method allocates. Listeners are accepted and not kept.
+// - Redraw may move the platform's manual clock forward, as time passes while a
+//   real host draws, so that an animated transition ends.
+// - References handed out are counted, and the calls can be recorded into a
+//   fixed log, so a benchmark can check that its bare host work makes exactly
+//   the calls the component makes, in the same order.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "vantor/host.h"
+#include "vantor/vantor.h"
+
+namespace nullhost {
+
+// The host objects, for the call log.
+enum class Obj : uint8_t { View, Camera, Frame, State, Snapshot, Units, Graphics };
+
+enum class Call : uint8_t {
+    QueryInterface,
+    AddRef,
+    Release,
+    GetCameraState,
+    GetBBox,
+    GetCamera,
+    UpdateBBox,
+    Redraw,
+    Pick,
+    RotateAboutTarget,
+    GetFrame,
+    RotateAboutEye,
+    Interpolate,
+    Translate,
+    SetTargetDistance,
+    SetDistance,
+    Roll,
+    FitSphere,
+    GetViewDirection,
+    GetDistance,
+    GetState,
+    GetMatrix,
+    GetAspect,
+    GetTarget,
+    SetTarget,
+    GetEye,
+    SetEye,
+    GetUp,
+    SetUp,
+    CopyFrom,
+    Clone,
+    GetFieldOfView,
+    GetHeight,
+    SetHeight,
+    GetRenderSetting,
+    GetUnitsSource,
+    GetWindowSize,
+    GetFrameTimes,
+    SetNotifyDMSinks,
+    PrepareZoomWindow,
+    GetUnits,
+    AddListener,
+    RemoveListener,
+    GetGraphics,
+    SetElementVisible,
+    CreateElement,
+    DeleteElement,
+    SetElementFloat,
+    SetElementFloats,
+};
+
+struct Record {
+    Call call;
+    Obj obj;
+    bool operator==(const Record& o) const { return call == o.call && obj == o.obj; }
+    bool operator!=(const Record& o) const { return !(*this == o); }
+};
+
+const char* CallName(Call c);
+const char* ObjName(Obj o);
+
+class CNullHost;
+
+// A timer client that notes the rate and returns. Lives as long as its owner;
+// references are not counted. Defined out of line so that no caller can see
+// through the interface call.
+class CNullSink : public INavTimerSink {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
+    ULONG STDMETHODCALLTYPE AddRef() override;
+    ULONG STDMETHODCALLTYPE Release() override;
+    HRESULT STDMETHODCALLTYPE NavTimer(float fFramerate) override;
+
+    float m_fRate = 0.0f;
+    uint64_t m_nCalls = 0;
+};
+
+// One host object: counts its references in the host and logs its calls.
+class CPart {
+public:
+    CPart(CNullHost* pHost, Obj obj) : m_pHost(pHost), m_obj(obj) {}
+    CNullHost* Host() const { return m_pHost; }
+    Obj Id() const { return m_obj; }
+    ULONG Add();
+    ULONG Drop();
+    void Note(Call c) const;
+
+private:
+    CNullHost* m_pHost;
+    Obj m_obj;
+};
+
+class CNullView final : public IHostView, public IHostViewport, public IHostListenerList, public IHostOverlay {
+public:
+    explicit CNullView(CNullHost* pHost) : m_part(pHost, Obj::View) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
+    ULONG STDMETHODCALLTYPE AddRef() override { return m_part.Add(); }
+    ULONG STDMETHODCALLTYPE Release() override { return m_part.Drop(); }
+
+    HRESULT STDMETHODCALLTYPE GetCameraState(IHostCameraState** ppState) override;
+    HRESULT STDMETHODCALLTYPE GetBBox(float* pMin, float* pMax) override;
+    HRESULT STDMETHODCALLTYPE GetCamera(IHostCamera** ppCamera) override;
+    HRESULT STDMETHODCALLTYPE UpdateBBox() override;
+    HRESULT STDMETHODCALLTYPE Redraw(LONG lFlags) override;
+    HRESULT STDMETHODCALLTYPE Pick(const POINT* pPixel, float* pPoint, float* pNormal) override;
+
+    HRESULT STDMETHODCALLTYPE GetRenderSetting(float* pValue) override;
+    HRESULT STDMETHODCALLTYPE GetUnitsSource(IHostUnitsSource** ppSource) override;
+    HRESULT STDMETHODCALLTYPE GetWindowSize(LONG* pWidth, LONG* pHeight) override;
+    HRESULT STDMETHODCALLTYPE GetFrameTimes(double* pTime1, double* pTime2, BOOL* pNoSample) override;
+    HRESULT STDMETHODCALLTYPE SetNotifyDMSinks(LONG bNotify) override;
+    HRESULT STDMETHODCALLTYPE PrepareZoomWindow(float fTop, float fLeft, float fBottom, float fRight) override;
+
+    HRESULT STDMETHODCALLTYPE AddListener(IHostFrameListener* pListener) override;
+    HRESULT STDMETHODCALLTYPE RemoveListener(IHostFrameListener* pListener) override;
+
+    HRESULT STDMETHODCALLTYPE GetGraphics(IHostOverlayGraphics** ppGraphics) override;
+    HRESULT STDMETHODCALLTYPE SetElementVisible(DWORD dwElement, LONG bVisible) override;
+
+private:
+    CPart m_part;
+};
+
+class CNullCamera final : public IHostCamera {
+public:
+    explicit CNullCamera(CNullHost* pHost) : m_part(pHost, Obj::Camera) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
+    ULONG STDMETHODCALLTYPE AddRef() override { return m_part.Add(); }
+    ULONG STDMETHODCALLTYPE Release() override { return m_part.Drop(); }
+
+    HRESULT STDMETHODCALLTYPE RotateAboutTarget(float x, float y, float z, float fDegrees) override;
+    HRESULT STDMETHODCALLTYPE GetFrame(IHostCameraFrame** ppFrame) override;
+    HRESULT STDMETHODCALLTYPE RotateAboutEye(float x, float y, float z, float fDegrees) override;
+    HRESULT STDMETHODCALLTYPE Interpolate(IHostCameraState* pFrom, IHostCameraState* pTo, float t) override;
+    HRESULT STDMETHODCALLTYPE Translate(float dx, float dy, float dz) override;
+    HRESULT STDMETHODCALLTYPE SetTargetDistance(float d) override;
+    HRESULT STDMETHODCALLTYPE SetDistance(float d) override;
+    HRESULT STDMETHODCALLTYPE Roll(float fDegrees) override;
+    HRESULT STDMETHODCALLTYPE FitSphere(float x, float y, float z, float fRadius) override;
+    HRESULT STDMETHODCALLTYPE GetViewDirection(float* pDir) override;
+    HRESULT STDMETHODCALLTYPE GetDistance(float* pDistance) override;
+    HRESULT STDMETHODCALLTYPE GetState(IHostCameraState** ppState) override;
+
+private:
+    CPart m_part;
+};
+
+class CNullFrame final : public IHostCameraFrame {
+public:
+    explicit CNullFrame(CNullHost* pHost) : m_part(pHost, Obj::Frame) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
+    ULONG STDMETHODCALLTYPE AddRef() override { return m_part.Add(); }
+    ULONG STDMETHODCALLTYPE Release() override { return m_part.Drop(); }
+
+    HRESULT STDMETHODCALLTYPE GetMatrix(float* pMatrix) override;
+    HRESULT STDMETHODCALLTYPE GetAspect(float* pAspect) override;
+    HRESULT STDMETHODCALLTYPE GetTarget(float* pV) override;
+    HRESULT STDMETHODCALLTYPE SetTarget(float x, float y, float z) override;
+    HRESULT STDMETHODCALLTYPE GetEye(float* pV) override;
+    HRESULT STDMETHODCALLTYPE SetEye(float x, float y, float z) override;
+    HRESULT STDMETHODCALLTYPE GetUp(float* pV) override;
+    HRESULT STDMETHODCALLTYPE SetUp(float x, float y, float z) override;
+
+private:
+    CPart m_part;
+};
+
+// The live camera state and the snapshot share this class.
+class CNullState final : public IHostCameraState, public IHostPerspectiveCamera, public IHostOrthoCamera {
+public:
+    CNullState(CNullHost* pHost, Obj obj) : m_part(pHost, obj) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
+    ULONG STDMETHODCALLTYPE AddRef() override { return m_part.Add(); }
+    ULONG STDMETHODCALLTYPE Release() override { return m_part.Drop(); }
+
+    HRESULT STDMETHODCALLTYPE CopyFrom(IHostCameraState* pFrom) override;
+    HRESULT STDMETHODCALLTYPE Clone(IHostCameraState** ppClone) override;
+    HRESULT STDMETHODCALLTYPE GetFieldOfView(float* pDegrees) override;
+    HRESULT STDMETHODCALLTYPE GetHeight(float* pHeight) override;
+    HRESULT STDMETHODCALLTYPE SetHeight(float fHeight) override;
+
+private:
+    CPart m_part;
+};
+
+class CNullUnits final : public IHostUnitsSource {
+public:
+    explicit CNullUnits(CNullHost* pHost) : m_part(pHost, Obj::Units) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
+    ULONG STDMETHODCALLTYPE AddRef() override { return m_part.Add(); }
+    ULONG STDMETHODCALLTYPE Release() override { return m_part.Drop(); }
+    HRESULT STDMETHODCALLTYPE GetUnits(INT* pUnits) override;
+
+private:
+    CPart m_part;
+};
+
+class CNullGraphics final : public IHostOverlayGraphics {
+public:
+    explicit CNullGraphics(CNullHost* pHost) : m_part(pHost, Obj::Graphics) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
+    ULONG STDMETHODCALLTYPE AddRef() override { return m_part.Add(); }
+    ULONG STDMETHODCALLTYPE Release() override { return m_part.Drop(); }
+    HRESULT STDMETHODCALLTYPE CreateElement(const HostOverlayElementDesc* pDesc, DWORD* pElement) override;
+    HRESULT STDMETHODCALLTYPE DeleteElement(DWORD dwElement) override;
+    HRESULT STDMETHODCALLTYPE SetElementFloat(DWORD dwElement, DWORD dwAttribute, float fValue) override;
+    HRESULT STDMETHODCALLTYPE SetElementFloats(DWORD dwElement, DWORD dwAttribute, LONG nCount,
+                                               const float* pValues) override;
+
+private:
+    CPart m_part;
+};
+
+class CNullHost {
+public:
+    CNullHost();
+    CNullHost(const CNullHost&) = delete;
+    CNullHost& operator=(const CNullHost&) = delete;
+
+    // The object to bind (borrowed).
+    IUnknown* View() { return static_cast<IHostView*>(&m_view); }
+    IHostView* HostView() { return &m_view; }
+    IHostViewport* HostViewport() { return &m_view; }
+    IHostCamera* HostCamera() { return &m_camera; }
+    IHostCameraFrame* HostFrame() { return &m_frame; }
+    IHostCameraState* HostState() { return &m_state; }
+    IHostCameraState* HostSnapshot() { return &m_snapshot; }
+
+    // References handed out and not yet released (every object together).
+    long LiveReferences() const { return m_cLive; }
+
+    // The state objects answer IHostOrthoCamera instead of IHostPerspectiveCamera.
+    void SetOrthographic(bool bOrtho) { m_bOrtho = bOrtho; }
+    bool IsOrthographic() const { return m_bOrtho; }
+    // Milliseconds each Redraw moves the platform's manual clock forward (0: none).
+    void SetRedrawClockStep(DWORD dwMs) { m_dwRedrawClockStep = dwMs; }
+    DWORD RedrawClockStep() const { return m_dwRedrawClockStep; }
+
+    // The call log: StartRecording empties it; calls are kept up to its capacity.
+    static constexpr size_t kLogCapacity = 8192;
+    void StartRecording() {
+        m_nLog = 0;
+        m_bRecording = true;
+    }
+    void StopRecording() { m_bRecording = false; }
+    size_t LogSize() const { return m_nLog; }
+    const Record* Log() const { return m_aLog; }
+    bool Overflowed() const { return m_nLog >= kLogCapacity; }
+
+private:
+    friend class CPart;
+
+    CNullView m_view;
+    CNullCamera m_camera;
+    CNullFrame m_frame;
+    CNullState m_state;
+    CNullState m_snapshot;
+    CNullUnits m_units;
+    CNullGraphics m_graphics;
+    friend class CNullView;
+    friend class CNullCamera;
+    friend class CNullState;
+    friend class CNullGraphics;
+
+    long m_cLive = 0;
+    bool m_bOrtho = false;
+    DWORD m_dwRedrawClockStep = 0;
+    DWORD m_dwNextElement = 1;
+    bool m_bRecording = false;
+    size_t m_nLog = 0;
+    Record m_aLog[kLogCapacity];
+};
+
+inline ULONG CPart::Add() {
+    Note(Call::AddRef);
+    return static_cast<ULONG>(++m_pHost->m_cLive);
+}
+
+inline ULONG CPart::Drop() {
+    Note(Call::Release);
+    return static_cast<ULONG>(--m_pHost->m_cLive);
+}
+
+inline void CPart::Note(Call c) const {
+    CNullHost* h = m_pHost;
+    if (h->m_bRecording && h->m_nLog < CNullHost::kLogCapacity) h->m_aLog[h->m_nLog++] = Record{c, m_obj};
+}
+
+}  // namespace nullhost

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds Release and runs the benchmarks: what the component adds to each input
+# event, on the null host and on the reference host. Prints Google Benchmark's
+# output, then the table of the README's Performance section and the targets;
+# fails when a target is missed. Extra arguments go to the benchmark program
+# (for example --benchmark_filter=Pan).
+source "$(dirname "$0")/common.sh"
+
+ensure_packages "${VANTOR_PACKAGES[@]}"
+
+build="$VANTOR_ROOT/build/bench"
+configure_and_build "$build" -DCMAKE_BUILD_TYPE=Release -DVANTOR_BUILD_TESTS=OFF -DVANTOR_BUILD_DEMO=OFF
+
+echo "== machine:$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2), $(nproc) CPUs"
+"$build/bench/vantor_bench" --benchmark_repetitions=5 --benchmark_min_time=0.2 \
+    --vantor_table="$build/performance-table.md" "$@"

@@ -273,6 +273,13 @@ public:
     CSequenceViewArray m_aSequenceViews;
     INT m_iSequenceView = 0;
 
+    // ---- derived values kept between calls (not part of the state record) -----
+    // tan of half the perspective field of view last seen by GetScreenExtents,
+    // and that field of view: every pan step needs the tangent, and hosts rarely
+    // change the field of view. The initial pair is consistent (tan 0 = 0).
+    float m_fCachedFieldOfView = 0.0f;
+    double m_dCachedHalfAngleTan = 0.0;
+
 private:
     ~CVantor();
     // Final release steps, in order: timer, instance list, crosshair, samples, host references.

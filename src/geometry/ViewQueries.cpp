@@ -1,4 +1,6 @@
 // INavUtils view queries: picking, ray casts, scene bounds, view extents, up axis, units.
+#include <cstring>
+
 #include "object/Vantor.h"
 
 namespace {
@@ -8,8 +10,15 @@ constexpr double kHalfAngleRadiansPerDegree = 0.00872665;
 // Vertical field of view assumed when the host does not give one (degrees).
 constexpr float kDefaultFieldOfView = 30.0f;
 
-float PerspectiveHeight(float fDistance, float fFieldOfView) {
-    return static_cast<float>(2.0 * fDistance * std::tan(fFieldOfView * kHalfAngleRadiansPerDegree));
+// 2 d tan(fov / 2). The tangent is kept with its field of view (compared bit
+// for bit, so the result is exactly that of computing it anew): every pan step
+// needs it, and it was most of the step's own cost.
+float PerspectiveHeight(CVantor& v, float fDistance, float fFieldOfView) {
+    if (std::memcmp(&fFieldOfView, &v.m_fCachedFieldOfView, sizeof(float)) != 0) {
+        v.m_dCachedHalfAngleTan = std::tan(fFieldOfView * kHalfAngleRadiansPerDegree);
+        v.m_fCachedFieldOfView = fFieldOfView;
+    }
+    return static_cast<float>(2.0 * fDistance * v.m_dCachedHalfAngleTan);
 }
 
 }  // namespace
@@ -82,14 +91,14 @@ HRESULT STDMETHODCALLTYPE CVantor::GetScreenExtents(float* pVExt) {
     if (pState && SUCCEEDED(pState.As(pPerspective)) && pPerspective) {
         float fFieldOfView = kDefaultFieldOfView;
         if (SUCCEEDED(pPerspective->GetFieldOfView(&f))) fFieldOfView = f;
-        fHeight = PerspectiveHeight(fDistance, fFieldOfView);
+        fHeight = PerspectiveHeight(*this, fDistance, fFieldOfView);
     } else if (pState && SUCCEEDED(pState.As(pOrtho)) && pOrtho) {
         // The orthographic height does not depend on the distance.
         fHeight = 0.0f;
         if (SUCCEEDED(pOrtho->GetHeight(&f))) fHeight = f;
     } else {
         // No projection known: callers need a positive height that grows with the distance.
-        fHeight = PerspectiveHeight(fDistance, kDefaultFieldOfView);
+        fHeight = PerspectiveHeight(*this, fDistance, kDefaultFieldOfView);
     }
 
     float fAspect = 1.0f;

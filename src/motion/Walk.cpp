@@ -3,6 +3,13 @@
 
 namespace {
 
+// The float nearest to d; beyond float range an infinity of d's sign (which the
+// caller refuses) instead of the undefined narrowing.
+float Narrow(double d) {
+    if (std::isnan(d) || std::fabs(d) <= FLT_MAX) return static_cast<float>(d);
+    return d > 0.0 ? INFINITY : -INFINITY;
+}
+
 // (1 - 1 / (2|a| + 1)) x R: what a zoom of amount |a| takes off a distance R;
 // about 2|a|R for small amounts and always below R.
 float SceneStep(float fAmount, float fRadius) {
@@ -58,15 +65,18 @@ HRESULT STDMETHODCALLTYPE CVantor::Navigate(float fZoom, float fYaw) {
     if (fZoom < 0.0f) s = -s;
     if (m_bAccelEnabled) s = (m_fAccelScale * 0.05f) * s;
     s = LimitAndScaleStep(*this, s);
-    ApplyWalkStep(*this, fDistance, s);
 
     // In the eye-only walk mode a yaw is not applied; a zero yaw still sends
     // its zero-angle turn.
-    if (m_bNavYawEnabled && fYaw != 0.0f) return S_OK;
+    const bool bTurn = !(m_bNavYawEnabled && fYaw != 0.0f);
     float a = std::fabs(fYaw);
     if (m_bAccelEnabled) a = a * m_fFrameTimeScale;
     if (m_bTransformationLimit) a = a * m_fRotationScale;
     a = a * 200.0f;
+    // Finite amounts whose products overflow are refused before anything moves.
+    VANTOR_REQUIRE_FINITE(s, fDistance + s, bTurn ? a : 0.0f);
+    ApplyWalkStep(*this, fDistance, s);
+    if (!bTurn) return S_OK;
     m_pHostCamera->RotateAboutEye(0.0f, -fYaw, 0.0f, a);
     return S_OK;
 }
@@ -93,18 +103,21 @@ HRESULT STDMETHODCALLTYPE CVantor::Explore(float fZoom, float fYaw) {
         m_pHostViewport->GetFrameTimes(&dTime1, &dTime2, &bNoSample);
         dFrame = dTime1 + dTime2;
         // Quadratic in the deflection: 100 eye heights per second at full speed.
-        s = static_cast<float>(fZoom * fEyeHeight * fZoom * 100.0f * dFrame);
+        s = Narrow(static_cast<double>(fZoom) * fEyeHeight * fZoom * 100.0 * dFrame);
     }
     if (fZoom < 0.0f) s = -s;
     s = LimitAndScaleStep(*this, s);
-    ApplyWalkStep(*this, fDistance, s);
 
-    if (m_bNavYawEnabled && fYaw != 0.0f) return S_OK;
+    const bool bTurn = !(m_bNavYawEnabled && fYaw != 0.0f);
     // Degrees as given without an eye height; else 1250 degrees per second at
     // full deflection, quadratic.
-    float a = fEyeHeight == 0.0f ? std::fabs(fYaw) : static_cast<float>(fYaw * fYaw * dFrame * 1250.0);
+    float a = fEyeHeight == 0.0f ? std::fabs(fYaw) : Narrow(static_cast<double>(fYaw) * fYaw * dFrame * 1250.0);
     if (m_bTransformationLimit) a = a * m_fRotationScale;
     if (a > 0.0f && a < 0.1f) a = 0.1f;
+    // Finite amounts whose products overflow are refused before anything moves.
+    VANTOR_REQUIRE_FINITE(s, fDistance + s, bTurn ? a : 0.0f);
+    ApplyWalkStep(*this, fDistance, s);
+    if (!bTurn) return S_OK;
     m_pHostCamera->RotateAboutEye(0.0f, -fYaw, 0.0f, a);
     return S_OK;
 }
@@ -112,12 +125,13 @@ HRESULT STDMETHODCALLTYPE CVantor::Explore(float fZoom, float fYaw) {
 HRESULT STDMETHODCALLTYPE CVantor::Fly(float fZTrans, float fYaw, float fPitch, float fRoll) {
     VANTOR_REQUIRE_FINITE(fZTrans, fYaw, fPitch, fRoll);
     if (!m_pHostCamera) return E_FAIL;
-    Navigate(fZTrans, 0.0f);
-
+    // The turn is worked out first, so that an overflowing one refuses the whole flight.
     float L = static_cast<float>(std::sqrt(static_cast<double>(fYaw) * fYaw + static_cast<double>(fPitch) * fPitch +
                                            static_cast<double>(fRoll) * fRoll));
     if (m_bAccelEnabled) L = L * (m_fFrameTimeScale * 0.03f);
     if (m_bTransformationLimit) L = L * m_fRotationScale;
     L = L * 200.0f;
+    VANTOR_REQUIRE_FINITE(L);
+    Navigate(fZTrans, 0.0f);
     return m_pHostCamera->RotateAboutEye(fPitch, -fYaw, -fRoll, L);
 }

@@ -71,7 +71,6 @@ HRESULT STDMETHODCALLTYPE CVantor::ZoomWindowExt(float fTop, float fLeft, float 
     } else if (pState && SUCCEEDED(pState.As(pOrtho)) && pOrtho) {
         (void)pOrtho->GetHeight(&fHeight);
     }
-    g_fZoomWindowHeight.store(fHeight);
 
     float fAspect = 1.0f;  // width / height
     (void)pFrame->GetAspect(&fAspect);
@@ -84,10 +83,17 @@ HRESULT STDMETHODCALLTYPE CVantor::ZoomWindowExt(float fTop, float fLeft, float 
     const float fCenterY = std::min(fTop, fBottom) + std::fabs(fRectHeight) * 0.5f - 0.5f;
     const float fScale = std::fabs(fRectHeight) > std::fabs(fWidth) ? std::fabs(fRectHeight) : std::fabs(fWidth);
     const float fNewDist = fScale * fDist;
+    const float fDx = fAspect * fHeight * fCenterX;
+    const float fDy = -fHeight * fCenterY;
+    const float fDz = bPointMode ? fNewDist - fDist : 0.0f;
+    const float fNewHeight = fScale * fHeight;
+    // A rectangle so large that the move overflows is refused before anything changes.
+    VANTOR_REQUIRE_FINITE(fDx, fDy, fDz, fNewDist, pOrtho ? fNewHeight : 0.0f);
+    g_fZoomWindowHeight.store(fHeight);
 
-    (void)pCamera->Translate(fAspect * fHeight * fCenterX, -fHeight * fCenterY, bPointMode ? fNewDist - fDist : 0.0f);
+    (void)pCamera->Translate(fDx, fDy, fDz);
     if (!bPointMode) (void)pCamera->SetDistance(fNewDist);
-    if (pOrtho) (void)pOrtho->SetHeight(fScale * fHeight);
+    if (pOrtho) (void)pOrtho->SetHeight(fNewHeight);
     if (m_bInterpolateCameraEnabled) (void)InterpolateCamera();
     m_bZoomRebase = 0;
     return S_OK;

@@ -20,6 +20,8 @@ HRESULT STDMETHODCALLTYPE CVantor::Examine(float fX, float fY, float fZ) {
     if (m_bAccelEnabled) fLength *= m_fAccelScale * kExamineAccel;
     if (m_bTransformationLimit) fLength *= m_fRotationScale;
     const float fDegrees = fLength * kDegreesPerUnit;
+    // Finite amounts whose product overflows are refused like non-finite ones.
+    VANTOR_REQUIRE_FINITE(fDegrees);
     // A horizontal amount turns about the view's y axis, a vertical one about its x axis.
     return m_pHostCamera->RotateAboutTarget(-fY, -fX, -fZ, fDegrees);
 }
@@ -31,6 +33,7 @@ HRESULT STDMETHODCALLTYPE CVantor::Pitch(float fX) {
     if (m_bAccelEnabled) fDegrees *= m_fAccelScale * kPitchTwistAccel;
     if (m_bTransformationLimit) fDegrees *= m_fRotationScale;
     fDegrees *= kDegreesPerUnit;
+    VANTOR_REQUIRE_FINITE(fDegrees);
     // The sign travels in the axis; the angle is never negative.
     return m_pHostCamera->RotateAboutEye(fX, 0.0f, 0.0f, fDegrees);
 }
@@ -42,6 +45,7 @@ HRESULT STDMETHODCALLTYPE CVantor::Twist(float fZAngle) {
     float fDegrees = fZAngle;
     if (m_bAccelEnabled) fDegrees = m_fAccelScale * kPitchTwistAccel * fZAngle;
     if (m_bTransformationLimit) fDegrees *= m_fRotationScale;
+    VANTOR_REQUIRE_FINITE(fDegrees);
     return m_pHostCamera->Roll(fDegrees);
 }
 
@@ -72,6 +76,7 @@ HRESULT STDMETHODCALLTYPE CVantor::RotateViewpoint(float fX, float fY, float fZ)
     VectorNormalize(vDir.Data(), vDir.Data());
     // The new target lies in the displaced direction at the unchanged distance; the eye stays.
     const Vec3 vNewTarget = vEye + vDir * fDistance;
+    VANTOR_REQUIRE_FINITE(vNewTarget.x, vNewTarget.y, vNewTarget.z);
     pFrame->SetTarget(vNewTarget.x, vNewTarget.y, vNewTarget.z);
     return hr;
 }

@@ -8,6 +8,13 @@ constexpr float kPanAccel = 0.04f;
 // Slide speed at full deflection: eye heights per second of frame time.
 constexpr double kSlideEyeHeightsPerSecond = 100.0;
 
+// The float nearest to d; beyond float range an infinity of d's sign (which the
+// caller refuses) instead of the undefined narrowing.
+float Narrow(double d) {
+    if (std::isnan(d) || std::fabs(d) <= FLT_MAX) return static_cast<float>(d);
+    return d > 0.0 ? INFINITY : -INFINITY;
+}
+
 }  // namespace
 
 HRESULT STDMETHODCALLTYPE CVantor::Pan(float fX, float fY) {
@@ -27,6 +34,8 @@ HRESULT STDMETHODCALLTYPE CVantor::Pan(float fX, float fY) {
         dx *= m_fTranslationScale;
         dy *= m_fTranslationScale;
     }
+    // Finite amounts whose product overflows are refused like non-finite ones.
+    VANTOR_REQUIRE_FINITE(dx, dy);
     return m_pHostCamera->Translate(dx, dy, 0.0f);
 }
 
@@ -39,11 +48,12 @@ HRESULT STDMETHODCALLTYPE CVantor::Slide(float fX, float fY) {
     BOOL bNoSample = FALSE;
     if (SUCCEEDED(m_pHostViewport->GetFrameTimes(&dTime1, &dTime2, &bNoSample))) dTime = dTime1 + dTime2;
     // Quadratic in the deflection, sign kept.
-    float x = static_cast<float>(fX * std::fabs(fX) * m_fAboveHeight * kSlideEyeHeightsPerSecond * dTime);
-    float y = static_cast<float>(fY * std::fabs(fY) * m_fAboveHeight * kSlideEyeHeightsPerSecond * dTime);
+    float x = Narrow(fX * std::fabs(fX) * m_fAboveHeight * kSlideEyeHeightsPerSecond * dTime);
+    float y = Narrow(fY * std::fabs(fY) * m_fAboveHeight * kSlideEyeHeightsPerSecond * dTime);
     if (m_bTransformationLimit) {
         x *= m_fTranslationScale;
         y *= m_fTranslationScale;
     }
+    VANTOR_REQUIRE_FINITE(x, y);
     return m_pHostCamera->Translate(x, y, 0.0f);
 }

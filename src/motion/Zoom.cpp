@@ -79,6 +79,8 @@ HRESULT STDMETHODCALLTYPE CVantor::Zoom(float fZoom) {
         float s2 = ReadDistance(m_pHostCamera.Get());
         if (s2 < kNearestDistance) s2 = kNearestDistance;
         fZoom = m_fAccelScale / s2 * m_fBBoxRadius * kZoomAccel * fZoom;
+        // An accelerated amount that overflows is refused before the amount is kept.
+        VANTOR_REQUIRE_FINITE(fZoom);
     }
 
     float z = fZoom + m_fZoomAmount;
@@ -100,7 +102,9 @@ HRESULT STDMETHODCALLTYPE CVantor::Zoom(float fZoom) {
     }
     m_fZoomAmount = z;
 
-    if (pOrtho) pOrtho->SetHeight(std::min(f * m_fZoomRefHeight, kLargestDistance));
+    // A reference height never taken (the projection became orthographic after the
+    // last re-sync) is not a height: the view height waits for the next re-sync.
+    if (pOrtho && m_fZoomRefHeight > 0.0f) pOrtho->SetHeight(std::min(f * m_fZoomRefHeight, kLargestDistance));
     // The stored distance includes the scale, so the next re-sync compares like with like.
     if (m_bTransformationLimit) m_fZoomDistance *= m_fTranslationScale;
     m_pHostCamera->SetDistance(m_fZoomDistance);

@@ -46,8 +46,10 @@ HRESULT STDMETHODCALLTYPE CVantor::RayIntersect(LONG x, LONG y, float* pRay, flo
     Vec3 vRay = Vec3::From(pRay);
     VANTOR_RETURN_IF_FAILED(RotateVectorAboutViewMatrix(vRay.Data(), vRay.Data()));
 
-    // Aim the camera along the ray for the length of one pick.
+    // Aim the camera along the ray for the length of one pick. A ray that is not
+    // finite, or so long that the aim overflows, is refused before the camera moves.
     const Vec3 vAim = vEye + vRay;
+    VANTOR_REQUIRE_FINITE(vAim.x, vAim.y, vAim.z);
     pFrame->SetTarget(vAim.x, vAim.y, vAim.z);
     const POINT pt = {x, y};
     const HRESULT hr = m_pHostView->Pick(&pt, pWorldPoint, pNormal);

@@ -8,6 +8,13 @@ constexpr UINT kNavTimerPeriodMs = 20;
 // Mean frame times below this (seconds) are taken as unknown: 10 frames per second.
 constexpr double kMinMeanFrameTime = 0.0001;
 constexpr double kDefaultFramerate = 10.0;
+
+// The nearest float, saturating instead of overflowing.
+float SaturateToFloat(double d) {
+    if (d > FLT_MAX) return FLT_MAX;
+    if (d < -FLT_MAX) return -FLT_MAX;
+    return static_cast<float>(d);
+}
 }  // namespace
 
 HRESULT STDMETHODCALLTYPE CVantor::RegisterInterestInTimer(INavTimerSink* pINavTimerSink) {
@@ -70,10 +77,13 @@ void CALLBACK CVantor::NavTimerProc(HWND, UINT, UINT_PTR idEvent, DWORD) {
 
 void CVantor::OnNavTimer() {
     const double dMean = GetAverageFrameTime();
-    const double dRate = dMean < kMinMeanFrameTime ? kDefaultFramerate : 1.0 / dMean;
+    double dRate = dMean < kMinMeanFrameTime ? kDefaultFramerate : 1.0 / dMean;
+    // Frames reported as absurdly long (or a mean that overflows) must not give
+    // clients a rate of 0 nor the motions an infinite factor.
+    if (!(dRate >= FLT_MIN)) dRate = FLT_MIN;
     const double dFrame = 1.0 / dRate;
-    m_fAccelScale = static_cast<float>(m_fAccelMultiplier * 10.0 * dFrame);
-    m_fFrameTimeScale = static_cast<float>(dFrame * 10.0);
+    m_fAccelScale = SaturateToFloat(m_fAccelMultiplier * 10.0 * dFrame);
+    m_fFrameTimeScale = SaturateToFloat(dFrame * 10.0);
     // Clients may register or unregister (themselves or others) from inside
     // NavTimer: the length is read again before every call, so an appended
     // client is called in this tick and a removal shifts the next one into

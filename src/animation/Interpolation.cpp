@@ -47,7 +47,8 @@ void CVantor::RunAnimationLoop(IHostCamera* pCamera, IHostCameraState* pFrom, IH
     // Duration in milliseconds.
     const float fDuration = static_cast<float>(m_fInterpolateCameraTime * 1000.0);
     float t = 0.0f;
-    if (fDuration > 0.0f) {
+    // A duration so short that its ease rate overflows a float is no duration at all.
+    if (fDuration > 0.0f && std::isfinite(3.1415927f / fDuration)) {
         const float k = 3.1415927f / fDuration;  // radians of the ease per millisecond
         const double dPi = 3.14159265358979323846;
         float e = 0.0f;  // elapsed milliseconds

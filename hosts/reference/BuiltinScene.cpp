@@ -300,7 +300,7 @@ void House(CBuilder& b, int index, float cx, float cz, float sx, float sz, float
             o.push_back({mid - 0.3f * (a1 - a0) - 0.5f * winW, mid - 0.3f * (a1 - a0) + 0.5f * winW, winLo, winHi});
             o.push_back({mid + 0.3f * (a1 - a0) - 0.5f * winW, mid + 0.3f * (a1 - a0) + 0.5f * winW, winLo, winHi});
         } else {
-            o.push_back({mid - 0.5f * winW, mid + 0.5f * winW, winLo, winHi});
+            for (float k : {-0.25f, 0.25f}) o.push_back({mid + k * (a1 - a0) - 0.5f * winW, mid + k * (a1 - a0) + 0.5f * winW, winLo, winHi});
         }
         return o;
     };
@@ -395,7 +395,7 @@ void Terrain(CBuilder& b, uint32_t nCells) {
         COLORREF c;
         if (r < 30.0f) {
             // The plaza's paving, in rings of stone.
-            c = (static_cast<int>(r / 2.0f) % 2) ? Rgb(182, 170, 150) : Rgb(168, 156, 138);
+            c = (static_cast<int>(r / 3.0f) % 2) ? Rgb(180, 168, 148) : Rgb(170, 158, 140);
         } else if (x > 25.0f && std::fabs(z - PathZ(x)) < 2.2f) {
             c = Rgb(156, 126, 88);
         } else if (y < kWaterLevel + 0.4f && std::fabs(x - kPondX) < 40.0f && std::fabs(z - kPondZ) < 40.0f) {
@@ -420,7 +420,7 @@ const Landmark* BuiltinSceneInfo::Find(const std::string& name) const {
 }
 
 float BuiltinTerrainHeight(float x, float z) {
-    float h = Bump(x, z, 150.0f, -60.0f, 26.0f, 45.0f) + Bump(x, z, 120.0f, 10.0f, 13.0f, 24.0f) +
+    float h = Bump(x, z, 150.0f, -60.0f, 26.0f, 45.0f) + Bump(x, z, 118.0f, 8.0f, 9.0f, 30.0f) +
               Bump(x, z, 175.0f, 85.0f, 18.0f, 38.0f) + Bump(x, z, 90.0f, -175.0f, 22.0f, 50.0f) +
               Bump(x, z, -150.0f, -130.0f, 30.0f, 55.0f) + Bump(x, z, -185.0f, 140.0f, 16.0f, 40.0f) +
               Bump(x, z, 30.0f, 190.0f, 20.0f, 45.0f) + Bump(x, z, -60.0f, -205.0f, 14.0f, 35.0f);

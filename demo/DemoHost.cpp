@@ -1,0 +1,238 @@
+#include "DemoHost.h"
+
+#include <dlfcn.h>
+#include <limits.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "vantor_platform.h"
+#include "vantor_registry.h"
+
+namespace demo {
+namespace {
+
+template <class I>
+HRESULT Answer(IUnknown* self, const IID& iid, REFIID riid, void** ppv) {
+    if (!ppv) return E_POINTER;
+    if (riid == IID_IUnknown || riid == iid) {
+        *ppv = self;
+        self->AddRef();
+        return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+}
+
+std::string FormatClsid(const GUID& g) {
+    char s[40];
+    std::snprintf(s, sizeof s, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", static_cast<unsigned>(g.Data1), g.Data2,
+                  g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
+    return s;
+}
+
+std::string Canonical(const std::string& path) {
+    char buf[PATH_MAX];
+    return realpath(path.c_str(), buf) ? std::string(buf) : std::string();
+}
+
+// The library that the registry names for the Vantor class, or "".
+std::string RegisteredLibrary() {
+    const std::string key = "CLSID\\" + FormatClsid(CLSID_Vantor) + "\\InprocServer32";
+    HKEY hKey = nullptr;
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &hKey) != ERROR_SUCCESS) return "";
+    char buf[PATH_MAX + 1] = "";
+    DWORD cb = sizeof buf - 1, dwType = 0;
+    const LSTATUS st = RegQueryValueExA(hKey, nullptr, nullptr, &dwType, reinterpret_cast<BYTE*>(buf), &cb);
+    RegCloseKey(hKey);
+    if (st != ERROR_SUCCESS || dwType != REG_SZ) return "";
+    buf[std::min<DWORD>(cb, sizeof buf - 1)] = '\0';
+    return buf;
+}
+
+std::string RegistryPath() {
+    char buf[PATH_MAX] = "";
+    PlatformGetRegistryPath(buf, sizeof buf);
+    return buf;
+}
+
+// Registers the library as regsvr32 would: load it and call its DllRegisterServer.
+HRESULT RegisterLibrary(const std::string& path, std::string* pError) {
+    void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!h) {
+        *pError = "cannot load " + path + ": " + dlerror();
+        return CO_E_DLLNOTFOUND;
+    }
+    auto pfn = reinterpret_cast<HRESULT(STDAPICALLTYPE*)()>(dlsym(h, "DllRegisterServer"));
+    HRESULT hr = CO_E_ERRORINDLL;
+    if (pfn) hr = pfn();
+    if (FAILED(hr)) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(hr));
+        *pError = "DllRegisterServer of " + path + " failed: " + buf;
+    }
+    dlclose(h);
+    return hr;
+}
+
+}  // namespace
+
+double Now() {
+    static const auto start = std::chrono::steady_clock::now();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+HRESULT STDMETHODCALLTYPE CRateSink::QueryInterface(REFIID riid, void** ppv) {
+    return Answer<INavTimerSink>(this, IID_INavTimerSink, riid, ppv);
+}
+
+HRESULT STDMETHODCALLTYPE CRateSink::NavTimer(float fFramerate) {
+    m_fRate = fFramerate;
+    ++m_nTicks;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CFrameTap::QueryInterface(REFIID riid, void** ppv) {
+    return Answer<IHostFrameListener>(this, IID_IHostFrameListener, riid, ppv);
+}
+
+CDemoHost::CDemoHost() = default;
+
+CDemoHost::~CDemoHost() {
+    // Clients unregister before they let the object go; the host outlives the component.
+    if (m_utils) m_utils->UnregisterInterestInTimer(&m_sink);
+    if (m_bTapAdded) {
+        ComPtr<IHostListenerList> list;
+        if (SUCCEEDED(QueryTo(m_host.View(), list))) list->RemoveListener(&m_tap);
+    }
+    m_collision = nullptr;
+    m_terrain = nullptr;
+    m_utils = nullptr;
+    m_vantor3 = nullptr;
+    m_vantor = nullptr;
+    m_view = nullptr;
+    CoFreeUnusedLibraries();
+    m_host.SetRenderCallback(nullptr);
+    if (m_hWnd) PlatformDestroyWindow(m_hWnd);
+}
+
+bool CDemoHost::Init(LONG lWidth, LONG lHeight, std::string* pError) {
+    const double t0 = Now();
+    const HRESULT hr = refhost::BuildBuiltinScene(m_host.Scene(), &m_info);
+    if (FAILED(hr)) {
+        *pError = "cannot build the scene (out of memory)";
+        return false;
+    }
+    m_renderer.SetTriangleColors(m_info.colors);
+    m_renderer.Prepare(m_host.Scene());
+    m_dBuildSeconds = Now() - t0;
+    m_host.View()->QueryInterface(IID_IHostView, reinterpret_cast<void**>(&m_view));
+    m_hWnd = PlatformCreatePixelWindow(lWidth, lHeight);
+    if (!m_hWnd || FAILED(m_host.SetWindowSize(lWidth, lHeight))) {
+        *pError = "cannot create a window of that size";
+        return false;
+    }
+    m_host.SetRenderCallback([this](refhost::CReferenceHost& host, LONG) {
+        if (!m_bRender) return;
+        const double t = Now();
+        LONG w = 0, h = 0;
+        DWORD* p = PlatformGetWindowPixels(m_hWnd, &w, &h);
+        if (p && w == host.GetWindowWidth() && h == host.GetWindowHeight()) m_renderer.Render(host, p, w, h);
+        m_dRenderSeconds = Now() - t;
+    });
+    return true;
+}
+
+bool CDemoHost::Resize(LONG lWidth, LONG lHeight) {
+    if (!PlatformResizeWindow(m_hWnd, lWidth, lHeight)) return false;
+    return SUCCEEDED(m_host.SetWindowSize(lWidth, lHeight));
+}
+
+bool CDemoHost::CreateComponent(std::string* pLog, std::string* pError) {
+    const std::string ours = VANTOR_LIBRARY_PATH;
+    const std::string registered = RegisteredLibrary();
+    if (registered.empty() || Canonical(registered) != Canonical(ours)) {
+        const HRESULT hr = RegisterLibrary(ours, pError);
+        if (FAILED(hr)) return false;
+        *pLog += "Registered " + ours + "\n  in the registry file " + RegistryPath() + "\n";
+    } else {
+        *pLog += "Vantor is registered in " + RegistryPath() + "\n";
+    }
+    HRESULT hr = CoCreateInstance(CLSID_Vantor, nullptr, CLSCTX_INPROC_SERVER, IID_IVantor2, reinterpret_cast<void**>(&m_vantor));
+    if (FAILED(hr)) {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "CoCreateInstance(CLSID_Vantor) failed: 0x%08X", static_cast<unsigned>(hr));
+        *pError = buf;
+        return false;
+    }
+    *pLog += "Created a Vantor object with CoCreateInstance from " + RegisteredLibrary() + "\n";
+    hr = m_vantor->SetView3DObjectInterface(m_host.View());
+    if (SUCCEEDED(hr)) hr = QueryTo(m_vantor.Get(), m_vantor3);
+    if (SUCCEEDED(hr)) hr = QueryTo(m_vantor.Get(), m_utils);
+    if (SUCCEEDED(hr)) hr = QueryTo(m_vantor.Get(), m_terrain);
+    if (SUCCEEDED(hr)) hr = QueryTo(m_vantor.Get(), m_collision);
+    // A timer client: the component then samples every frame and ticks every 20 ms.
+    if (SUCCEEDED(hr)) hr = m_utils->RegisterInterestInTimer(&m_sink);
+    ComPtr<IHostListenerList> list;
+    if (SUCCEEDED(hr)) hr = QueryTo(m_host.View(), list);
+    if (SUCCEEDED(hr)) hr = list->AddListener(&m_tap);
+    if (FAILED(hr)) {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "binding the component to the view failed: 0x%08X", static_cast<unsigned>(hr));
+        *pError = buf;
+        return false;
+    }
+    m_bTapAdded = true;
+    *pLog += "Bound it to the view (SetView3DObjectInterface) and registered a timer client\n";
+    return true;
+}
+
+DWORD* CDemoHost::Pixels(LONG* plWidth, LONG* plHeight) const { return PlatformGetWindowPixels(m_hWnd, plWidth, plHeight); }
+
+void CDemoHost::Redraw(LONG lFlags) { m_view->Redraw(lFlags); }
+
+void CDemoHost::Pump() {
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+}
+
+std::string CDemoHost::LandmarkAt(LONG x, LONG y) {
+    float origin[3], dir[3];
+    m_host.GetRay(x + 0.5, y + 0.5, origin, dir);
+    refhost::RayHit hit;
+    if (!m_host.Scene().Intersect(origin, dir, std::numeric_limits<float>::infinity(), &hit)) return "";
+    for (const refhost::Landmark& l : m_info.landmarks)
+        if (hit.triangle >= l.firstTriangle && hit.triangle - l.firstTriangle < l.nTriangles) return l.name;
+    return "";
+}
+
+bool CDemoHost::FindPixelOn(const std::string& name, LONG* pX, LONG* pY) {
+    const refhost::Landmark* l = m_info.Find(name);
+    if (!l) return false;
+    double px, py;
+    if (!refhost::CRenderer::Project(m_host, l->centre, &px, &py)) return false;
+    const LONG cx = static_cast<LONG>(std::floor(px)), cy = static_cast<LONG>(std::floor(py));
+    const LONG w = Width(), h = Height();
+    // Rings of growing radius around the projected centre.
+    for (LONG r = 0; r <= std::max(w, h); r += (r < 8 ? 1 : 2)) {
+        for (LONG dy = -r; dy <= r; ++dy) {
+            for (LONG dx = -r; dx <= r; ++dx) {
+                if (std::max(std::labs(dx), std::labs(dy)) != r) continue;
+                const LONG x = cx + dx, y = cy + dy;
+                if (x < 0 || y < 0 || x >= w || y >= h) continue;
+                if (LandmarkAt(x, y) == name) {
+                    *pX = x;
+                    *pY = y;
+                    return true;
+                }
+            }
+        }
+        if (r > 64) break;
+    }
+    return false;
+}
+
+}  // namespace demo

@@ -1,0 +1,122 @@
+// The demo's host: the reference host with the built-in scene, a platform pixel
+// window that the renderer draws every frame into, and a Vantor object created
+// the COM way (CoCreateInstance over the registry file, registering the
+// library first if it is not registered) and bound to the view.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "object/ComPtr.h"
+#include "reference/BuiltinScene.h"
+#include "reference/ReferenceHost.h"
+#include "reference/Renderer.h"
+#include "vantor/vantor.h"
+
+namespace demo {
+
+// A timer client that remembers the rate the component reports.
+class CRateSink final : public INavTimerSink {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }  // lives as long as its host
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE NavTimer(float fFramerate) override;
+
+    float Rate() const { return m_fRate; }
+    unsigned Ticks() const { return m_nTicks; }
+
+private:
+    float m_fRate = 0.0f;
+    unsigned m_nTicks = 0;
+};
+
+// A listener the host calls after the component's own: the frame is complete
+// then, rubber band included.
+class CFrameTap final : public IHostFrameListener {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE FrameBegin(DWORD, DWORD) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE FrameEnd(DWORD, DWORD) override {
+        if (m_onFrame) m_onFrame();
+        return S_OK;
+    }
+
+    std::function<void()> m_onFrame;
+};
+
+class CDemoHost {
+public:
+    CDemoHost();
+    ~CDemoHost();
+    CDemoHost(const CDemoHost&) = delete;
+    CDemoHost& operator=(const CDemoHost&) = delete;
+
+    // Builds the scene and a window of lWidth x lHeight pixels. False with a message on failure.
+    bool Init(LONG lWidth, LONG lHeight, std::string* pError);
+    // Creates the component the COM way and binds it; registers the library
+    // first when the registry does not name it. pLog receives what was done.
+    bool CreateComponent(std::string* pLog, std::string* pError);
+    // Resizes the window and the view.
+    bool Resize(LONG lWidth, LONG lHeight);
+
+    refhost::CReferenceHost& Host() { return m_host; }
+    const refhost::BuiltinSceneInfo& Info() const { return m_info; }
+    refhost::CRenderer& Renderer() { return m_renderer; }
+    HWND Window() const { return m_hWnd; }
+    DWORD* Pixels(LONG* plWidth = nullptr, LONG* plHeight = nullptr) const;
+    LONG Width() const { return m_host.GetWindowWidth(); }
+    LONG Height() const { return m_host.GetWindowHeight(); }
+    double SceneBuildSeconds() const { return m_dBuildSeconds; }
+
+    IVantor2* Vantor() const { return m_vantor.Get(); }
+    IVantor3* Vantor3() const { return m_vantor3.Get(); }
+    INavUtils* Utils() const { return m_utils.Get(); }
+    INavTerrain* Terrain() const { return m_terrain.Get(); }
+    INavCollision* Collision() const { return m_collision.Get(); }
+    IHostView* View() const { return m_view.Get(); }
+    const CRateSink& RateSink() const { return m_sink; }
+
+    // The host's own redraw: render, then the listeners' FrameEnd.
+    void Redraw(LONG lFlags = HOST_REDRAW_IMMEDIATE);
+    // Dispatches the thread's pending messages (the component's timer ticks).
+    void Pump();
+    // Rendering can be switched off (frames are then still counted and the
+    // listeners still called).
+    void SetRenderEnabled(bool bEnabled) { m_bRender = bEnabled; }
+    // Seconds the renderer took for the last frame.
+    double LastRenderSeconds() const { return m_dRenderSeconds; }
+    // Called after every frame, once the component has drawn into it.
+    void SetFrameObserver(std::function<void()> onFrame) { m_tap.m_onFrame = std::move(onFrame); }
+
+    // The scene's landmark under pixel (x, y), or "" (sky).
+    std::string LandmarkAt(LONG x, LONG y);
+    // A pixel that shows the landmark, nearest to where its centre projects;
+    // false when none is visible.
+    bool FindPixelOn(const std::string& landmark, LONG* pX, LONG* pY);
+
+private:
+    refhost::CReferenceHost m_host;
+    refhost::BuiltinSceneInfo m_info;
+    refhost::CRenderer m_renderer;
+    HWND m_hWnd = nullptr;
+    double m_dBuildSeconds = 0.0;
+    double m_dRenderSeconds = 0.0;
+    bool m_bRender = true;
+    CRateSink m_sink;
+    CFrameTap m_tap;
+    bool m_bTapAdded = false;
+    ComPtr<IHostView> m_view;
+    ComPtr<IVantor2> m_vantor;
+    ComPtr<IVantor3> m_vantor3;
+    ComPtr<INavUtils> m_utils;
+    ComPtr<INavTerrain> m_terrain;
+    ComPtr<INavCollision> m_collision;
+};
+
+// How long ago a steady clock started, in seconds.
+double Now();
+
+}  // namespace demo

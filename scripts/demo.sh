@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
-# Builds Vantor and runs the example host.
+# Builds Vantor and runs the demo: without arguments, the tour of everything the
+# component does, written to build/tour (open build/tour/index.html); otherwise
+# vantor-demo with the arguments given (for example: view, or tour --steps seek).
 source "$(dirname "$0")/common.sh"
 
 ensure_packages "${VANTOR_PACKAGES[@]}"
 configure_and_build "$VANTOR_ROOT/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-"$VANTOR_ROOT/build/release/demo/vantor-example-host" "$@"
+if [ $# -eq 0 ]; then
+    set -- tour --out "$VANTOR_ROOT/build/tour"
+fi
+exec "$VANTOR_ROOT/build/release/demo/vantor-demo" "$@"

@@ -86,27 +86,31 @@ HRESULT STDMETHODCALLTYPE CVantor::Zoom(float fZoom) {
     float z = fZoom + m_fZoomAmount;
     // Rounded to float before it is compared and reused.
     float f = static_cast<float>(1.0 / (2.0 * z + 1.0));
+    float fDistance;
     if (f >= 0.0f && f <= kFarthestFactor) {
-        m_fZoomDistance = f * m_fZoomRefDistance;
+        fDistance = f * m_fZoomRefDistance;
     } else {
         // Past the far limit, or z below -0.5.
         f = kFarthestFactor;
         z = kFarthestAmount;
-        m_fZoomDistance = kFarthestFactor * m_fZoomRefDistance;
-        if (m_fZoomDistance > kLargestDistance && fZoom < 0.0f) m_fZoomDistance = kLargestDistance;
+        fDistance = kFarthestFactor * m_fZoomRefDistance;
+        if (fDistance > kLargestDistance && fZoom < 0.0f) fDistance = kLargestDistance;
     }
-    if (m_fZoomDistance < kNearestDistance && fZoom > 0.0f) {
+    if (fDistance < kNearestDistance && fZoom > 0.0f) {
         // The amount that gives the nearest distance; f stays as computed.
-        m_fZoomDistance = kNearestDistance;
+        fDistance = kNearestDistance;
         z = (m_fZoomRefDistance / kNearestDistance - 1.0f) * 0.5f;
     }
+    // The stored distance includes the scale, so the next re-sync compares like with like.
+    if (m_bTransformationLimit) fDistance *= m_fTranslationScale;
+    // A scaled distance that overflows is refused before the zoom state changes.
+    VANTOR_REQUIRE_FINITE(fDistance);
     m_fZoomAmount = z;
+    m_fZoomDistance = fDistance;
 
     // A reference height never taken (the projection became orthographic after the
     // last re-sync) is not a height: the view height waits for the next re-sync.
     if (pOrtho && m_fZoomRefHeight > 0.0f) pOrtho->SetHeight(std::min(f * m_fZoomRefHeight, kLargestDistance));
-    // The stored distance includes the scale, so the next re-sync compares like with like.
-    if (m_bTransformationLimit) m_fZoomDistance *= m_fTranslationScale;
     m_pHostCamera->SetDistance(m_fZoomDistance);
     return S_OK;
 }

@@ -74,6 +74,28 @@ TEST_F(Overflow, AcceleratedZoomRefusesAnOverflowingAmount) {
     ExpectCameraUntouched("Zoom");
 }
 
+// A zoom whose scaled distance overflows keeps its state: the next zoom at a
+// sane percentage moves exactly as on a fresh object.
+TEST_F(Overflow, ZoomRefusesAnOverflowingScaledDistance) {
+    ASSERT_EQ(S_OK, v->SetEnableTransformationLimit(1));
+    ASSERT_EQ(S_OK, v->SetTranslationPercentage(FLT_MAX));
+    ASSERT_EQ(S_OK, v->MotionStarting());
+    host.ClearCalls();
+    EXPECT_EQ(E_INVALIDARG, v->Zoom(-1e6f));
+    ExpectCameraUntouched("Zoom");
+    ASSERT_EQ(S_OK, v->SetTranslationPercentage(100));
+    ASSERT_EQ(S_OK, v->Zoom(0.2f));
+    const double dDistance = vt::ArgsOf(host, "SetDistance").at(0);
+
+    fake::FakeHost fresh;
+    auto w = vt::CreateVantor();
+    ASSERT_EQ(S_OK, w->SetView3DObjectInterface(fresh.View()));
+    ASSERT_EQ(S_OK, w->SetEnableTransformationLimit(1));
+    ASSERT_EQ(S_OK, w->MotionStarting());
+    ASSERT_EQ(S_OK, w->Zoom(0.2f));
+    EXPECT_EQ(vt::ArgsOf(fresh, "SetDistance").at(0), dDistance);
+}
+
 // A projection that turns orthographic between two zooms without a re-sync has
 // no reference height yet: none is sent.
 TEST_F(Overflow, ZoomSendsNoHeightBeforeAReferenceHeightIsTaken) {

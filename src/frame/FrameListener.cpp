@@ -1,5 +1,6 @@
 // Frame listener: per-frame sampling of the host's frame time, the running mean
 // the timer service turns into a rate, and the redraw and motion-start commands.
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 
@@ -23,16 +24,19 @@ HRESULT STDMETHODCALLTYPE CVantor::FrameEnd(DWORD, DWORD) {
         (void)m_pHostViewport->GetRenderSetting(&fRender);
 
         // A NaN or infinite time would reach the motion factors and the host camera.
-        if (!std::isfinite(m_dFrameTime) || m_dFrameTime < kMinValidFrameTime)
-            m_dFrameTime = m_dLastValidFrameTime;
-        else
-            m_dLastValidFrameTime = m_dFrameTime;
+        // Both comparisons are evaluated and both fields stored (a field stored
+        // with its own value is unchanged), so a frame takes no branch here.
+        double t = m_dFrameTime;
+        const bool bValid = (t >= kMinValidFrameTime) & (t <= DBL_MAX);
+        t = bValid ? t : m_dLastValidFrameTime;
+        m_dFrameTime = t;
+        m_dLastValidFrameTime = t;
 
         // A new render setting changes the cost of a frame: the old samples no longer count.
         if (!(fRender == m_fRenderSetting)) m_sFrameSampleIndex = -1;
         m_fRenderSetting = fRender;
 
-        if (!bNoSample || m_bForceFramerateSample) AddFrameSample(m_dFrameTime);
+        if (!bNoSample || m_bForceFramerateSample) AddFrameSample(t);
     }
     // The frame has painted over the rubber band: draw it again.
     if (m_bZoomAreaShown) DrawZoomAreaRect(m_hZoomAreaWnd, m_iZoomAreaOrigY, m_iZoomAreaOrigX, m_iZoomAreaNewY, m_iZoomAreaNewX);
@@ -40,13 +44,16 @@ HRESULT STDMETHODCALLTYPE CVantor::FrameEnd(DWORD, DWORD) {
 }
 
 void CVantor::AddFrameSample(double t) {
-    if (m_iFramerateSampleSize < 1) return;
     if (m_sFrameSampleIndex >= 0 && m_pdFrameSamples) {
         m_pdFrameSamples[m_sFrameSampleIndex] = t;
-        m_sFrameSampleIndex = static_cast<int16_t>((m_sFrameSampleIndex + 1) % m_iFramerateSampleSize);
+        // The index is below the window size, so wrapping at the end is the
+        // modulo without a division on every frame.
+        const INT iNext = m_sFrameSampleIndex + 1;
+        m_sFrameSampleIndex = static_cast<int16_t>(iNext < m_iFramerateSampleSize ? iNext : 0);
         return;
     }
     // Restart: the whole window takes the first sample, so the mean is valid at once.
+    if (m_iFramerateSampleSize < 1) return;
     std::free(m_pdFrameSamples);
     m_pdFrameSamples = static_cast<double*>(std::malloc(static_cast<size_t>(m_iFramerateSampleSize) * sizeof(double)));
     if (!m_pdFrameSamples) {

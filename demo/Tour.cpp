@@ -353,10 +353,15 @@ void CTour::Orbit() {
         Check(V()->Examine(fX, fY, fZ), "Examine");
         Frame();
     }
+    // The host's camera turns its up vector with it; set it back to world up, so
+    // that later changes of the view direction do not roll the picture.
+    Animate(false, 0.5f);
+    Check(V()->UndoRoll(2), "UndoRoll");
     Caption(Format("Examine orbits the eye about the target, one increment per frame as a host forwards a mouse drag. "
                    "Here the host maps a sideways drag to a turntable: each of the 60 increments turns 1.5 degrees about "
                    "the vertical axis through the target (the amounts follow the camera's tilt), so the eye stays %.0f "
-                   "degrees above the target and the horizon level.",
+                   "degrees above the target and the horizon level. At the end of the drag UndoRoll(+Y) makes the "
+                   "camera's up vector world up again, which the picture does not show.",
                    Elevation()));
 }
 
@@ -419,25 +424,38 @@ void CTour::Seek() {
     Animate(true, 0.5f);
     Check(V()->ViewAll(), "ViewAll");
     m_h.Pump();
+    Hold(2);
+    // First a double-click on the plaza, then, from closer, on the red sphere.
+    Animate(true, 0.7f);
+    const float plaza[3] = {0.0f, 0.0f, 0.0f};
+    double px = 0, py = 0;
+    refhost::CRenderer::Project(m_h.Host(), plaza, &px, &py);
+    const LONG x0 = static_cast<LONG>(px), y0 = static_cast<LONG>(py);
+    float p0[3] = {0, 0, 0};
+    Check(V()->Seek(x0, y0, 0.9f, 0, p0), "Seek");
+    m_h.Pump();
+    Hold(2);
     LONG x = 0, y = 0;
     if (!m_h.FindPixelOn("red sphere", &x, &y)) {
         m_problems += "  step seek: the red sphere is not in view\n";
         return;
     }
-    Hold(2);
-    Animate(true, 0.8f);
+    Fact("sphere_first", std::to_string(m_nWritten + 1));
     float p[3] = {0, 0, 0};
-    Check(V()->Seek(x, y, 0.95f, 0, p), "Seek");
+    Check(V()->Seek(x, y, 0.85f, 0, p), "Seek");
     m_h.Pump();
     Check(V3()->SetSequenceView(), "SetSequenceView");
     float eye[3];
     m_h.Host().GetEye(eye);
     const float d = std::sqrt((eye[0] - p[0]) * (eye[0] - p[0]) + (eye[1] - p[1]) * (eye[1] - p[1]) + (eye[2] - p[2]) * (eye[2] - p[2]));
-    Caption(Format("Back to the whole scene with ViewAll, then a double-click on the red sphere at pixel (%d, %d): Seek "
-                   "picks the point %s, makes it the target and moves the eye 95 %% of the way there, animated over "
-                   "0.8 s. The sphere is now at the centre of the view, %.1f m away. View recorded (2).",
-                   x, y, Vec3Text(p).c_str(), d));
-    Fact("pixel", Format("%d,%d", x, y));
+    Caption(Format("Back to the whole scene with ViewAll; a double-click on the plaza at pixel (%ld, %ld) seeks there "
+                   "(Seek picks the point under the pixel, makes it the target and moves the eye 90 %% of the way, "
+                   "animated over 0.7 s); a second double-click, on the red sphere at (%ld, %ld), brings the eye 85 %% "
+                   "closer to the picked point %s. The sphere is now at the centre of the view, %.1f m away. View "
+                   "recorded (2).",
+                   static_cast<long>(x0), static_cast<long>(y0), static_cast<long>(x), static_cast<long>(y),
+                   Vec3Text(p).c_str(), d));
+    Fact("pixel", Format("%ld,%ld", static_cast<long>(x), static_cast<long>(y)));
     Fact("landmark", "red sphere");
     Fact("point", Format("%g,%g,%g", p[0], p[1], p[2]));
 }
@@ -739,7 +757,7 @@ void CTour::Crosshair() {
     Hold(6);
     Check(V()->SetCrosshairColor(RGB(255, 40, 200)), "SetCrosshairColor");
     Check(V()->SetCrosshairLineWidth(3), "SetCrosshairLineWidth");
-    LONG gx = w / 2, gy = h / 2;
+    LONG gx = w / 4, gy = h / 3;
     const bool bRing = m_h.FindPixelOn("golden ring", &gx, &gy);
     const int n = 24;
     for (int i = 1; i <= n; ++i) {

@@ -555,6 +555,10 @@ void BM_Transition(benchmark::State& state) {
     float fTime = 0.5f;
     (void)v->GetInterpolateCameraTime(&fTime);
     rig.SetRedrawClockStep(kFrameMs);
+    // One transition first: the reference host keeps released snapshots for
+    // reuse, so the measured ones allocate nothing on either side.
+    (void)v->InterpolateCameraSetup();
+    (void)v->InterpolateCamera();
     // The eased blend factors the component sends, frame by frame, and whether a closing frame follows.
     std::vector<float> ts;
     {

@@ -18,8 +18,11 @@ done
 
 BUILD_DIR="${VANTOR_WINDOWS_BUILD_DIR:-$VANTOR_ROOT/build/win}"
 echo "== Windows build (MinGW-w64)"
+# The native build's optimisation without its debug information, which makes the
+# cross build half again as long.
 configure_and_build "$BUILD_DIR" -DCMAKE_TOOLCHAIN_FILE="$VANTOR_ROOT/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOR_BUILD_BENCH=OFF -DVANTOR_BUILD_DEMO=OFF
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
+    -DVANTOR_BUILD_BENCH=OFF -DVANTOR_BUILD_DEMO=OFF
 [ -f "$BUILD_DIR/bin/Vantor.dll" ] || fail "Vantor.dll was not built"
 
 echo "== fresh Wine prefix"
@@ -34,7 +37,7 @@ wineserver -w
 [ -f "$WINEPREFIX/system.reg" ] || fail "the Wine prefix has no registry"
 
 echo "== Windows tests under Wine"
-ctest --test-dir "$BUILD_DIR" -N | grep -q "test_windows" || fail "the Windows test program is not among the tests"
+ctest --test-dir "$BUILD_DIR" -N | grep "test_windows" >/dev/null || fail "the Windows test program is not among the tests"
 # 24-bit colour: the rubber-band test reads pixels back exactly.
 status=0
 xvfb-run -a -s "-screen 0 1024x768x24" \

@@ -62,7 +62,6 @@ if(VANTOR_BUILD_TESTS)
   include(FetchContent)
   FetchContent_Declare(GTest SOURCE_DIR ${VANTOR_GTEST_SOURCE_DIR} OVERRIDE_FIND_PACKAGE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-  set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
   # Our warning flags are for our code, not for GoogleTest's.
   get_directory_property(VANTOR_SAVED_COMPILE_OPTIONS COMPILE_OPTIONS)
   set_directory_properties(PROPERTIES COMPILE_OPTIONS "")

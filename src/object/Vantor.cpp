@@ -12,11 +12,11 @@ CVantor::CVantor(IUnknown* pUnkOuter) noexcept : m_inner(this), m_pUnkOuter(pUnk
 
 CVantor::~CVantor() { VantorModuleUnlock(); }
 
-void CVantor::FinalConstruct() noexcept {
+HRESULT CVantor::FinalConstruct() noexcept {
     std::lock_guard<std::mutex> lock(g_mxVantorInstances);
-    // The list only fails to grow when memory is exhausted; the object then has
-    // no timer owner entry, so its ticks find no object and do nothing.
-    (void)g_aVantorInstances.Add(this);
+    // Without its entry the object's timer ticks would find no owner: its timer
+    // clients would silently never be called.
+    return g_aVantorInstances.Add(this);
 }
 
 void CVantor::FinalRelease() noexcept {

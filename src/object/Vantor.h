@@ -70,8 +70,9 @@ public:
     CVantor(const CVantor&) = delete;
     CVantor& operator=(const CVantor&) = delete;
 
-    // Construction step: joins the process-wide instance list; cannot fail.
-    void FinalConstruct() noexcept;
+    // Construction step: joins the process-wide instance list; E_OUTOFMEMORY when
+    // the list cannot grow (the object must then be destroyed, not handed out).
+    HRESULT FinalConstruct() noexcept;
     // The non-delegating unknown (identity of an aggregated object).
     IUnknown* GetInnerUnknown() noexcept { return &m_inner; }
     // The controlling unknown: the outer object when aggregated, else the inner one.

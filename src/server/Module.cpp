@@ -43,11 +43,11 @@ public:
         if (pUnkOuter && !IsEqualIID(riid, IID_IUnknown)) return CLASS_E_NOAGGREGATION;
         CVantor* p = new (std::nothrow) CVantor(pUnkOuter);
         if (!p) return E_OUTOFMEMORY;
-        p->FinalConstruct();
-        // A guard reference: a failed query destroys the new object here.
+        // A guard reference: a failed construction step or query destroys the new object here.
         IUnknown* pInner = p->GetInnerUnknown();
         pInner->AddRef();
-        HRESULT hr = pInner->QueryInterface(riid, ppv);
+        HRESULT hr = p->FinalConstruct();
+        if (SUCCEEDED(hr)) hr = pInner->QueryInterface(riid, ppv);
         pInner->Release();
         return hr;
     }

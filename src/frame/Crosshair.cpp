@@ -43,9 +43,15 @@ HRESULT GetOverlay(const ComPtr<IHostView>& pView, ComPtr<IHostOverlay>& pOverla
 }  // namespace
 
 HRESULT STDMETHODCALLTYPE CVantor::SetCrosshairsEnabled(LONG bEnabled) {
+    const BOOL bWasEnabled = m_bCrosshairsEnabled;
     m_bCrosshairsEnabled = bEnabled;
     if (bEnabled && !m_bCrosshairCreated) {
-        VANTOR_RETURN_IF_FAILED(CreateCrosshair());
+        const HRESULT hr = CreateCrosshair();
+        if (FAILED(hr)) {
+            // Memory running out leaves the object as it was.
+            if (hr == E_OUTOFMEMORY) m_bCrosshairsEnabled = bWasEnabled;
+            return hr;
+        }
         m_bCrosshairCreated = true;
     }
     // Disabling hides the elements; they are deleted only at final release.

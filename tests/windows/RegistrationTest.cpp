@@ -54,9 +54,12 @@ struct Case {
 const Case kCases[] = {
     {"default key", L"vantor-default", nullptr, nullptr, L"CLSID"},
     {"key from the environment, file not read", L"vantor-env", L"Vantor Test.Product-1", "NotThisOne\r\n", L"Vantor Test.Product-1"},
-    {"key from DLLPROD.TXT without its line end", L"vantor-file", nullptr, "Acme_Viewer\r\nsecond line\r\n", L"Acme_Viewer"},
+    {"key from DLLPROD.TXT without byte-order mark and line end", L"vantor-file", nullptr, "\xEF\xBB\xBF" "Acme_Viewer\r\nsecond line\r\n",
+     L"Acme_Viewer"},
     {"library path with a single quote and a space", L"vantor it's", nullptr, nullptr, L"CLSID"},
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class Registration : public ::testing::TestWithParam<Case> {};
 

@@ -79,7 +79,7 @@ public:
             const double v = Median(r->ratio);
             const bool met = v <= limit;
             bOk = bOk && met;
-            g << (met ? "met   " : "MISSED") << "  ratio " << name << " = " << Fixed(v, 2) << " (at most " << Fixed(limit, 2) << ")\n";
+            g << (met ? "met   " : "MISSED") << "  ratio " << name << " = " << Fixed(v, 3) << " (at most " << Fixed(limit, 2) << ")\n";
         };
         ratioAtMost("Examine/reference", 1.10);
         ratioAtMost("Pan/reference", 1.10);

@@ -44,7 +44,6 @@ set_source_files_properties(${VANTOR_RES_DIR}/Vantor.res.obj PROPERTIES EXTERNAL
 set_target_properties(vantor PROPERTIES OUTPUT_NAME Vantor PREFIX "")
 target_sources(vantor PRIVATE ${VANTOR_SERVER_DIR}/Vantor.def ${VANTOR_RES_DIR}/Vantor.res.obj)
 target_link_libraries(vantor PRIVATE user32 ole32 oleaut32 uuid advapi32)
-target_link_options(vantor PRIVATE -Wl,--no-undefined)
 # M_PI and friends, which MinGW's math.h hides in strict C++17 (glibc's g++ shows them).
 target_compile_definitions(vantor PRIVATE _USE_MATH_DEFINES)
 add_compile_definitions(_USE_MATH_DEFINES)

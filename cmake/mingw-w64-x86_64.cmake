@@ -22,7 +22,7 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "${VANTOR_MINGW_STATIC_RUNTIME}")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "${VANTOR_MINGW_STATIC_RUNTIME}")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "${VANTOR_MINGW_STATIC_RUNTIME}")
 
-# Windows programs run here under Wine (ctest, test discovery). Wine reads
+# Windows programs run here under Wine when ctest starts them. Wine reads
 # WINEPREFIX and WINEDEBUG from the environment.
 find_program(VANTOR_WINE NAMES wine wine64)
 if(VANTOR_WINE)

@@ -1,7 +1,15 @@
 // Vec3: three floats with the layout of the interfaces' float[3] arrays.
 #pragma once
 
+#include <cfloat>
 #include <cmath>
+
+// The float nearest to d; beyond float range an infinity of d's sign instead of
+// the undefined narrowing (callers refuse what is not finite).
+inline float ToFloat(double d) {
+    if (std::isnan(d) || std::fabs(d) <= FLT_MAX) return static_cast<float>(d);
+    return d > 0.0 ? INFINITY : -INFINITY;
+}
 
 struct Vec3 {
     float x = 0.0f;
@@ -28,8 +36,15 @@ struct Vec3 {
     double SquaredLength() const {
         return static_cast<double>(x) * x + static_cast<double>(y) * y + static_cast<double>(z) * z;
     }
-    // The caller guarantees a non-zero vector.
-    Vec3& Normalize() { return Scale(static_cast<float>(1.0 / std::sqrt(SquaredLength()))); }
+    // The caller guarantees a non-zero vector. Divided in double: the reciprocal
+    // of a tiny length would overflow a float.
+    Vec3& Normalize() {
+        const double d = std::sqrt(SquaredLength());
+        x = static_cast<float>(x / d);
+        y = static_cast<float>(y / d);
+        z = static_cast<float>(z / d);
+        return *this;
+    }
     double Dot(const Vec3& o) const {
         return static_cast<double>(x) * o.x + static_cast<double>(y) * o.y + static_cast<double>(z) * o.z;
     }

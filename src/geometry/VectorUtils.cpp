@@ -58,7 +58,7 @@ HRESULT STDMETHODCALLTYPE CVantor::VectorNormalize(float* pVIn, float* pVOut) {
     Vec3 v = Vec3::From(pVIn);
     const double dLength = std::sqrt(v.SquaredLength());
     // A zero vector is handed back unchanged, and that is not an error.
-    if (dLength > 0.0) v.Scale(static_cast<float>(1.0 / dLength));
+    if (dLength > 0.0) v.Normalize();
     v.To(pVOut);
     return S_OK;
 }

@@ -18,7 +18,7 @@ float PerspectiveHeight(CVantor& v, float fDistance, float fFieldOfView) {
         v.m_dCachedHalfAngleTan = std::tan(fFieldOfView * kHalfAngleRadiansPerDegree);
         v.m_fCachedFieldOfView = fFieldOfView;
     }
-    return static_cast<float>(2.0 * fDistance * v.m_dCachedHalfAngleTan);
+    return ToFloat(2.0 * fDistance * v.m_dCachedHalfAngleTan);
 }
 
 }  // namespace
@@ -56,7 +56,7 @@ HRESULT STDMETHODCALLTYPE CVantor::RayIntersect(LONG x, LONG y, float* pRay, flo
     pFrame->SetTarget(vTarget.x, vTarget.y, vTarget.z);
 
     if (SUCCEEDED(hr)) {
-        *pDist = static_cast<float>(std::sqrt((Vec3::From(pWorldPoint) - vEye).SquaredLength()));
+        *pDist = ToFloat(std::sqrt((Vec3::From(pWorldPoint) - vEye).SquaredLength()));
     } else {
         *pDist = 0.0f;
         Vec3().To(pNormal);
@@ -72,9 +72,18 @@ HRESULT STDMETHODCALLTYPE CVantor::GetBBoxData(float* pCenter, float* pRadius) {
     // Written as "not (min <= max)" so that an undecidable comparison (NaN) also means empty.
     for (int i = 0; i < 3; ++i)
         if (!(vMin.Data()[i] <= vMax.Data()[i])) return E_FAIL;
-    if (pCenter) ((vMin + vMax) * 0.5f).To(pCenter);
+    // In double: the mid-point of two floats is a float even where their sum is not.
+    if (pCenter)
+        for (int i = 0; i < 3; ++i) pCenter[i] = static_cast<float>((static_cast<double>(vMin.Data()[i]) + vMax.Data()[i]) * 0.5);
     // The whole diagonal, not half of it.
-    if (pRadius) *pRadius = static_cast<float>(std::sqrt((vMax - vMin).SquaredLength()));
+    if (pRadius) {
+        double d2 = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            const double e = static_cast<double>(vMax.Data()[i]) - vMin.Data()[i];
+            d2 += e * e;
+        }
+        *pRadius = ToFloat(std::sqrt(d2));
+    }
     return S_OK;
 }
 

@@ -62,6 +62,27 @@ TEST(NonFiniteInput, FarApartFinitePointsGiveAnInfiniteDistanceNotUndefined) {
     EXPECT_EQ(kInf, d);
 }
 
+// Results that fit a float come out right even where the arithmetic in float
+// would overflow: the mid-point of a far box, a tiny vector's direction.
+TEST(NonFiniteInput, FarBoxesAndTinyVectors) {
+    fake::FakeHost host;
+    host.bboxMin[0] = FLT_MAX;
+    host.bboxMax[0] = FLT_MAX;
+    auto v = vt::CreateVantor();
+    ASSERT_EQ(S_OK, v->SetView3DObjectInterface(host.View()));
+    auto u = vt::Query<INavUtils>(v);
+    float c[3], r = 0;
+    ASSERT_EQ(S_OK, u->GetBBoxData(c, &r));
+    EXPECT_EQ(FLT_MAX, c[0]);
+    EXPECT_FLOAT_EQ(std::sqrt(2.0f), r);
+    float tiny[3] = {1e-45f, 0, 0}, n[3];
+    ASSERT_EQ(S_OK, u->VectorNormalize(tiny, n));
+    EXPECT_EQ(1.0f, n[0]);
+    u = nullptr;
+    v = nullptr;
+    EXPECT_EQ(0, host.LiveReferences());
+}
+
 // A ray long enough to overflow the aim point never reaches the host.
 TEST(NonFiniteInput, RayIntersectRefusesAnOverflowingAim) {
     fake::FakeHost host;

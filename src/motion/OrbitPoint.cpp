@@ -38,7 +38,7 @@ float CVantor::GetOrbitPointDeviation(IHostCameraFrame* pFrame) {
             if (q > dMax) dMax = q;
         }
     }
-    return static_cast<float>(dMax);
+    return ToFloat(dMax);
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::SelectOrbitPoint(LONG x, LONG y, float* pV) {
@@ -55,7 +55,9 @@ HRESULT STDMETHODCALLTYPE CVantor::SelectOrbitPoint(LONG x, LONG y, float* pV) {
     // The eye stays where it is; the distance follows the new target.
     Vec3 vEye;
     (void)pFrame->GetEye(vEye.Data());
-    (void)m_pHostCamera->SetDistance(static_cast<float>(std::sqrt((vPoint - vEye).SquaredLength())));
+    // A distance beyond float range is not sent: the target alone has moved.
+    const float fDistance = ToFloat(std::sqrt((vPoint - vEye).SquaredLength()));
+    if (std::isfinite(fDistance)) (void)m_pHostCamera->SetDistance(fDistance);
     (void)InterpolateCamera();
     return hr;
 }

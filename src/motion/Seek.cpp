@@ -23,7 +23,9 @@ HRESULT STDMETHODCALLTYPE CVantor::Seek(LONG x, LONG y, float fZoomPercent, LONG
 
     Vec3 vEye;
     (void)pFrame->GetEye(vEye.Data());
-    const float fDist = static_cast<float>(std::sqrt((vEye - vPoint).SquaredLength()));
+    const float fDist = ToFloat(std::sqrt((vEye - vPoint).SquaredLength()));
+    // An eye so far from the point that the distance overflows is left alone.
+    VANTOR_REQUIRE_FINITE(fDist);
 
     // The eye never reaches the point.
     float fPercent = fZoomPercent;
@@ -45,6 +47,7 @@ HRESULT STDMETHODCALLTYPE CVantor::Seek(LONG x, LONG y, float fZoomPercent, LONG
         // The host's normal keeps its length: a unit normal keeps the distance.
         vNormal.Scale(fDist);
         const Vec3 vNewEye = vPoint + vNormal;
+        VANTOR_REQUIRE_FINITE(vNewEye.x, vNewEye.y, vNewEye.z);
         (void)pFrame->SetEye(vNewEye.x, vNewEye.y, vNewEye.z);
     }
 

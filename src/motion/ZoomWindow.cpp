@@ -56,7 +56,7 @@ HRESULT STDMETHODCALLTYPE CVantor::ZoomWindowExt(float fTop, float fLeft, float 
 
     Vec3 vEye;
     (void)pFrame->GetEye(vEye.Data());
-    const float fDist = static_cast<float>(std::sqrt((vPoint - vEye).SquaredLength()));
+    const float fDist = ToFloat(std::sqrt((vPoint - vEye).SquaredLength()));
 
     // Visible view height at the depth of P (world units).
     float fHeight = g_fZoomWindowHeight.load();
@@ -67,7 +67,7 @@ HRESULT STDMETHODCALLTYPE CVantor::ZoomWindowExt(float fTop, float fLeft, float 
         (void)pPersp->GetFieldOfView(&fFov);
         float fHalf = fFov * 0.008726646f;  // half the field of view, radians
         if (fHalf < 0.0f) fHalf = fHalf + 3.1415927f;
-        fHeight = static_cast<float>(2.0 * fDist * std::tan(static_cast<double>(fHalf)));
+        fHeight = ToFloat(2.0 * fDist * std::tan(static_cast<double>(fHalf)));
     } else if (pState && SUCCEEDED(pState.As(pOrtho)) && pOrtho) {
         (void)pOrtho->GetHeight(&fHeight);
     }

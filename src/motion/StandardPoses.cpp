@@ -15,7 +15,15 @@ Vec3 UpAxisVector(INT iUpAxis) {
     return v;
 }
 
-float Distance(const Vec3& a, const Vec3& b) { return static_cast<float>(std::sqrt((a - b).SquaredLength())); }
+// In double, so that far-apart points give an infinity (refused) rather than lose it.
+float Distance(const Vec3& a, const Vec3& b) {
+    double d2 = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        const double e = static_cast<double>(a.Data()[i]) - b.Data()[i];
+        d2 += e * e;
+    }
+    return ToFloat(std::sqrt(d2));
+}
 
 }  // namespace
 
@@ -42,14 +50,16 @@ HRESULT STDMETHODCALLTYPE CVantor::Level(INT iUpAxis, LONG bUndoPitch, LONG bUnd
         pT[u] = pE[u];
         if (pT[v] == pE[v] && pT[w] == pE[w]) {
             // The camera looked straight along the up axis: nudge the target off the eye.
-            pT[v] = static_cast<float>(pT[v] * 1.001);
-            pT[w] = static_cast<float>(pT[w] * 1.001);
+            pT[v] = ToFloat(pT[v] * 1.001);
+            pT[w] = ToFloat(pT[w] * 1.001);
             if (pT[v] == pE[v] && pT[w] == pE[w]) {
                 // Both coordinates were 0, which the nudge cannot move. Only the
                 // direction of the step counts: SetTargetDistance restores the distance.
                 pT[v] += 0.001f * (fDistance > 0.0f ? fDistance : 1.0f);
             }
         }
+        // A camera so far out that the distance or the nudged target overflow is left alone.
+        VANTOR_REQUIRE_FINITE(fDistance, vTarget.x, vTarget.y, vTarget.z);
         pFrame->SetTarget(vTarget.x, vTarget.y, vTarget.z);
         m_pHostCamera->SetTargetDistance(fDistance);
     }
@@ -105,6 +115,8 @@ HRESULT STDMETHODCALLTYPE CVantor::AlignView(INT iAxis) {
     vNewEye.Data()[iAxis % 3] += (iAxis < 3) ? fDistance : -fDistance;
     // The world is taken as Y-up; looking along Y, -Z is up on the screen.
     const Vec3 vUp = (iAxis == 1 || iAxis == 4) ? Vec3(0.0f, 0.0f, -1.0f) : Vec3(0.0f, 1.0f, 0.0f);
+    // A camera so far out that the new eye overflows is left alone.
+    VANTOR_REQUIRE_FINITE(vNewEye.x, vNewEye.y, vNewEye.z);
     pFrame->SetEye(vNewEye.x, vNewEye.y, vNewEye.z);
     pFrame->SetUp(vUp.x, vUp.y, vUp.z);
 
@@ -120,6 +132,8 @@ HRESULT STDMETHODCALLTYPE CVantor::ViewAll() {
     // The box diagonal becomes the scene size of the zoom and walk motions.
     Vec3 vCenter;
     VANTOR_RETURN_IF_FAILED(GetBBoxData(vCenter.Data(), &m_fBBoxRadius));
+    // A scene whose diagonal overflows a float cannot be framed.
+    VANTOR_REQUIRE_FINITE(m_fBBoxRadius);
     if (m_bInterpolateCameraEnabled) InterpolateCameraSetup();
     // Half the diagonal: the sphere about the centre that encloses the whole box.
     const HRESULT hr = pCamera->FitSphere(vCenter.x, vCenter.y, vCenter.z, m_fBBoxRadius * 0.5f);

@@ -63,6 +63,40 @@ TEST_F(Overflow, MotionsRefuseAmountsTheyCannotScale) {
     }
 }
 
+// A camera or scene so far out that a standard pose or a seek would overflow:
+// refused (or, for the orbit point, the overflowing distance is not sent).
+TEST_F(Overflow, FarCamerasAndScenesSendNoInfinity) {
+    struct Case {
+        const char* name;
+        std::function<void(fake::FakeHost&)> setup;
+        std::function<HRESULT(IVantor2*)> call;
+        HRESULT expected;
+    } cases[] = {
+        {"AlignView", [](fake::FakeHost& h) { h.pose.target[0] = FLT_MAX; h.pose.eye[0] = -FLT_MAX; },
+         [](IVantor2* p) { return p->AlignView(0); }, E_INVALIDARG},
+        {"Level", [](fake::FakeHost& h) { h.pose.target[1] = FLT_MAX; h.pose.eye[1] = -FLT_MAX; },
+         [](IVantor2* p) { return p->Level(2, 1, 0); }, E_INVALIDARG},
+        {"ViewAll", [](fake::FakeHost& h) { h.bboxMin[0] = -FLT_MAX; h.bboxMax[0] = FLT_MAX; },
+         [](IVantor2* p) { return p->ViewAll(); }, E_INVALIDARG},
+        {"Seek", [](fake::FakeHost& h) { h.pose.eye[0] = -FLT_MAX; h.pickResult = S_OK; h.pickPoint[0] = FLT_MAX; },
+         [](IVantor2* p) { float w[3]; return p->Seek(100, 100, 0.5f, 0, w); }, E_INVALIDARG},
+        {"SelectOrbitPoint", [](fake::FakeHost& h) { h.pose.eye[0] = -FLT_MAX; h.pickResult = S_OK; h.pickPoint[0] = FLT_MAX; },
+         [](IVantor2* p) { float w[3]; return p->SelectOrbitPoint(100, 100, w); }, S_OK},
+    };
+    for (const Case& c : cases) {
+        fake::FakeHost h;
+        c.setup(h);
+        auto w = vt::CreateVantor();
+        ASSERT_EQ(S_OK, w->SetView3DObjectInterface(h.View()));
+        h.ClearCalls();
+        EXPECT_EQ(c.expected, c.call(w.Get())) << c.name;
+        for (const fake::Call& call : h.Calls())
+            for (double a : call.args) EXPECT_TRUE(std::isfinite(a)) << c.name << ": " << call.method;
+        EXPECT_EQ(0u, h.Count("SetEye") + h.Count("SetDistance") + h.Count("FitSphere") + h.Count("SetTargetDistance"))
+            << c.name;
+    }
+}
+
 // An accelerated zoom whose factor overflows keeps its amount.
 TEST_F(Overflow, AcceleratedZoomRefusesAnOverflowingAmount) {
     ASSERT_EQ(S_OK, v->SetAccelMultiplier(FLT_MAX));

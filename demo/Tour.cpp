@@ -1046,8 +1046,13 @@ std::vector<TourStepInfo> TourSteps() {
 }
 
 int RunTour(const TourOptions& options) {
-    CDemoHost host;
+    std::vector<bool> selected;
     std::string error, log;
+    if (!ParseSelection(options.steps, &selected, &error)) {
+        std::fprintf(stderr, "vantor-demo: %s\n", error.c_str());
+        return 2;
+    }
+    CDemoHost host;
     if (!host.Init(options.lWidth, options.lHeight, &error) || !host.CreateComponent(&log, &error)) {
         std::fprintf(stderr, "vantor-demo: %s\n", error.c_str());
         return 1;

@@ -401,7 +401,13 @@ int CView::Loop() {
     double lastStatus = 0.0;
     while (!m_bQuit) {
         SDL_Event ev;
-        const bool bGot = m_bDirty ? SDL_PollEvent(&ev) != 0 : SDL_WaitEventTimeout(&ev, 20) != 0;
+        // Polling with a short sleep when idle: SDL's waiting wakes itself with
+        // an X event sent to the window, which can outlive the window at exit.
+        bool bGot = SDL_PollEvent(&ev) != 0;
+        if (!bGot && !m_bDirty) {
+            SDL_Delay(5);
+            bGot = SDL_PollEvent(&ev) != 0;
+        }
         if (bGot) {
             do {
                 switch (ev.type) {

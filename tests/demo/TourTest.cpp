@@ -1,0 +1,271 @@
+// vantor-demo tour, run as a person runs it, with small pictures and a few
+// steps: what it writes, and that the frames show what each step says.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "DemoTestUtil.h"
+
+namespace {
+
+using demotest::Blue;
+using demotest::Green;
+using demotest::Red;
+
+constexpr LONG kWidth = 160, kHeight = 120;
+
+struct Tour {
+    demotest::TempDir dir;
+    demotest::CommandResult run;
+    std::map<std::string, demotest::TourStep> steps;
+
+    std::string Out() const { return dir.Path() + "/tour"; }
+    std::string Frame(int n) const {
+        char name[32];
+        std::snprintf(name, sizeof name, "/frames/frame_%05d.png", n);
+        return Out() + name;
+    }
+    demo::Image Load(int n) const { return demotest::LoadPng(Frame(n)); }
+};
+
+// Runs the tour with a registry file of its own; only the steps asked for are written.
+void RunTour(Tour& t, const std::string& steps) {
+    ASSERT_FALSE(t.dir.Path().empty());
+    const std::string cmd = "VANTOR_REGISTRY=" + demotest::Quote(t.dir.Path() + "/registry.reg") + " " +
+                            demotest::Quote(VANTOR_DEMO_PATH) + " tour --size 160x120 --no-progress --png-level 1 --steps " +
+                            demotest::Quote(steps) + " --out " + demotest::Quote(t.Out());
+    t.run = demotest::Run(cmd);
+    ASSERT_EQ(t.run.iExit, 0) << t.run.output;
+    t.steps = demotest::ReadSteps(t.Out() + "/steps.tsv");
+}
+
+double DifferingFraction(const demo::Image& a, const demo::Image& b) {
+    size_t n = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i) n += a.pixels[i] != b.pixels[i];
+    return static_cast<double>(n) / a.pixels.size();
+}
+
+// The red sphere's hue (roofs are red-brown, far less saturated).
+bool IsRed(COLORREF c) { return Red(c) > 60 && Red(c) > 3.5 * Green(c) && Red(c) > 3.5 * Blue(c); }
+
+// The bounding box of the grass, as left, top, right, bottom.
+std::vector<LONG> GrassBox(const demo::Image& im) {
+    std::vector<LONG> box = {im.lWidth, im.lHeight, -1, -1};
+    for (LONG y = 0; y < im.lHeight; ++y)
+        for (LONG x = 0; x < im.lWidth; ++x) {
+            const COLORREF c = im.At(x, y);
+            if (Green(c) > Red(c) + 20 && Green(c) > Blue(c) + 20) {
+                box[0] = std::min(box[0], x), box[1] = std::min(box[1], y);
+                box[2] = std::max(box[2], x), box[3] = std::max(box[3], y);
+            }
+        }
+    return box;
+}
+
+// The share of the pixels in the middle half of the image that have its most common colour.
+double CentreUniformity(const demo::Image& im) {
+    std::map<COLORREF, int> counts;
+    int n = 0;
+    for (LONG y = im.lHeight / 4; y < 3 * im.lHeight / 4; ++y)
+        for (LONG x = im.lWidth / 4; x < 3 * im.lWidth / 4; ++x) ++counts[im.At(x, y)], ++n;
+    int best = 0;
+    for (const auto& c : counts) best = std::max(best, c.second);
+    return static_cast<double>(best) / n;
+}
+
+TEST(TourTest, WritesNumberedFramesAContactSheetAPageAndALinePerStep) {
+    Tour t;
+    RunTour(t, "start,orbit");
+    // The component came the COM way, registered in the tour's own registry file first.
+    EXPECT_NE(t.run.output.find("Registered"), std::string::npos) << t.run.output;
+    EXPECT_NE(t.run.output.find("CoCreateInstance"), std::string::npos) << t.run.output;
+    for (const char* name : {" start ", " orbit "}) {
+        std::istringstream lines(t.run.output);
+        std::string line, found;
+        while (std::getline(lines, line))
+            if (line.find(name) != std::string::npos && line.find(" eye (") != std::string::npos) found = line;
+        EXPECT_NE(found.find(" target ("), std::string::npos) << t.run.output;
+        EXPECT_NE(found.find(" distance "), std::string::npos) << t.run.output;
+    }
+    ASSERT_EQ(t.steps.size(), 2u);
+    const demotest::TourStep& start = t.steps["start"];
+    const demotest::TourStep& orbit = t.steps["orbit"];
+    EXPECT_EQ(start.first, 1);
+    EXPECT_EQ(orbit.first, start.last + 1);
+    EXPECT_EQ(orbit.last - orbit.first + 1, 60);
+    for (int n = 1; n <= orbit.last; ++n) {
+        ASSERT_TRUE(std::filesystem::exists(t.Frame(n))) << t.Frame(n);
+    }
+    EXPECT_FALSE(std::filesystem::exists(t.Frame(orbit.last + 1)));
+    const demo::Image first = t.Load(1);
+    EXPECT_EQ(first.lWidth, kWidth);
+    EXPECT_EQ(first.lHeight, kHeight);
+
+    const demo::Image sheet = demotest::LoadPng(t.Out() + "/contact-sheet.png");
+    EXPECT_GT(sheet.lWidth, 2 * kWidth);
+    EXPECT_GT(sheet.lHeight, kHeight);
+
+    std::ifstream in(t.Out() + "/index.html");
+    const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(html.find("id=\"start\""), std::string::npos);
+    EXPECT_NE(html.find("id=\"orbit\""), std::string::npos);
+    EXPECT_NE(html.find("contact-sheet.png"), std::string::npos);
+    char key[48];
+    std::snprintf(key, sizeof key, "frames/frame_%05d.png", orbit.key);
+    EXPECT_NE(html.find(key), std::string::npos);
+    EXPECT_EQ(html.find("id=\"seek\""), std::string::npos) << "a step that was not asked for";
+
+    // The orbit turns the picture every frame; the ground's outline turns with it.
+    demo::Image prev = t.Load(orbit.first);
+    for (int n = orbit.first + 1; n <= orbit.last; ++n) {
+        const demo::Image next = t.Load(n);
+        EXPECT_GT(DifferingFraction(prev, next), 0.002) << "frame " << n;
+        prev = next;
+    }
+    // A level turn: the sky above the ground is the same, the ground itself is seen from elsewhere.
+    const demo::Image a = t.Load(orbit.first), b = t.Load(orbit.last);
+    const std::vector<LONG> box = GrassBox(a);
+    ASSERT_GT(box[1], kHeight / 5) << "the ground reaches the top of the view";
+    int nSkyChanged = 0, nGround = 0, nGroundChanged = 0;
+    for (LONG y = 0; y < kHeight; ++y)
+        for (LONG x = 0; x < kWidth; ++x) {
+            const bool bChanged = a.At(x, y) != b.At(x, y);
+            if (y < kHeight / 5) nSkyChanged += bChanged;
+            if (x >= box[0] && x <= box[2] && y >= box[1] && y <= box[3]) ++nGround, nGroundChanged += bChanged;
+        }
+    EXPECT_EQ(nSkyChanged, 0);
+    EXPECT_GT(nGroundChanged, nGround / 2);
+}
+
+TEST(TourTest, SeekEndsWithThePickedObjectAtTheCentre) {
+    Tour t;
+    RunTour(t, "seek");
+    const demotest::TourStep& seek = t.steps["seek"];
+    ASSERT_EQ(seek.facts.count("sphere_first"), 1u);
+    const int sphereFirst = std::stoi(seek.facts.at("sphere_first"));
+    const demo::Image before = t.Load(sphereFirst - 1), after = t.Load(seek.last);
+    // Before the seek the sphere is small and off the centre; after it, it fills the centre.
+    EXPECT_FALSE(IsRed(before.At(kWidth / 2, kHeight / 2)));
+    int nRed = 0;
+    for (LONG y = kHeight / 2 - 3; y <= kHeight / 2 + 3; ++y)
+        for (LONG x = kWidth / 2 - 3; x <= kWidth / 2 + 3; ++x) nRed += IsRed(after.At(x, y));
+    EXPECT_EQ(nRed, 49);
+    // The sphere grew on the way.
+    auto count = [](const demo::Image& im) {
+        int n = 0;
+        for (COLORREF c : im.pixels) n += IsRed(c);
+        return n;
+    };
+    EXPECT_GT(count(after), 20 * std::max(1, count(before)));
+}
+
+TEST(TourTest, RubberBandShowsAsInvertedPixelsDuringTheDragAndNotAfter) {
+    Tour t;
+    RunTour(t, "zoom-window");
+    const demotest::TourStep& s = t.steps["zoom-window"];
+    const int before = std::stoi(s.facts.at("before_frame")), erased = std::stoi(s.facts.at("erased_frame"));
+    int dragFirst = 0, dragLast = 0;
+    ASSERT_EQ(std::sscanf(s.facts.at("drag_frames").c_str(), "%d-%d", &dragFirst, &dragLast), 2);
+    long rx0, ry0, rx1, ry1;
+    ASSERT_EQ(std::sscanf(s.facts.at("rect").c_str(), "%ld,%ld,%ld,%ld", &rx0, &ry0, &rx1, &ry1), 4);
+    ASSERT_GT(dragLast, dragFirst);
+    const demo::Image clean = t.Load(before);
+    for (int n = dragFirst; n <= dragLast; ++n) {
+        SCOPED_TRACE("drag frame " + std::to_string(n));
+        const demo::Image im = t.Load(n);
+        // The camera does not move during the drag: every changed pixel is the scene's, inverted,
+        // and they lie on the border of one rectangle.
+        LONG x0 = kWidth, y0 = kHeight, x1 = -1, y1 = -1;
+        int nChanged = 0, nNotInverted = 0;
+        for (LONG y = 0; y < kHeight; ++y) {
+            for (LONG x = 0; x < kWidth; ++x) {
+                const COLORREF a = clean.At(x, y), b = im.At(x, y);
+                if (a == b) continue;
+                ++nChanged;
+                nNotInverted += (a ^ 0x00FFFFFFu) != b;
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+            }
+        }
+        // The band starts at a point and grows.
+        if (2 * (n - dragFirst) >= dragLast - dragFirst) {
+            EXPECT_GT(nChanged, 8);
+        }
+        EXPECT_EQ(nNotInverted, 0);
+        if (nChanged == 0) continue;
+        int nInside = 0;
+        for (LONG y = y0 + 1; y < y1; ++y)
+            for (LONG x = x0 + 1; x < x1; ++x) nInside += clean.At(x, y) != im.At(x, y);
+        EXPECT_EQ(nInside, 0) << "changed pixels inside the frame";
+        if (n == dragLast) {
+            // Dotted: every other pixel of the border, right and bottom edges exclusive.
+            EXPECT_NEAR(x0, rx0, 1);
+            EXPECT_NEAR(y0, ry0, 1);
+            EXPECT_NEAR(x1, rx1 - 1, 1);
+            EXPECT_NEAR(y1, ry1 - 1, 1);
+            const double perimeter = 2.0 * ((rx1 - rx0) + (ry1 - ry0));
+            EXPECT_NEAR(nChanged, perimeter / 2, perimeter * 0.1);
+        }
+    }
+    // ZoomAreaErase took the band away, and the next frame has none.
+    EXPECT_EQ(DifferingFraction(clean, t.Load(erased)), 0.0);
+    // Then ZoomWindow zoomed in: the last frame is a different picture.
+    EXPECT_GT(DifferingFraction(clean, t.Load(s.last)), 0.5);
+}
+
+TEST(TourTest, WalkStopsAtTheMinimumDistanceInFrontOfTheWall) {
+    Tour t;
+    RunTour(t, "walk");
+    const demotest::TourStep& s = t.steps["walk"];
+    EXPECT_NEAR(std::stod(s.facts.at("wall_distance")), 1.5, 0.02);
+    // From the plaza the view is varied; at the end the wall fills it.
+    EXPECT_LT(CentreUniformity(t.Load(s.first)), 0.8);
+    EXPECT_GT(CentreUniformity(t.Load(s.last)), 0.95);
+    // The last frames are the same picture: the walk is stopped.
+    EXPECT_EQ(DifferingFraction(t.Load(s.last - 1), t.Load(s.last)), 0.0);
+}
+
+TEST(TourTest, CrosshairIsDrawnWhileEnabledInItsColour) {
+    Tour t;
+    RunTour(t, "crosshair");
+    const demotest::TourStep& s = t.steps["crosshair"];
+    long cx, cy;
+    ASSERT_EQ(std::sscanf(s.facts.at("crosshair").c_str(), "%ld,%ld", &cx, &cy), 2);
+    const COLORREF magenta = RGB(255, 40, 200);
+    auto near = [&](const demo::Image& im, long px, long py) {
+        int n = 0;
+        for (LONG y = std::max(0L, py - 8); y <= std::min<long>(kHeight - 1, py + 8); ++y)
+            for (LONG x = std::max(0L, px - 8); x <= std::min<long>(kWidth - 1, px + 8); ++x) n += im.At(x, y) == magenta;
+        return n;
+    };
+    EXPECT_GT(near(t.Load(s.key), cx, cy), 4);
+    // Hidden again in the last frame.
+    EXPECT_EQ(near(t.Load(s.last), cx, cy), 0);
+    // White at the centre in the first frame.
+    int nWhite = 0;
+    const demo::Image first = t.Load(s.first);
+    for (LONG y = kHeight / 2 - 6; y <= kHeight / 2 + 6; ++y)
+        for (LONG x = kWidth / 2 - 6; x <= kWidth / 2 + 6; ++x) nWhite += first.At(x, y) == RGB(255, 255, 255);
+    EXPECT_GT(nWhite, 4);
+}
+
+TEST(TourTest, ASecondRunFindsTheRegistrationAndUnknownStepsAreRefused) {
+    Tour t;
+    RunTour(t, "start");
+    const std::string again = "VANTOR_REGISTRY=" + demotest::Quote(t.dir.Path() + "/registry.reg") + " " +
+                              demotest::Quote(VANTOR_DEMO_PATH) + " tour --size 64x48 --no-progress --steps 1 --out " +
+                              demotest::Quote(t.dir.Path() + "/again");
+    const demotest::CommandResult second = demotest::Run(again);
+    EXPECT_EQ(second.iExit, 0) << second.output;
+    EXPECT_NE(second.output.find("is registered"), std::string::npos) << second.output;
+    EXPECT_EQ(second.output.find("Registered"), std::string::npos) << second.output;
+
+    const demotest::CommandResult bad = demotest::Run(demotest::Quote(VANTOR_DEMO_PATH) + " tour --steps nosuch --out " +
+                                                      demotest::Quote(t.dir.Path() + "/bad"));
+    EXPECT_EQ(bad.iExit, 2);
+    EXPECT_NE(bad.output.find("unknown step"), std::string::npos) << bad.output;
+}
+
+}  // namespace

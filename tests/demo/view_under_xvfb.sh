@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Run by ViewTest inside xvfb-run: starts "vantor-demo view", drags across it
+# with the mouse, presses a key, takes screenshots of its window, and closes it
+# with Escape. Arguments: the vantor-demo program and a folder for the results
+# (view.log: the program's output; before.png, dragged.png, aligned.png).
+set -u
+demo="$1"
+out="$2"
+
+"$demo" view --size 320x240 --print-camera >"$out/view.log" 2>&1 &
+pid=$!
+
+# Waits until the log holds n lines matching a pattern (about 10 s at most).
+wait_for() {
+    local pattern="$1" n="$2" i
+    for i in $(seq 1 200); do
+        [ "$(grep -c -- "$pattern" "$out/view.log")" -ge "$n" ] && return 0
+        kill -0 "$pid" 2>/dev/null || return 1
+        sleep 0.05
+    done
+    return 1
+}
+
+fail() {
+    echo "view_under_xvfb: $1"
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    exit 3
+}
+
+wait_for "camera start" 1 || fail "the program did not start"
+wid=""
+for i in $(seq 1 100); do
+    wid=$(xdotool search --name "Vantor demo" 2>/dev/null | head -n 1)
+    [ -n "$wid" ] && break
+    sleep 0.05
+done
+[ -n "$wid" ] || fail "no window named Vantor demo"
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+sleep 0.5
+import -window "$wid" "$out/before.png" || fail "no screenshot"
+
+# A drag to the right and a little down: an orbit.
+xdotool mousemove --window "$wid" 100 120 mousedown 1
+for i in $(seq 1 12); do
+    xdotool mousemove_relative -- 8 1
+    sleep 0.02
+done
+xdotool mouseup 1
+wait_for "camera drag" 1 || fail "the drag did not reach the program"
+sleep 0.3
+import -window "$wid" "$out/dragged.png" || fail "no screenshot"
+
+# Key 3: align the view to +Z (animated).
+xdotool key 3
+wait_for "camera key" 1 || fail "the key did not reach the program"
+sleep 0.3
+import -window "$wid" "$out/aligned.png" || fail "no screenshot"
+
+xdotool key Escape
+wait_for "camera end" 1 || fail "Escape did not close the window"
+wait "$pid"
+echo "view exit $?"

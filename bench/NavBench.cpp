@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "NullHost.h"
@@ -177,6 +178,17 @@ void Measure(benchmark::State& state, Rig& rig, int nBatch, Op op, Bare bare, Ho
         state.SkipWithError("cannot create or bind the component");
         return;
     }
+    if constexpr (std::is_same<decltype(op(0)), HRESULT>::value) {
+        // A refusal would measure an early return: one call first, which must succeed.
+        hook(Phase::BeginOp);
+        const HRESULT hr = op(0);
+        hook(Phase::EndOp);
+        if (FAILED(hr)) {
+            std::fprintf(stderr, "%s: the operation fails on this host (0x%08X)\n", g_sCurrentCase.c_str(), static_cast<unsigned>(hr));
+            state.SkipWithError("the operation fails on this host");
+            return;
+        }
+    }
     if (!SameHostCalls(state, rig, op, bare, hook)) return;
     RunPaired(state, nBatch, op, bare, hook, work);
 }
@@ -193,7 +205,7 @@ void BM_Examine(benchmark::State& state) {
     IVantor2* v = rig.v.Get();
     IHostCamera* cam = rig.camera.Get();
     Measure(
-        state, rig, kBatch, [=](int i) { (void)v->Examine(Sign(i) * fX, Sign(i) * fY, 0.0f); },
+        state, rig, kBatch, [=](int i) { return v->Examine(Sign(i) * fX, Sign(i) * fY, 0.0f); },
         [=](int i) { (void)cam->RotateAboutTarget(-Sign(i) * fY, -Sign(i) * fX, -0.0f, fDegrees); });
 }
 
@@ -219,7 +231,7 @@ void BM_Pan(benchmark::State& state) {
     // The component's translation at the start pose (8.28 x 4.14 world units at 10, 45 degrees, 4:3).
     constexpr float dx = -0.0552f, dy = 0.0207f;
     Measure(
-        state, rig, kBatch, [=](int i) { (void)v->Pan(Sign(i) * 0.01f, Sign(i) * 0.005f); },
+        state, rig, kBatch, [=](int i) { return v->Pan(Sign(i) * 0.01f, Sign(i) * 0.005f); },
         [=](int i) {
             BareScreenExtents(cam);
             (void)cam->Translate(Sign(i) * dx, Sign(i) * dy, 0.0f);
@@ -235,7 +247,7 @@ void BM_Zoom(benchmark::State& state) {
     (void)v->MotionStarting();
     (void)v->Zoom(0.0f);
     Measure(
-        state, rig, kBatch, [=](int i) { (void)v->Zoom(Sign(i) * 0.01f); },
+        state, rig, kBatch, [=](int i) { return v->Zoom(Sign(i) * 0.01f); },
         [=](int i) {
             ComPtr<IHostCameraState> st;
             (void)cam->GetState(&st);
@@ -283,7 +295,7 @@ void BM_Navigate(benchmark::State& state) {
     // The collision ray, forward and backward, from the eye at the start pose.
     const float aimForward[3] = {0.02f, -0.02f, 9.02f}, aimBackward[3] = {0.02f, -0.02f, 10.98f};
     Measure(
-        state, rig, kBatch, [=](int i) { (void)v->Navigate(-Sign(i) * 0.005f, 0.0f); },
+        state, rig, kBatch, [=](int i) { return v->Navigate(-Sign(i) * 0.005f, 0.0f); },
         [=](int i) {
             float d;
             (void)cam->GetDistance(&d);
@@ -319,7 +331,7 @@ void BM_Explore(benchmark::State& state) {
     const float fStep = static_cast<float>(0.5f * 1.5f * 0.5f * 100.0f * dFrame);
     const float fTurn = static_cast<float>(0.2f * 0.2f * dFrame * 1250.0);
     Measure(
-        state, rig, kBatch, [=](int i) { (void)v3->Explore(Sign(i) * 0.5f, Sign(i) * 0.2f); },
+        state, rig, kBatch, [=](int i) { return v3->Explore(Sign(i) * 0.5f, Sign(i) * 0.2f); },
         [=](int i) {
             float d;
             (void)cam->GetDistance(&d);
@@ -363,7 +375,7 @@ void BM_Seek(benchmark::State& state) {
         state, rig, nBatch,
         [=](int) {
             float w[3];
-            (void)v->Seek(x, y, fPercent, 0, w);
+            return v->Seek(x, y, fPercent, 0, w);
         },
         [=](int i) {
             float point[3], normal[3];
@@ -400,7 +412,7 @@ void BM_ZoomWindowExt(benchmark::State& state) {
         state, rig, kBatch,
         [=](int i) {
             const float* r = kRects[i & 1];
-            (void)v->ZoomWindowExt(r[0], r[1], r[2], r[3], 4);
+            return v->ZoomWindowExt(r[0], r[1], r[2], r[3], 4);
         },
         [=](int i) {
             const float* r = kRects[i & 1];
@@ -437,7 +449,7 @@ void BM_RayIntersect(benchmark::State& state) {
         [=](int) {
             float ray[3] = {0.02f, -0.02f, -0.98f};
             float point[3], normal[3], dist;
-            (void)utils->RayIntersect(kWidth / 2, kHeight / 2, ray, point, normal, &dist);
+            return utils->RayIntersect(kWidth / 2, kHeight / 2, ray, point, normal, &dist);
         },
         [=](int) { BareRayIntersect(view, aim, kWidth / 2, kHeight / 2); });
 }
@@ -585,7 +597,7 @@ void BM_Transition(benchmark::State& state) {
         [=](int i) {
             (void)v->InterpolateCameraSetup();
             (void)v->Examine(Sign(i) * fX, 0.0f, 0.0f);
-            (void)v->InterpolateCamera();
+            return v->InterpolateCamera();
         },
         [&b](int i) {
             {

@@ -1,0 +1,219 @@
+// The reference host's renderer: pixels agree with picks, depth order, sky,
+// overlay lines, near-plane clipping and the same frame on any number of threads.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "RefTestUtil.h"
+#include "reference/Renderer.h"
+
+using refhost::CReferenceHost;
+using refhost::CRenderer;
+using refhost::Projection;
+
+namespace {
+
+constexpr LONG kW = 160, kH = 120;
+
+enum class Hue { Red, Green, Yellow, Other };
+
+Hue HueOf(COLORREF c) {
+    const int r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
+    if (r > g + 50 && r > b + 50) return Hue::Red;
+    if (g > r + 50 && g > b + 50) return Hue::Green;
+    if (r > b + 50 && g > b + 50) return Hue::Yellow;
+    return Hue::Other;
+}
+
+class RendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(S_OK, host.SetWindowSize(kW, kH));
+        // A yellow ground, a red box in front of a green one.
+        std::vector<COLORREF> colors;
+        ASSERT_EQ(S_OK, host.Scene().AddQuad(rt::V3(-20, 0, -20), rt::V3(-20, 0, 20), rt::V3(20, 0, 20), rt::V3(20, 0, -20)));
+        colors.resize(host.Scene().TriangleCount(), RGB(255, 255, 0));
+        ASSERT_EQ(S_OK, host.Scene().AddBox(rt::V3(-1, 0, 1), rt::V3(1, 2, 3)));
+        colors.resize(host.Scene().TriangleCount(), RGB(255, 0, 0));
+        ASSERT_EQ(S_OK, host.Scene().AddBox(rt::V3(-2, 0, -4), rt::V3(3, 4, -2)));
+        colors.resize(host.Scene().TriangleCount(), RGB(0, 255, 0));
+        renderer.SetTriangleColors(colors);
+        pixels.assign(kW * kH, 0);
+    }
+    void TearDown() override { EXPECT_EQ(0, host.LiveReferences()); }
+    void Look(float ex, float ey, float ez, float tx, float ty, float tz) {
+        rt::SetPose(host, rt::V3(ex, ey, ez), rt::V3(tx, ty, tz), rt::V3(0, 1, 0));
+    }
+    // What the pick under a pixel hits, by the hit point.
+    Hue PickedHue(LONG x, LONG y) {
+        float p[3], n[3];
+        if (FAILED(host.Pick(x, y, p, n))) return Hue::Other;
+        const float e = 1e-3f;
+        if (p[0] > -1 - e && p[0] < 1 + e && p[1] > -e && p[1] < 2 + e && p[2] > 1 - e && p[2] < 3 + e) return Hue::Red;
+        if (p[0] > -2 - e && p[0] < 3 + e && p[1] > -e && p[1] < 4 + e && p[2] > -4 - e && p[2] < -2 + e) return Hue::Green;
+        return Hue::Yellow;
+    }
+    COLORREF At(LONG x, LONG y) const { return pixels[y * kW + x]; }
+
+    CReferenceHost host;
+    CRenderer renderer{2};
+    std::vector<DWORD> pixels;
+};
+
+struct ProjectionCase {
+    const char* name;
+    Projection projection;
+};
+
+class RendererProjectionTest : public RendererTest, public ::testing::WithParamInterface<ProjectionCase> {};
+
+TEST_P(RendererProjectionTest, EveryPixelShowsWhatThePickUnderItHits) {
+    Look(6, 5, 12, 0, 1, 0);
+    host.SetProjection(GetParam().projection);
+    ASSERT_EQ(S_OK, host.SetOrthoHeight(12.0f));
+    renderer.Render(host, pixels.data(), kW, kH);
+    int nMismatch = 0, nRed = 0, nGreen = 0, nYellow = 0;
+    for (LONG y = 0; y < kH; ++y) {
+        for (LONG x = 0; x < kW; ++x) {
+            const Hue picked = PickedHue(x, y), shown = HueOf(At(x, y));
+            nMismatch += picked != shown;
+            nRed += shown == Hue::Red, nGreen += shown == Hue::Green, nYellow += shown == Hue::Yellow;
+        }
+    }
+    // Only pixel centres that fall right on an edge may go either way.
+    EXPECT_LE(nMismatch, kW * kH / 400);
+    EXPECT_GT(nRed, 100);
+    EXPECT_GT(nGreen, 100);
+    EXPECT_GT(nYellow, 1000);
+}
+
+TEST_P(RendererProjectionTest, ProjectGivesThePixelCentreOfAPickedPoint) {
+    Look(6, 5, 12, 0, 1, 0);
+    host.SetProjection(GetParam().projection);
+    for (LONG y : {60, 97, 110}) {
+        for (LONG x : {5, 80, 151}) {
+            float p[3], n[3];
+            ASSERT_EQ(S_OK, host.Pick(x, y, p, n)) << x << "," << y;
+            double px, py;
+            ASSERT_TRUE(CRenderer::Project(host, p, &px, &py));
+            EXPECT_NEAR(px, x + 0.5, 2e-3);
+            EXPECT_NEAR(py, y + 0.5, 2e-3);
+        }
+    }
+    // Behind the eye there is no pixel.
+    double px, py;
+    EXPECT_FALSE(CRenderer::Project(host, rt::V3(12, 9, 24), &px, &py));
+}
+
+INSTANTIATE_TEST_SUITE_P(Projections, RendererProjectionTest,
+                         ::testing::Values(ProjectionCase{"Perspective", Projection::Perspective},
+                                           ProjectionCase{"Orthographic", Projection::Orthographic}),
+                         [](const ::testing::TestParamInfo<ProjectionCase>& i) { return std::string(i.param.name); });
+
+TEST_F(RendererTest, TheNearerBoxHidesTheFartherOne) {
+    // Straight along -z through both boxes: the red one is nearer.
+    Look(0.5f, 1.0f, 10.0f, 0.5f, 1.0f, 0.0f);
+    renderer.Render(host, pixels.data(), kW, kH);
+    EXPECT_EQ(Hue::Red, HueOf(At(kW / 2, kH / 2)));
+    // From behind, the green one is.
+    Look(0.5f, 1.0f, -10.0f, 0.5f, 1.0f, 0.0f);
+    renderer.Render(host, pixels.data(), kW, kH);
+    EXPECT_EQ(Hue::Green, HueOf(At(kW / 2, kH / 2)));
+}
+
+TEST_F(RendererTest, FacesAreShadedByTheirDirection) {
+    Look(8, 6, 9, 0.5f, 1, 0);
+    renderer.Render(host, pixels.data(), kW, kH);
+    // Two faces of the red box meet in the picture; their reds differ.
+    std::vector<int> reds;
+    for (LONG y = 0; y < kH; ++y)
+        for (LONG x = 0; x < kW; ++x)
+            if (HueOf(At(x, y)) == Hue::Red) reds.push_back(At(x, y) & 0xFF);
+    ASSERT_FALSE(reds.empty());
+    EXPECT_GT(*std::max_element(reds.begin(), reds.end()) - *std::min_element(reds.begin(), reds.end()), 20);
+}
+
+TEST_F(RendererTest, SkyIsBluerUpwardAndTiltsWithARolledCamera) {
+    host.Scene().Clear();
+    Look(0, 0, 10, 0, 0, 0);
+    renderer.Render(host, pixels.data(), kW, kH);
+    auto blueness = [](COLORREF c) { return static_cast<int>((c >> 16) & 0xFF) - static_cast<int>(c & 0xFF); };
+    EXPECT_GT(blueness(At(kW / 2, 0)), blueness(At(kW / 2, kH / 2)) + 10);
+    // Level camera: rows are uniform.
+    EXPECT_EQ(At(0, 5), At(kW - 1, 5));
+    // Rolled a quarter turn, the shade changes along the rows instead.
+    ComPtr<IHostCamera> camera = rt::CameraOf(host);
+    ASSERT_EQ(S_OK, camera->Roll(90.0f));
+    renderer.Render(host, pixels.data(), kW, kH);
+    EXPECT_NE(At(0, kH / 2), At(kW - 1, kH / 2));
+    EXPECT_EQ(At(kW / 4, 0), At(kW / 4, kH - 1));
+}
+
+TEST_F(RendererTest, VisibleOverlayLinesAreDrawnOverTheFrame) {
+    Look(6, 5, 12, 0, 1, 0);
+    ComPtr<IHostOverlay> overlay;
+    ASSERT_EQ(S_OK, QueryTo(host.View(), overlay));
+    ComPtr<IHostOverlayGraphics> graphics;
+    ASSERT_EQ(S_OK, overlay->GetGraphics(&graphics));
+    // A vertical line through the middle of the view, from 0.25 to 0.75 of its height.
+    const float points[4] = {0.0f, -0.25f, 0.0f, 0.25f};
+    HostOverlayElementDesc desc = {HOST_OVERLAY_KIND_LINES, 0, 2, 2, points, {0, 0, 0}};
+    DWORD element = 0;
+    ASSERT_EQ(S_OK, graphics->CreateElement(&desc, &element));
+    const float pos[2] = {0.5f, 0.5f}, magenta[3] = {1.0f, 0.0f, 1.0f};
+    ASSERT_EQ(S_OK, graphics->SetElementFloats(element, HOST_OVERLAY_ATTR_POSITION, 2, pos));
+    ASSERT_EQ(S_OK, graphics->SetElementFloats(element, HOST_OVERLAY_ATTR_COLOR, 3, magenta));
+    ASSERT_EQ(S_OK, graphics->SetElementFloat(element, HOST_OVERLAY_ATTR_LINE_WIDTH, 3.0f));
+    auto count = [&](LONG x0, LONG x1, LONG y0, LONG y1) {
+        int n = 0;
+        for (LONG y = y0; y <= y1; ++y)
+            for (LONG x = x0; x <= x1; ++x) n += At(x, y) == RGB(255, 0, 255);
+        return n;
+    };
+    // Elements start hidden.
+    renderer.Render(host, pixels.data(), kW, kH);
+    EXPECT_EQ(0, count(0, kW - 1, 0, kH - 1));
+    ASSERT_EQ(S_OK, overlay->SetElementVisible(element, 1));
+    renderer.Render(host, pixels.data(), kW, kH);
+    // A square pen three pixels wide centred on x = 80, from y = 30 to 90 (its ends
+    // reach a pixel further), and nowhere else.
+    EXPECT_EQ(3 * 63, count(79, 81, 29, 91));
+    EXPECT_EQ(3 * 63, count(0, kW - 1, 0, kH - 1));
+    ASSERT_EQ(S_OK, graphics->DeleteElement(element));
+}
+
+TEST_F(RendererTest, AnEyeInsideABoxSeesItsWallsAllRound) {
+    std::vector<COLORREF> colors(host.Scene().TriangleCount(), RGB(255, 255, 0));
+    ASSERT_EQ(S_OK, host.Scene().AddBox(rt::V3(-50, -50, -50), rt::V3(50, 50, 50)));
+    colors.resize(host.Scene().TriangleCount(), RGB(0, 255, 0));
+    renderer.SetTriangleColors(colors);
+    // Close to a corner, where the walls cut the near plane at steep angles.
+    for (const rt::V3& target : {rt::V3(49, 49, 49), rt::V3(-49, 0, 49), rt::V3(0, -49, -49)}) {
+        Look(45, 45, 45, target[0], target[1], target[2]);
+        renderer.Render(host, pixels.data(), kW, kH);
+        int nOther = 0;
+        for (LONG y = 0; y < kH; ++y)
+            for (LONG x = 0; x < kW; ++x) nOther += PickedHue(x, y) == Hue::Other || HueOf(At(x, y)) == Hue::Other;
+        EXPECT_EQ(0, nOther);
+    }
+}
+
+TEST_F(RendererTest, TheFrameIsTheSameOnOneThreadOrMany) {
+    ASSERT_EQ(S_OK, host.Scene().AddHeightfield(-20, -20, 0.5f, 0.5f, 80, 80, [](float x, float z) {
+        return 0.5f * std::sin(0.7f * x) * std::cos(0.5f * z) - 0.2f;
+    }));
+    Look(14, 9, 16, 0, 0, 0);
+    CRenderer one(1), many(6);
+    std::vector<COLORREF> colors;
+    for (uint32_t i = 0; i < host.Scene().TriangleCount(); ++i) colors.push_back(RGB(i * 37 % 255, i * 91 % 255, i * 13 % 255));
+    one.SetTriangleColors(colors);
+    many.SetTriangleColors(colors);
+    std::vector<DWORD> a(kW * kH), b(kW * kH);
+    one.Render(host, a.data(), kW, kH);
+    many.Render(host, b.data(), kW, kH);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(one.LastStats().nTriangles, many.LastStats().nTriangles);
+    EXPECT_GT(one.LastStats().nTriangles, 2000u);
+}
+
+}  // namespace

@@ -108,6 +108,8 @@ TEST_F(SequenceViewMemory, FailedGrowthGivesEOutOfMemoryAndChangesNothing) {
         int nViews;     // recorded before
         int nBack;      // PreviousView calls before the failing record
     } cases[] = {{"first view", 0, 0}, {"on the last view", 2, 0}, {"inside the history, with a repeat", 4, 2}};
+    // A first record always allocates; if none is seen, the allocations are not visible here.
+    if (Record(S_FALSE).empty()) GTEST_SKIP() << "the component's allocations are not visible here";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         v = vt::CreateVantor<IVantor3>();
@@ -117,8 +119,7 @@ TEST_F(SequenceViewMemory, FailedGrowthGivesEOutOfMemoryAndChangesNothing) {
         const int nCount = Count(), nIndex = Index();
         const int nSnapshots = host.LiveSnapshots();
 
-        std::vector<size_t> sizes = Record(E_OUTOFMEMORY, 1);
-        if (sizes.empty()) GTEST_SKIP() << "the component's allocations are not visible here";
+        EXPECT_FALSE(Record(E_OUTOFMEMORY, 1).empty());
         EXPECT_EQ(nCount, Count());
         EXPECT_EQ(nIndex, Index());
         EXPECT_EQ(nSnapshots, host.LiveSnapshots());  // the new snapshot was given back

@@ -993,7 +993,8 @@ int CTour::Run() {
     for (m_iStep = 0; m_iStep < kStepCount; ++m_iStep) {
         m_pStep = &m_steps[m_iStep];
         m_h.SetRenderEnabled(m_pStep->bSelected);
-        (this->*kSteps[m_iStep].run)();
+        void (CTour::*run)() = kSteps[m_iStep].run;
+        (this->*run)();
         m_h.Pump();
         host.GetEye(m_pStep->eye);
         host.GetTarget(m_pStep->target);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -53,8 +54,13 @@ TEST(ViewTest, MouseAndKeysDriveTheCameraAndTheWindowShowsTheScene) {
     }
     demotest::TempDir dir;
     ASSERT_FALSE(dir.Path().empty());
-    const std::string cmd = "VANTOR_REGISTRY=" + demotest::Quote(dir.Path() + "/registry.reg") +
-                            " xvfb-run -a -s '-screen 0 640x480x24' bash " + demotest::Quote(SourceDir() + "/view_under_xvfb.sh") +
+    // Under the sanitizers, leak checking is left to the tour tests (the same host and
+    // component code): SDL unloads the X11 libraries it loaded before the process ends,
+    // so their process-lifetime allocations cannot be told from leaks.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asanOptions = std::string(asan ? asan : "") + ":detect_leaks=0";
+    const std::string cmd = "ASAN_OPTIONS=" + demotest::Quote(asanOptions) + " VANTOR_REGISTRY=" +
+                            demotest::Quote(dir.Path() + "/registry.reg") + " xvfb-run -a -s '-screen 0 640x480x24' bash " + demotest::Quote(SourceDir() + "/view_under_xvfb.sh") +
                             " " + demotest::Quote(VANTOR_DEMO_PATH) + " " + demotest::Quote(dir.Path());
     const demotest::CommandResult run = demotest::Run(cmd);
     std::ifstream in(dir.Path() + "/view.log");

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test: a normal build, then an AddressSanitizer +
-# UndefinedBehaviorSanitizer build (leaks fail the run), then the Windows build
-# with its tests under Wine. Any failure fails the run.
+# UndefinedBehaviorSanitizer build (leaks fail the run), the fuzzer over its
+# corpus plus 20000 new runs, every native test program under Valgrind's
+# memcheck, then the Windows build with its tests under Wine. Any failure fails
+# the run.
 source "$(dirname "$0")/common.sh"
 
 ensure_packages "${VANTOR_PACKAGES[@]}"
@@ -17,6 +19,23 @@ configure_and_build "$VANTOR_ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DVANTOR_
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     ctest --test-dir "$VANTOR_ROOT/build/asan" -j "$VANTOR_JOBS" --output-on-failure
+
+echo "== fuzzer: replay the corpus, then a short exploration"
+# clang-14 and its sanitizer runtime (libFuzzer comes with it). New inputs go
+# to a scratch directory; fuzz/corpus stays as committed.
+ensure_packages clang-14 libclang-rt-14-dev
+cmake -S "$VANTOR_ROOT" -B "$VANTOR_ROOT/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DVANTOR_BUILD_FUZZ=ON \
+    -DVANTOR_BUILD_TESTS=OFF -DVANTOR_BUILD_BENCH=OFF -DVANTOR_BUILD_DEMO=OFF >/dev/null
+cmake --build "$VANTOR_ROOT/build/fuzz" --target vantor_fuzz -j "$VANTOR_JOBS"
+rm -rf "$VANTOR_ROOT/build/fuzz/new-inputs"
+mkdir -p "$VANTOR_ROOT/build/fuzz/new-inputs"
+(cd "$VANTOR_ROOT/build/fuzz" &&
+    ./fuzz/vantor_fuzz -runs=20000 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+        new-inputs "$VANTOR_ROOT/fuzz/corpus")
+
+echo "== valgrind memcheck over the native test programs"
+bash "$VANTOR_ROOT/scripts/valgrind.sh" "$VANTOR_ROOT/build/release"
 
 bash "$VANTOR_ROOT/scripts/windows-test.sh"
 

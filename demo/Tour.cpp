@@ -711,7 +711,7 @@ void CTour::Terrain() {
         const float ground = refhost::BuiltinTerrainHeight(eye[0], eye[2]);
         minAbove = std::min(minAbove, eye[1] - ground), maxAbove = std::max(maxAbove, eye[1] - ground);
         minGround = std::min(minGround, ground), maxGround = std::max(maxGround, ground);
-        if (i == 70) MarkKey();
+        if (i == 30) MarkKey();
     }
     Check(V3()->SetSequenceView(), "SetSequenceView");
     Caption(Format("Terrain following along the path over the hill: after each walk step INavTerrain::Update casts a ray "
@@ -734,7 +734,7 @@ void CTour::Views() {
         V3()->SequenceView(&index);
         trail += Format(" back to %d,", index + 1);
         Hold(2);
-        if (i == 2) MarkKey();
+        if (i == 0) MarkKey();
     }
     for (int i = 0; i < 2; ++i) {
         Check(V3()->NextView(), "NextView");

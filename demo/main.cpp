@@ -29,7 +29,7 @@ void Usage(FILE* f) {
                  "\nview opens a window (default 960x600) in which the mouse and keys drive the component:\n%s"
                  "\nThe component is created through CoCreateInstance from the registry file (VANTOR_REGISTRY, else\n"
                  "$XDG_DATA_HOME/vantor/registry.reg, else ~/.local/share/vantor/registry.reg); this build's library is\n"
-                 "registered there first when the registry names no other copy of it.\n",
+                 "registered there first unless the registry already names it.\n",
                  demo::ViewBindings().c_str());
 }
 

@@ -129,9 +129,16 @@ private:
 
 struct Tri {
     float v[9];
-    float n[3];  // unit normal, or 0 for a degenerate triangle
-    COLORREF color;
+    float n[3];      // unit normal, or 0 for a degenerate triangle
+    COLORREF lit[2];  // the colour lit from the side the normal points to, and from the other side
 };
+
+// Sun and sky light on a face with the unit normal n.
+COLORREF Light(COLORREF c, float nx, float ny, float nz) {
+    const float light = kAmbient + kSkyLight * (0.5f + 0.5f * ny) +
+                        kDiffuse * std::max(0.0f, nx * kSun[0] + ny * kSun[1] + nz * kSun[2]);
+    return Pack(Red(c) * light, Green(c) * light, Blue(c) * light);
+}
 
 struct Cluster {
     float bmin[3];
@@ -234,7 +241,9 @@ void CRenderer::Prepare(const CScene& scene) {
             nx = ny = nz = 0.0f;
         }
         t.n[0] = nx, t.n[1] = ny, t.n[2] = nz;
-        t.color = i < m.colors.size() ? m.colors[i] : kDefaultColor;
+        const COLORREF base = i < m.colors.size() ? m.colors[i] : kDefaultColor;
+        t.lit[0] = Light(base, nx, ny, nz);
+        t.lit[1] = Light(base, -nx, -ny, -nz);
         uint32_t code = 0;
         for (int a = 0; a < 3; ++a) {
             const float c = (t.v[a] + t.v[3 + a] + t.v[6 + a]) / 3.0f;
@@ -350,23 +359,12 @@ inline unsigned OutCode(const ClipVertex& v, float fNear) {
     return code;
 }
 
-COLORREF Shade(const Frame& f, const Tri& t) {
-    Vec3f n{t.n[0], t.n[1], t.n[2]};
+// The face's colour seen from the eye's side, in the haze of its distance (iHaze of 256).
+inline COLORREF Shade(const Frame& f, const Tri& t, int iHaze) {
     const Vec3f toEye = f.bPerspective ? Vec3f{f.eye.x - t.v[0], f.eye.y - t.v[1], f.eye.z - t.v[2]} : f.back;
-    if (Dot(n, toEye) < 0.0f) n = {-n.x, -n.y, -n.z};
-    const Vec3f sun{kSun[0], kSun[1], kSun[2]};
-    const float light = kAmbient + kSkyLight * (0.5f + 0.5f * n.y) + kDiffuse * std::max(0.0f, Dot(n, sun));
-    float r = Red(t.color) * light, g = Green(t.color) * light, b = Blue(t.color) * light;
-    // Haze by the distance of the centroid from the eye.
-    const float cx = (t.v[0] + t.v[3] + t.v[6]) / 3.0f - f.eye.x;
-    const float cy = (t.v[1] + t.v[4] + t.v[7]) / 3.0f - f.eye.y;
-    const float cz = (t.v[2] + t.v[5] + t.v[8]) / 3.0f - f.eye.z;
-    const float dist = std::sqrt(cx * cx + cy * cy + cz * cz);
-    const float h = kMaxHaze * (1.0f - std::exp(-dist / f.fHazeDistance));
-    r += (Red(f.haze) - r) * h;
-    g += (Green(f.haze) - g) * h;
-    b += (Blue(f.haze) - b) * h;
-    return Pack(r, g, b);
+    const COLORREF c = t.lit[t.n[0] * toEye.x + t.n[1] * toEye.y + t.n[2] * toEye.z < 0.0f ? 1 : 0];
+    auto mix = [&](uint32_t a, uint32_t b) { return static_cast<uint32_t>(static_cast<int>(a) + ((static_cast<int>(b) - static_cast<int>(a)) * iHaze >> 8)); };
+    return mix(Red(c), Red(f.haze)) | (mix(Green(c), Green(f.haze)) << 8) | (mix(Blue(c), Blue(f.haze)) << 16);
 }
 
 }  // namespace
@@ -410,12 +408,17 @@ void CRenderer::Impl::SetUp(const Frame& f, unsigned job, unsigned nJobs, int nB
     const size_t c0 = n * job / nJobs, c1 = n * (job + 1) / nJobs;
     for (size_t ci = c0; ci < c1; ++ci) {
         const Cluster& c = clusters[visible[ci].second];
+        // Haze by the distance of the cluster (a few metres across) from the eye.
+        const float dx = 0.5f * (c.bmin[0] + c.bmax[0]) - f.eye.x, dy = 0.5f * (c.bmin[1] + c.bmax[1]) - f.eye.y,
+                    dz = 0.5f * (c.bmin[2] + c.bmax[2]) - f.eye.z;
+        const float haze = kMaxHaze * (1.0f - std::exp(-std::sqrt(dx * dx + dy * dy + dz * dz) / f.fHazeDistance));
+        const int iHaze = static_cast<int>(haze * 256.0f);
         for (uint32_t i = c.first; i < c.first + c.count; ++i) {
             const Tri& t = tris[i];
             ClipVertex v[3] = {ToClip(f, t.v), ToClip(f, t.v + 3), ToClip(f, t.v + 6)};
             const unsigned o0 = OutCode(v[0], f.fNear), o1 = OutCode(v[1], f.fNear), o2 = OutCode(v[2], f.fNear);
             if (o0 & o1 & o2) continue;  // wholly behind the near plane or beside the window
-            const COLORREF color = Shade(f, t);
+            const COLORREF color = Shade(f, t, iHaze);
             if (((o0 | o1 | o2) & 0x1F) == 0) {
                 Emit(f, v, 3, color, job, nBands);
                 continue;

@@ -1,0 +1,51 @@
+// Once warm, a motion, a frame or a timer tick makes no allocation in the
+// component. Normal build only (the counting allocator; see FailingAllocator.h).
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "FailingAllocator.h"
+#include "World.h"
+
+namespace {
+
+TEST(WarmAllocation, MotionsFramesAndTicksAllocateNothing) {
+    if (!failalloc::Available()) GTEST_SKIP() << "allocator replaced by the sanitizer";
+    it::World w;
+    ASSERT_TRUE(w.Create());
+    it::CountingSink sink;
+    ASSERT_EQ(S_OK, w.u->RegisterInterestInTimer(&sink));
+    ASSERT_EQ(S_OK, w.v->SetCrosshairsEnabled(1));
+    ASSERT_EQ(S_OK, w.terrain->SetAboveHeight(1.5f));
+    ASSERT_EQ(S_OK, w.v->SetCollisionDetectionEnabled(1));
+    ComPtr<IHostView> view;
+    ASSERT_EQ(S_OK, QueryTo(w.host.View(), view));
+    const struct {
+        const char* name;
+        std::function<void()> step;
+    } steps[] = {
+        {"Examine", [&] { w.v->Examine(0.01f, 0.02f, 0); }},
+        {"Pan", [&] { w.v->Pan(0.01f, 0.01f); }},
+        {"Zoom", [&] { w.v->Zoom(0.01f); }},
+        {"Pitch", [&] { w.v->Pitch(0.01f); }},
+        {"Twist", [&] { w.v->Twist(1); }},
+        {"RotateViewpoint", [&] { w.v->RotateViewpoint(0.01f, 0, 0); }},
+        {"Navigate", [&] { w.v->Navigate(0.01f, 0.01f); }},
+        {"Explore", [&] { w.v3->Explore(0.01f, 0.01f); }},
+        {"Fly", [&] { w.v->Fly(0.01f, 0.01f, 0.01f, 0.01f); }},
+        {"Slide", [&] { w.v3->Slide(0.01f, 0.01f); }},
+        {"Draw", [&] { w.v->Draw(0, 1, 0); }},
+        {"host frame", [&] { view->Redraw(0); }},
+        {"timer tick", [&] { w.Tick(); }},
+    };
+    for (const auto& s : steps) {
+        s.step();  // warm
+        failalloc::FailFrom(0);
+        s.step();
+        EXPECT_EQ(0u, failalloc::Count()) << s.name;
+    }
+    EXPECT_GT(sink.ticks, 0);
+    EXPECT_EQ(S_OK, w.u->UnregisterInterestInTimer(&sink));
+}
+
+}  // namespace

@@ -64,6 +64,9 @@ struct ProjectionCase {
     const char* name;
     Projection projection;
 };
+// Printed by name: GoogleTest would otherwise print the bytes, padding included,
+// which memcheck reports as uninitialised.
+void PrintTo(const ProjectionCase& c, std::ostream* os) { *os << c.name; }
 
 class RendererProjectionTest : public RendererTest, public ::testing::WithParamInterface<ProjectionCase> {};
 

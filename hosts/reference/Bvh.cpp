@@ -216,7 +216,11 @@ void BuildSubtree(std::vector<PrimRef>& refs, std::vector<BvhNode>& nodes, const
             for (uint32_t i = 0; i < n; ++i) {
                 PrimRef& p = prims[i];
                 const float c[3] = {p.Centroid(0), p.Centroid(1), p.Centroid(2)};
-                const int b = std::min(std::max(static_cast<int>((c[axis] - lo) * scale), 0), kBins - 1);
+                // Compared before the conversion: boxes near the float limits give an
+                // infinite extent and so a NaN or infinite position, which counts as bin 0
+                // or the last one rather than an undefined conversion.
+                const float fBin = (c[axis] - lo) * scale;
+                const int b = fBin >= float(kBins - 1) ? kBins - 1 : (fBin > 0.0f ? static_cast<int>(fBin) : 0);
                 p.bin = static_cast<uint32_t>(b);
                 bins[b].box.Grow(p.bmin, p.bmax);
                 bins[b].centroids.Grow(c, c);

@@ -136,6 +136,24 @@ TEST(SceneTest, CoincidentTrianglesBuildAndCast) {
     EXPECT_FLOAT_EQ(5.0f, hit.t);
 }
 
+// Boxes at the float limits (an infinite centroid extent) build a hierarchy that
+// finds the same hits as brute force.
+TEST(SceneTest, BoxesAtTheFloatLimitsBuildAndCast) {
+    CScene scene;
+    ASSERT_EQ(S_OK, scene.AddBox(rt::V3(-FLT_MAX, -1, -1), rt::V3(-FLT_MAX / 2, 1, 1)));
+    ASSERT_EQ(S_OK, scene.AddBox(rt::V3(FLT_MAX / 2, -1, -1), rt::V3(FLT_MAX, 1, 1)));
+    for (int i = 0; i < 8; ++i) ASSERT_EQ(S_OK, scene.AddBox(rt::V3(i * 3.0f, -1, -1), rt::V3(i * 3.0f + 1, 1, 1)));
+    scene.Build();
+    for (int i = 0; i < 8; ++i) {
+        RayHit a, b;
+        const rt::V3 origin(i * 3.0f + 0.5f, 0, 10);
+        ASSERT_TRUE(scene.Intersect(origin, rt::V3(0, 0, -1), kInf, &a));
+        ASSERT_TRUE(scene.IntersectBruteForce(origin, rt::V3(0, 0, -1), kInf, &b));
+        EXPECT_FLOAT_EQ(b.t, a.t);
+        EXPECT_FLOAT_EQ(9.0f, a.t);
+    }
+}
+
 // Rays exactly through the vertices and edges of a height field never slip between its triangles.
 TEST(SceneTest, CastsThroughSharedEdgesAndVerticesAreWatertight) {
     std::mt19937 rng(3);

@@ -126,9 +126,9 @@ bool CDemoHost::Init(LONG lWidth, LONG lHeight, std::string* pError) {
         *pError = "cannot build the scene (out of memory)";
         return false;
     }
+    m_dBuildSeconds = Now() - t0;
     m_renderer.SetTriangleColors(m_info.colors);
     m_renderer.Prepare(m_host.Scene());
-    m_dBuildSeconds = Now() - t0;
     m_host.View()->QueryInterface(IID_IHostView, reinterpret_cast<void**>(&m_view));
     m_hWnd = PlatformCreatePixelWindow(lWidth, lHeight);
     if (!m_hWnd || FAILED(m_host.SetWindowSize(lWidth, lHeight))) {

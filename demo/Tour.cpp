@@ -235,6 +235,7 @@ private:
     float m_fSceneSize = 1.0f;
     bool m_bTty = false;
     double m_dLastProgress = -1.0;
+    int m_nKeyInStep = -1;  // the frame of the present step that is its key frame, counted from 1
 };
 
 const StepDef CTour::kSteps[] = {
@@ -278,6 +279,7 @@ void CTour::OnFrame() {
         if (m_pStep->firstFrame < 0) m_pStep->firstFrame = n;
         m_pStep->lastFrame = n;
         m_renderSeconds.push_back(m_h.LastRenderSeconds());
+        if (m_pStep->nFrames == m_nKeyInStep) MarkKey();
     }
     Progress();
 }
@@ -725,6 +727,8 @@ void CTour::Terrain() {
 
 void CTour::Views() {
     Animate(true, 0.5f);
+    // The key frame: half way from the third recorded view back to the second.
+    m_nKeyInStep = 27;
     INT count = 0, index = 0;
     V3()->NumSequenceViews(&count);
     std::string trail;
@@ -734,7 +738,6 @@ void CTour::Views() {
         V3()->SequenceView(&index);
         trail += Format(" back to %d,", index + 1);
         Hold(2);
-        if (i == 0) MarkKey();
     }
     for (int i = 0; i < 2; ++i) {
         Check(V3()->NextView(), "NextView");
@@ -992,6 +995,7 @@ int CTour::Run() {
     }
     for (m_iStep = 0; m_iStep < kStepCount; ++m_iStep) {
         m_pStep = &m_steps[m_iStep];
+        m_nKeyInStep = -1;
         m_h.SetRenderEnabled(m_pStep->bSelected);
         void (CTour::*run)() = kSteps[m_iStep].run;
         (this->*run)();

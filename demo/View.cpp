@@ -102,6 +102,8 @@ private:
 };
 
 CView::~CView() {
+    m_h.Host().SetFrameCallback(nullptr);
+    m_h.SetFrameObserver(nullptr);
     if (m_pTexture) SDL_DestroyTexture(m_pTexture);
     if (m_pRenderer) SDL_DestroyRenderer(m_pRenderer);
     if (m_pWindow) SDL_DestroyWindow(m_pWindow);

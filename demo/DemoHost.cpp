@@ -15,7 +15,7 @@
 namespace demo {
 namespace {
 
-template <class I>
+// QueryInterface of the demo's small host objects: IUnknown and one interface.
 HRESULT Answer(IUnknown* self, const IID& iid, REFIID riid, void** ppv) {
     if (!ppv) return E_POINTER;
     if (riid == IID_IUnknown || riid == iid) {
@@ -86,7 +86,7 @@ double Now() {
 }
 
 HRESULT STDMETHODCALLTYPE CRateSink::QueryInterface(REFIID riid, void** ppv) {
-    return Answer<INavTimerSink>(this, IID_INavTimerSink, riid, ppv);
+    return Answer(this, IID_INavTimerSink, riid, ppv);
 }
 
 HRESULT STDMETHODCALLTYPE CRateSink::NavTimer(float fFramerate) {
@@ -96,7 +96,7 @@ HRESULT STDMETHODCALLTYPE CRateSink::NavTimer(float fFramerate) {
 }
 
 HRESULT STDMETHODCALLTYPE CFrameTap::QueryInterface(REFIID riid, void** ppv) {
-    return Answer<IHostFrameListener>(this, IID_IHostFrameListener, riid, ppv);
+    return Answer(this, IID_IHostFrameListener, riid, ppv);
 }
 
 CDemoHost::CDemoHost() = default;

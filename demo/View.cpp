@@ -64,7 +64,7 @@ private:
     void OnKey(const SDL_KeyboardEvent& e);
     void OnButton(const SDL_MouseButtonEvent& e, bool bDown);
     void OnMotion(const SDL_MouseMotionEvent& e);
-    void Held(double dt);
+    void Held();
     void FollowTerrain();
     void Changed() { m_bDirty = true; }
     void Say(const std::string& text) {
@@ -95,7 +95,6 @@ private:
     bool m_bFly = false, m_bTerrain = false, m_bCollision = false, m_bAccel = true, m_bAnimate = true, m_bCrosshair = false;
     float m_fSceneSize = 1.0f;
     double m_dLastFrame = -1.0;
-    double m_dLastHeld = -1.0;
     std::string m_message;
     double m_dMessageUntil = 0.0;
     unsigned m_nFrames = 0;
@@ -216,7 +215,6 @@ void CView::FollowTerrain() {
 
 void CView::OnKey(const SDL_KeyboardEvent& e) {
     const SDL_Keycode k = e.keysym.sym;
-    const LONG w = m_h.Width(), h = m_h.Height();
     auto animated = [&](HRESULT hr, const char* what) {
         m_h.Pump();
         Changed();
@@ -296,7 +294,6 @@ void CView::OnKey(const SDL_KeyboardEvent& e) {
     case SDLK_F1: std::printf("%s", ViewBindings().c_str()); break;
     default: return;
     }
-    (void)w, (void)h;
     PrintCamera("key");
 }
 
@@ -364,7 +361,7 @@ void CView::OnMotion(const SDL_MouseMotionEvent& e) {
 }
 
 // Keys held down drive the walk and fly motions once per frame.
-void CView::Held(double dt) {
+void CView::Held() {
     const Uint8* keys = SDL_GetKeyboardState(nullptr);
     const bool bFast = keys[SDL_SCANCODE_LSHIFT] || keys[SDL_SCANCODE_RSHIFT];
     float fwd = 0.0f, yaw = 0.0f, pitch = 0.0f, roll = 0.0f;
@@ -394,7 +391,6 @@ void CView::Held(double dt) {
     }
     FollowTerrain();
     Changed();
-    (void)dt;
 }
 
 int CView::Loop() {
@@ -445,8 +441,7 @@ int CView::Loop() {
             } while (!m_bQuit && SDL_PollEvent(&ev));
         }
         const double now = Now();
-        Held(m_dLastHeld < 0 ? 0.0 : now - m_dLastHeld);
-        m_dLastHeld = now;
+        Held();
         // The component's timer ticks while the thread pumps its messages.
         m_h.Pump();
         if (m_bDirty) {

@@ -203,7 +203,7 @@ struct CRenderer::Impl {
 
     void SetUp(const Frame& f, unsigned job, unsigned nJobs, int nBands);
     void Emit(const Frame& f, const ClipVertex* v, int n, COLORREF color, unsigned job, int nBands);
-    void FillBand(int band, int nBands, DWORD* pPixels, LONG lWidth, LONG lHeight, const Frame& f);
+    void FillBand(int band, DWORD* pPixels, LONG lWidth, LONG lHeight, const Frame& f);
 };
 
 CRenderer::CRenderer(unsigned nThreads) {
@@ -456,7 +456,7 @@ void CRenderer::Impl::SetUp(const Frame& f, unsigned job, unsigned nJobs, int nB
     }
 }
 
-void CRenderer::Impl::FillBand(int band, int nBands, DWORD* pPixels, LONG lWidth, LONG lHeight, const Frame& f) {
+void CRenderer::Impl::FillBand(int band, DWORD* pPixels, LONG lWidth, LONG lHeight, const Frame& f) {
     const int r0 = band * kBandRows, r1 = std::min<int>(lHeight, r0 + kBandRows);
     // Sky: the shade of each pixel's view ray.
     const float thx = f.bPerspective ? 1.0f / f.px : 0.4142f * f.fW / f.fH;
@@ -539,7 +539,6 @@ void CRenderer::Impl::FillBand(int band, int nBands, DWORD* pPixels, LONG lWidth
             }
         }
     }
-    (void)nBands;
 }
 
 namespace {
@@ -649,7 +648,7 @@ void CRenderer::Render(const CReferenceHost& host, DWORD* pPixels, LONG lWidth, 
 
     m.workers.Run(nJobs, [&](unsigned job) { m.SetUp(f, job, nJobs, nBands); });
     m.workers.Run(static_cast<unsigned>(nBands), [&](unsigned band) {
-        m.FillBand(static_cast<int>(band), nBands, pPixels, lWidth, lHeight, f);
+        m.FillBand(static_cast<int>(band), pPixels, lWidth, lHeight, f);
     });
     DrawOverlay(host, pPixels, lWidth, lHeight);
 

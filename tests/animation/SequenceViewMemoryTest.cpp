@@ -58,7 +58,10 @@ protected:
         g_watch.bWatching = true;
         EXPECT_EQ(hrExpected, v->SetSequenceView());
         g_watch.bWatching = false;
-        return std::vector<size_t>(g_watch.aSizes, g_watch.aSizes + g_watch.nSizes);
+        std::vector<size_t> sizes;
+        sizes.reserve(64);
+        for (size_t i = 0; i < g_watch.nSizes; ++i) sizes.push_back(g_watch.aSizes[i]);
+        return sizes;
     }
     int Count() {
         INT n = -1;

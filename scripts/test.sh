@@ -8,7 +8,7 @@ source "$(dirname "$0")/common.sh"
 
 ensure_packages "${VANTOR_PACKAGES[@]}"
 # The demo's window test drives it on a virtual display.
-ensure_packages xvfb xdotool imagemagick
+ensure_packages xvfb xauth xdotool imagemagick
 
 echo "== native build and tests"
 configure_and_build "$VANTOR_ROOT/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -5,33 +5,29 @@
 
 #include "object/Vantor.h"
 
-HRESULT STDMETHODCALLTYPE CVantor::InterpolateCameraSetup() {
-    if (!m_bInterpolateCameraEnabled) return S_OK;
+HRESULT CVantor::SnapshotCamera(ComPtr<IHostCamera>& pCamera, CameraSnapshot& pSnapshot) {
     if (!m_pHostView) return E_FAIL;
-    ComPtr<IHostCamera> pCamera;
-    m_pHostView->GetCamera(&pCamera);
+    m_pHostView->GetCamera(pCamera.ReleaseAndGetAddressOf());
     if (!pCamera) return E_FAIL;
     ComPtr<IHostCameraState> pState;
     pCamera->GetState(&pState);
     if (!pState) return E_FAIL;
-    // The previous start is given up even if the new one cannot be taken.
-    m_pSavedCamera.Reset();
-    pState->Clone(&m_pSavedCamera);
-    return m_pSavedCamera ? S_OK : E_FAIL;
+    // What pSnapshot held is given up even if the new snapshot cannot be taken.
+    pState->Clone(pSnapshot.ReleaseAndGetAddressOf());
+    return pSnapshot ? S_OK : E_FAIL;
+}
+
+HRESULT STDMETHODCALLTYPE CVantor::InterpolateCameraSetup() {
+    if (!m_bInterpolateCameraEnabled) return S_OK;
+    ComPtr<IHostCamera> pCamera;
+    return SnapshotCamera(pCamera, m_pSavedCamera);
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::InterpolateCamera() {
     if (!m_bInterpolateCameraEnabled) return S_OK;
-    if (!m_pHostView) return E_FAIL;
     ComPtr<IHostCamera> pCamera;
-    m_pHostView->GetCamera(&pCamera);
-    if (!pCamera) return E_FAIL;
-    ComPtr<IHostCameraState> pState;
-    pCamera->GetState(&pState);
-    if (!pState) return E_FAIL;
     CameraSnapshot pEnd;
-    pState->Clone(&pEnd);
-    if (!pEnd) return E_FAIL;
+    VANTOR_RETURN_IF_FAILED(SnapshotCamera(pCamera, pEnd));
     if (!m_pSavedCamera) return E_FAIL;
     // Taken out of the field for the transition, so a setup made by the host while
     // it draws a frame cannot release the start under the loop.

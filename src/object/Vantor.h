@@ -198,6 +198,8 @@ public:
     void DrawZoomAreaRect(HWND hWnd, LONG iTop, LONG iLeft, LONG iBottom, LONG iRight);
     void UpdateAutoOrbitPoint();
     float GetOrbitPointDeviation(IHostCameraFrame* pFrame);
+    // The view's camera and a new snapshot of its state; E_FAIL when either cannot be had.
+    HRESULT SnapshotCamera(ComPtr<IHostCamera>& pCamera, CameraSnapshot& pSnapshot);
     HRESULT AnimateToView(IHostCameraState* pView);
     HRESULT ApplyView(IHostCameraState* pView);
     // The blocking, eased transition from pFrom to pTo; the closing frame uses lCloseFlags.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: a normal build, then an AddressSanitizer +
 # UndefinedBehaviorSanitizer build (leaks fail the run), the fuzzer over its
-# corpus plus 20000 new runs, every native test program under Valgrind's
+# corpus plus new runs (20000 runs in all), every native test program under Valgrind's
 # memcheck, then the Windows build with its tests under Wine. Any failure fails
 # the run.
 source "$(dirname "$0")/common.sh"

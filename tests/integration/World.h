@@ -9,32 +9,14 @@
 
 #include "object/ComPtr.h"
 #include "reference/ReferenceHost.h"
+#include "support/TestSinks.h"
 #include "support/TestUtil.h"
 #include "vantor/vantor.h"
 #include "vantor_platform.h"
 
 namespace it {
 
-// The smallest timer client: counts its ticks.
-class CountingSink final : public INavTimerSink {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (riid != IID_IUnknown && riid != IID_INavTimerSink) return E_NOINTERFACE;
-        *ppv = static_cast<INavTimerSink*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_cRef; }
-    ULONG STDMETHODCALLTYPE Release() override { return --m_cRef; }
-    HRESULT STDMETHODCALLTYPE NavTimer(float) override {
-        ++ticks;
-        return S_OK;
-    }
-    int ticks = 0;
-    ULONG m_cRef = 1;
-};
+using vt::CountingSink;
 
 struct World {
     World() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/TestSinks.h"
 #include "support/TestUtil.h"
 #include "vantor_platform.h"
 
@@ -20,26 +21,7 @@ struct V3 {
     operator const float*() const { return v; }
 };
 
-// The smallest timer client: counts its ticks.
-class CountingSink final : public INavTimerSink {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (riid != IID_IUnknown && riid != IID_INavTimerSink) return E_NOINTERFACE;
-        *ppv = static_cast<INavTimerSink*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_cRef; }
-    ULONG STDMETHODCALLTYPE Release() override { return --m_cRef; }
-    HRESULT STDMETHODCALLTYPE NavTimer(float) override {
-        ++ticks;
-        return S_OK;
-    }
-    int ticks = 0;
-    ULONG m_cRef = 1;
-};
+using vt::CountingSink;
 
 class BoundFixture : public ::testing::Test {
 protected:

@@ -1,0 +1,29 @@
+// Timer clients for tests.
+#pragma once
+
+#include "vantor/vantor.h"
+
+namespace vt {
+
+// The smallest timer client: counts its ticks.
+class CountingSink final : public INavTimerSink {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (riid != IID_IUnknown && riid != IID_INavTimerSink) return E_NOINTERFACE;
+        *ppv = static_cast<INavTimerSink*>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_cRef; }
+    ULONG STDMETHODCALLTYPE Release() override { return --m_cRef; }
+    HRESULT STDMETHODCALLTYPE NavTimer(float) override {
+        ++ticks;
+        return S_OK;
+    }
+    int ticks = 0;
+    ULONG m_cRef = 1;
+};
+
+}  // namespace vt

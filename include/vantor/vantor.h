@@ -27,6 +27,7 @@ VANTOR_DECLARE_IID(INavTerrain, 0x356D6F3D, 0x3F07, 0x4AD1, 0x8D, 0xD2, 0x48, 0x
 VANTOR_DECLARE_IID(INavCollision, 0x18E83691, 0x03D6, 0x4390, 0xBC, 0x63, 0x01, 0x0F, 0x9A, 0xB5, 0xC2, 0xE1);
 VANTOR_DECLARE_IID(INavTimerSink, 0x01BB0691, 0x5296, 0x41A5, 0x9E, 0xF4, 0xA0, 0x70, 0x9F, 0xA8, 0x0C, 0xCD);
 VANTOR_DECLARE_IID(IClientRenderSink, 0x23F8E47C, 0xBF30, 0x44F5, 0xAB, 0x6D, 0xC6, 0xAC, 0x4A, 0x7B, 0xD7, 0x26);
+VANTOR_DECLARE_IID(IVantor4, 0x25A76253, 0x6DF4, 0x4705, 0x92, 0xB7, 0x03, 0xCB, 0x8E, 0xC3, 0x57, 0x41);
 
 // Main navigation interface: motions, settings, drawing.
 struct IVantor : IUnknown {
@@ -212,6 +213,90 @@ struct IClientRenderSink : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE RenderFinished(HWND hWnd) = 0;
     virtual HRESULT STDMETHODCALLTYPE PreRender(HWND hWnd) = 0;
     virtual HRESULT STDMETHODCALLTYPE DeclareBBox(LONG* interested, float* min, float* max) = 0;
+};
+
+// Gestures of modern viewers, view bookmarks and input recording. Every method
+// refuses a non-finite number with E_INVALIDARG before any host call, works in
+// both projections and releases every host reference it takes.
+struct IVantor4 : IUnknown {
+    // Dollies toward the surface point under window pixel (x, y), or, when nothing is
+    // hit, toward the point of that pixel's ray at the target's depth, so that the point
+    // stays under the pixel. The distance to the point is divided by fFactor (> 0: above
+    // 1 closer, below 1 away); orthographic: the view height is divided by fFactor about
+    // the point. The near and far limits and the transformation limit apply as for Zoom.
+    virtual HRESULT STDMETHODCALLTYPE ZoomToPixel(LONG x, LONG y, float fFactor) = 0;
+    // Dollies toward the target: the eye-target distance (orthographic: the view
+    // height) is divided by fFactor (> 0). n calls with f, then n with 1/f, return to
+    // the same distance.
+    virtual HRESULT STDMETHODCALLTYPE Dolly(float fFactor) = 0;
+    // Orbit style of Orbit: 0 trackball (as Examine), 1 turntable. Others: E_INVALIDARG.
+    virtual HRESULT STDMETHODCALLTYPE SetOrbitStyle(INT iStyle) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetOrbitStyle(INT* pStyle) = 0;
+    // Orbits about the target in the orbit style; amounts as Examine (200 degrees per
+    // unit). Turntable: fX yaws about the up axis through the target, fY pitches about
+    // the view's horizontal axis, the horizon stays level, the elevation limits hold.
+    virtual HRESULT STDMETHODCALLTYPE Orbit(float fX, float fY) = 0;
+    // Turntable elevation limits, degrees above the horizon (-90 < min <= max < 90).
+    virtual HRESULT STDMETHODCALLTYPE SetElevationLimits(float fMinDegrees, float fMaxDegrees) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetElevationLimits(float* pMinDegrees, float* pMaxDegrees) = 0;
+    // Up axis of the turntable and auto-rotate, codes as GetCurrentUpAxis (0..5);
+    // -1 (the default): the host's current up axis when the motion starts.
+    virtual HRESULT STDMETHODCALLTYPE SetOrbitUpAxis(INT iUpAxis) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetOrbitUpAxis(INT* pUpAxis) = 0;
+    // A drag begins and ends. At the end, with inertia on, the drag's last motion goes
+    // on by itself; with gesture history on, the view is recorded once if it changed.
+    virtual HRESULT STDMETHODCALLTYPE BeginGesture() = 0;
+    virtual HRESULT STDMETHODCALLTYPE EndGesture() = 0;
+    // Inertia of orbit, turntable and pan drags (off by default); timer-driven.
+    virtual HRESULT STDMETHODCALLTYPE SetInertiaEnabled(LONG bEnabled) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetInertiaEnabled(LONG* pEnabled) = 0;
+    // Seconds in which the carried-on velocity halves (> 0).
+    virtual HRESULT STDMETHODCALLTYPE SetInertiaHalfLife(float fSeconds) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetInertiaHalfLife(float* pSeconds) = 0;
+    // Turntable spin about the up axis through the target, degrees per second
+    // (0, the default, is off); timer-driven, stopped by input.
+    virtual HRESULT STDMETHODCALLTYPE SetAutoRotateSpeed(float fDegreesPerSecond) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetAutoRotateSpeed(float* pDegreesPerSecond) = 0;
+    // Stops inertia and auto-rotate at once.
+    virtual HRESULT STDMETHODCALLTYPE StopMotion() = 0;
+    // Stores the present view as home.
+    virtual HRESULT STDMETHODCALLTYPE SetHomeView() = 0;
+    // Forgets the stored home: home is then the view-all pose.
+    virtual HRESULT STDMETHODCALLTYPE ResetHomeView() = 0;
+    // Goes home, animated when animated transitions are on.
+    virtual HRESULT STDMETHODCALLTYPE GoHome() = 0;
+    // Marker at the point an orbit, turntable, zoom to a pixel or inertia turns or
+    // zooms about, drawn with the host's overlay elements (off by default).
+    virtual HRESULT STDMETHODCALLTYPE SetPivotIndicatorEnabled(LONG bEnabled) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetPivotIndicatorEnabled(LONG* pEnabled) = 0;
+    // COLORREF: red in the low byte, then green, then blue.
+    virtual HRESULT STDMETHODCALLTYPE SetPivotIndicatorColor(DWORD dwColorRef) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetPivotIndicatorColor(DWORD* pColorRef) = 0;
+    // Marker size, view pixels (> 0).
+    virtual HRESULT STDMETHODCALLTYPE SetPivotIndicatorSize(float fPixels) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetPivotIndicatorSize(float* pPixels) = 0;
+    // The present view as one line of versioned JSON, NUL-terminated. *pcchRequired
+    // receives its length in bytes with the NUL; a smaller cchBuffer (pszBookmark may
+    // then be null) writes nothing and gives E_INVALIDARG.
+    virtual HRESULT STDMETHODCALLTYPE GetBookmark(LONG cchBuffer, char* pszBookmark, LONG* pcchRequired) = 0;
+    // Restores a view written by GetBookmark, animated when bAnimate is non-zero and
+    // animated transitions are on. Malformed, truncated, non-finite or out-of-range
+    // text gives E_INVALIDARG and changes nothing.
+    virtual HRESULT STDMETHODCALLTYPE GoToBookmark(const char* pszBookmark, LONG bAnimate) = 0;
+    // Gestures folded into the view history (off by default): a bracketed drag, Seek,
+    // ZoomWindow, AlignView, Level, ViewAll and GoHome each record the view once.
+    virtual HRESULT STDMETHODCALLTYPE SetGestureHistoryEnabled(LONG bEnabled) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetGestureHistoryEnabled(LONG* pEnabled) = 0;
+    // Animated transitions that keep out of geometry while collision detection is on
+    // (off by default): a path that would pass through a surface arcs around it, or
+    // cuts to the end pose when no clear path is found.
+    virtual HRESULT STDMETHODCALLTYPE SetTransitionAvoidanceEnabled(LONG bEnabled) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetTransitionAvoidanceEnabled(LONG* pEnabled) = 0;
+    // Writes every later input call of every interface, with the component's clock, to
+    // the text log at pszPath (UTF-8; created or truncated). Replaces a running recording.
+    virtual HRESULT STDMETHODCALLTYPE StartRecording(const char* pszPath) = 0;
+    // Ends the recording and closes its log; S_FALSE when none runs.
+    virtual HRESULT STDMETHODCALLTYPE StopRecording() = 0;
 };
 
 // Library exports.

@@ -63,7 +63,8 @@ class CVantor final : public INavUtils,
                       public INavCollision,
                       public IHostFrameListener,
                       public IVantor2,
-                      public IVantor3 {
+                      public IVantor3,
+                      public IVantor4 {
 public:
     // pUnkOuter: the controlling unknown when aggregated, else null.
     explicit CVantor(IUnknown* pUnkOuter) noexcept;
@@ -158,6 +159,43 @@ public:
     HRESULT STDMETHODCALLTYPE SequenceView(INT* seqView) override;
     HRESULT STDMETHODCALLTYPE PreviousView() override;
     HRESULT STDMETHODCALLTYPE NextView() override;
+
+    // ---- IVantor4 ------------------------------------------------------------
+    HRESULT STDMETHODCALLTYPE ZoomToPixel(LONG x, LONG y, float fFactor) override;
+    HRESULT STDMETHODCALLTYPE Dolly(float fFactor) override;
+    HRESULT STDMETHODCALLTYPE SetOrbitStyle(INT iStyle) override;
+    HRESULT STDMETHODCALLTYPE GetOrbitStyle(INT* pStyle) override;
+    HRESULT STDMETHODCALLTYPE Orbit(float fX, float fY) override;
+    HRESULT STDMETHODCALLTYPE SetElevationLimits(float fMinDegrees, float fMaxDegrees) override;
+    HRESULT STDMETHODCALLTYPE GetElevationLimits(float* pMinDegrees, float* pMaxDegrees) override;
+    HRESULT STDMETHODCALLTYPE SetOrbitUpAxis(INT iUpAxis) override;
+    HRESULT STDMETHODCALLTYPE GetOrbitUpAxis(INT* pUpAxis) override;
+    HRESULT STDMETHODCALLTYPE BeginGesture() override;
+    HRESULT STDMETHODCALLTYPE EndGesture() override;
+    HRESULT STDMETHODCALLTYPE SetInertiaEnabled(LONG bEnabled) override;
+    HRESULT STDMETHODCALLTYPE GetInertiaEnabled(LONG* pEnabled) override;
+    HRESULT STDMETHODCALLTYPE SetInertiaHalfLife(float fSeconds) override;
+    HRESULT STDMETHODCALLTYPE GetInertiaHalfLife(float* pSeconds) override;
+    HRESULT STDMETHODCALLTYPE SetAutoRotateSpeed(float fDegreesPerSecond) override;
+    HRESULT STDMETHODCALLTYPE GetAutoRotateSpeed(float* pDegreesPerSecond) override;
+    HRESULT STDMETHODCALLTYPE StopMotion() override;
+    HRESULT STDMETHODCALLTYPE SetHomeView() override;
+    HRESULT STDMETHODCALLTYPE ResetHomeView() override;
+    HRESULT STDMETHODCALLTYPE GoHome() override;
+    HRESULT STDMETHODCALLTYPE SetPivotIndicatorEnabled(LONG bEnabled) override;
+    HRESULT STDMETHODCALLTYPE GetPivotIndicatorEnabled(LONG* pEnabled) override;
+    HRESULT STDMETHODCALLTYPE SetPivotIndicatorColor(DWORD dwColorRef) override;
+    HRESULT STDMETHODCALLTYPE GetPivotIndicatorColor(DWORD* pColorRef) override;
+    HRESULT STDMETHODCALLTYPE SetPivotIndicatorSize(float fPixels) override;
+    HRESULT STDMETHODCALLTYPE GetPivotIndicatorSize(float* pPixels) override;
+    HRESULT STDMETHODCALLTYPE GetBookmark(LONG cchBuffer, char* pszBookmark, LONG* pcchRequired) override;
+    HRESULT STDMETHODCALLTYPE GoToBookmark(const char* pszBookmark, LONG bAnimate) override;
+    HRESULT STDMETHODCALLTYPE SetGestureHistoryEnabled(LONG bEnabled) override;
+    HRESULT STDMETHODCALLTYPE GetGestureHistoryEnabled(LONG* pEnabled) override;
+    HRESULT STDMETHODCALLTYPE SetTransitionAvoidanceEnabled(LONG bEnabled) override;
+    HRESULT STDMETHODCALLTYPE GetTransitionAvoidanceEnabled(LONG* pEnabled) override;
+    HRESULT STDMETHODCALLTYPE StartRecording(const char* pszPath) override;
+    HRESULT STDMETHODCALLTYPE StopRecording() override;
 
     // ---- INavUtils -----------------------------------------------------------
     HRESULT STDMETHODCALLTYPE VectorSubtract(float* pV1, float* pV2, float* pOut) override;

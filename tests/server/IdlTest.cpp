@@ -111,7 +111,8 @@ std::vector<Interface> IdlInterfaces(std::vector<std::string>& aProblems) {
     const std::string text = SourceFile("src/server/vantor.idl");
     std::vector<Interface> out;
     const std::regex itf(R"re(\[\s*object,\s*uuid\(([-0-9A-Fa-f]+)\),\s*helpstring\("([^"]*)"\),\s*pointer_default\(unique\)\s*\]\s*interface (\w+) : (\w+)\s*\{([\s\S]*?)\};)re");
-    const std::regex method(R"re(\[helpstring\("([^"]*)"\)\] HRESULT (\w+)\(([^)]*)\);)re");
+    // Parameters may carry attributes with parentheses of their own (size_is).
+    const std::regex method(R"re(\[helpstring\("([^"]*)"\)\] HRESULT (\w+)\(((?:[^()]|\([^()]*\))*)\);)re");
     for (std::sregex_iterator it(text.begin(), text.end(), itf), end; it != end; ++it) {
         Interface i{(*it)[3], (*it)[4], (*it)[1], {}};
         if ((*it)[2] != i.strName + " Interface") aProblems.push_back("help string of " + i.strName);
@@ -131,7 +132,7 @@ TEST(Idl, DescribesExactlyTheInterfacesOfTheHeader) {
     const std::vector<Interface> header = HeaderInterfaces();
     std::vector<std::string> problems;
     const std::vector<Interface> idl = IdlInterfaces(problems);
-    ASSERT_EQ(8u, header.size());
+    ASSERT_EQ(9u, header.size());
     EXPECT_EQ(GuidString(IID_IVantor2), "{" + header[1].strUuid + "}");
     ASSERT_EQ(header.size(), idl.size());
     for (size_t i = 0; i < header.size(); ++i) EXPECT_EQ(header[i], idl[i]);

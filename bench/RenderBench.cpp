@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "reference/BuiltinScene.h"
+#include "scene/BuiltinScene.h"
 #include "reference/ReferenceHost.h"
-#include "reference/Renderer.h"
+#include "scene/Renderer.h"
 
 namespace {
 

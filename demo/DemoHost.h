@@ -8,9 +8,9 @@
 #include <string>
 
 #include "object/ComPtr.h"
-#include "reference/BuiltinScene.h"
+#include "scene/BuiltinScene.h"
 #include "reference/ReferenceHost.h"
-#include "reference/Renderer.h"
+#include "scene/Renderer.h"
 #include "vantor/vantor.h"
 
 namespace demo {

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "RefTestUtil.h"
-#include "reference/BuiltinScene.h"
+#include "reference/RefTestUtil.h"
+#include "scene/BuiltinScene.h"
 
 using refhost::BuiltinSceneInfo;
 using refhost::CScene;

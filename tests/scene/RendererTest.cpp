@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "RefTestUtil.h"
-#include "reference/Renderer.h"
+#include "reference/RefTestUtil.h"
+#include "scene/Renderer.h"
 
 using refhost::CReferenceHost;
 using refhost::CRenderer;

@@ -1,4 +1,4 @@
-#include "reference/BuiltinScene.h"
+#include "scene/BuiltinScene.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "reference/Renderer.h"
+#include "scene/Renderer.h"
 
 #include <algorithm>
 #include <atomic>

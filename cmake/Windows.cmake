@@ -33,10 +33,10 @@ add_custom_command(
 # so that the C++ warning flags never reach windres and its inputs are tracked.
 add_custom_command(
   OUTPUT ${VANTOR_RES_DIR}/Vantor.res.obj
-  COMMAND ${CMAKE_RC_COMPILER} -I ${VANTOR_SERVER_DIR} -I ${VANTOR_RES_DIR} -O coff
+  COMMAND ${CMAKE_RC_COMPILER} -I ${VANTOR_SERVER_DIR} -I ${VANTOR_RES_DIR} -I ${PROJECT_BINARY_DIR}/include -O coff
           -i ${VANTOR_SERVER_DIR}/Vantor.rc -o ${VANTOR_RES_DIR}/Vantor.res.obj
   DEPENDS ${VANTOR_SERVER_DIR}/Vantor.rc ${VANTOR_SERVER_DIR}/resource.h ${VANTOR_SERVER_DIR}/Vantor.rgs
-          ${VANTOR_RES_DIR}/vantor.tlb
+          ${VANTOR_RES_DIR}/vantor.tlb ${PROJECT_BINARY_DIR}/include/vantor/version.h
   COMMENT "Compiling the resources of Vantor.dll"
   VERBATIM)
 set_source_files_properties(${VANTOR_RES_DIR}/Vantor.res.obj PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
@@ -53,24 +53,26 @@ target_link_libraries(ovixcomcreate PRIVATE ole32 oleaut32 uuid)
 
 # GoogleTest from Debian's sources (/usr/src/googletest), built for the target.
 # find_package(GTest) in tests/ then finds these targets.
+set(VANTOR_HAVE_WINDOWS_GTEST FALSE)
 if(VANTOR_BUILD_TESTS)
   set(VANTOR_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources to build for Windows")
   if(NOT EXISTS ${VANTOR_GTEST_SOURCE_DIR}/CMakeLists.txt)
-    message(FATAL_ERROR "GoogleTest sources not found in ${VANTOR_GTEST_SOURCE_DIR}: install googletest")
-  endif()
-  include(FetchContent)
-  FetchContent_Declare(GTest SOURCE_DIR ${VANTOR_GTEST_SOURCE_DIR} OVERRIDE_FIND_PACKAGE)
-  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-  # Our warning flags are for our code, not for GoogleTest's.
-  get_directory_property(VANTOR_SAVED_COMPILE_OPTIONS COMPILE_OPTIONS)
-  set_directory_properties(PROPERTIES COMPILE_OPTIONS "")
-  FetchContent_MakeAvailable(GTest)
-  set_directory_properties(PROPERTIES COMPILE_OPTIONS "${VANTOR_SAVED_COMPILE_OPTIONS}")
-  foreach(lib gtest gtest_main gmock gmock_main)
-    if(NOT TARGET GTest::${lib})
-      add_library(GTest::${lib} ALIAS ${lib})
+    if(VANTOR_REQUIRE_ALL)
+      message(FATAL_ERROR "GoogleTest sources not found in ${VANTOR_GTEST_SOURCE_DIR}: install googletest")
     endif()
-  endforeach()
+    vantor_left_out("tests" "install googletest (its sources in ${VANTOR_GTEST_SOURCE_DIR})")
+  else()
+    include(FetchContent)
+    FetchContent_Declare(GTest SOURCE_DIR ${VANTOR_GTEST_SOURCE_DIR} OVERRIDE_FIND_PACKAGE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    FetchContent_MakeAvailable(GTest)
+    foreach(lib gtest gtest_main gmock gmock_main)
+      if(NOT TARGET GTest::${lib})
+        add_library(GTest::${lib} ALIAS ${lib})
+      endif()
+    endforeach()
+    set(VANTOR_HAVE_WINDOWS_GTEST TRUE)
+  endif()
 endif()
 
 # vantor_drop_linux_test_sources(VAR): removes from the list VAR the test sources

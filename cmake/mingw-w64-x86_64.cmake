@@ -7,6 +7,10 @@ set(VANTOR_MINGW_PREFIX x86_64-w64-mingw32)
 find_program(CMAKE_C_COMPILER NAMES ${VANTOR_MINGW_PREFIX}-gcc-posix ${VANTOR_MINGW_PREFIX}-gcc REQUIRED)
 find_program(CMAKE_CXX_COMPILER NAMES ${VANTOR_MINGW_PREFIX}-g++-posix ${VANTOR_MINGW_PREFIX}-g++ REQUIRED)
 find_program(CMAKE_RC_COMPILER NAMES ${VANTOR_MINGW_PREFIX}-windres REQUIRED)
+# The target's binutils for stripping and separate debug information (CMake
+# does not derive the prefix from the -posix compiler names).
+find_program(CMAKE_OBJCOPY NAMES ${VANTOR_MINGW_PREFIX}-objcopy REQUIRED)
+find_program(CMAKE_STRIP NAMES ${VANTOR_MINGW_PREFIX}-strip REQUIRED)
 set(CMAKE_FIND_ROOT_PATH /usr/${VANTOR_MINGW_PREFIX})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

@@ -22,9 +22,12 @@ ensure_packages() {
 }
 
 # configure_and_build BUILD_DIR [cmake options...]
+# Warnings are errors here, and a part whose package is missing fails the
+# configure instead of being left out, so these commands build everything.
+VANTOR_STRICT=(-DVANTOR_WERROR=ON -DVANTOR_REQUIRE_ALL=ON)
 configure_and_build() {
     local dir="$1"
     shift
-    cmake -S "$VANTOR_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+    cmake -S "$VANTOR_ROOT" -B "$dir" -G Ninja "${VANTOR_STRICT[@]}" "$@" >/dev/null
     cmake --build "$dir" -j "$VANTOR_JOBS"
 }

@@ -24,7 +24,7 @@ echo "== fuzzer: replay the corpus, then a short exploration"
 # clang-14 and its sanitizer runtime (libFuzzer comes with it). New inputs go
 # to a scratch directory; fuzz/corpus stays as committed.
 ensure_packages clang-14 libclang-rt-14-dev
-cmake -S "$VANTOR_ROOT" -B "$VANTOR_ROOT/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S "$VANTOR_ROOT" -B "$VANTOR_ROOT/build/fuzz" -G Ninja "${VANTOR_STRICT[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DVANTOR_BUILD_FUZZ=ON \
     -DVANTOR_BUILD_TESTS=OFF -DVANTOR_BUILD_BENCH=OFF -DVANTOR_BUILD_DEMO=OFF >/dev/null
 cmake --build "$VANTOR_ROOT/build/fuzz" --target vantor_fuzz -j "$VANTOR_JOBS"

@@ -21,10 +21,13 @@
 #include "NullHost.h"
 #include "Paired.h"
 #include "TableReporter.h"
-#include "object/ComPtr.h"
 #include "reference/ReferenceHost.h"
+#include "vantor/ComPtr.h"
 #include "vantor/vantor.h"
 #include "vantor_platform.h"
+
+using vantor::ComPtr;
+using vantor::QueryTo;
 
 using bench::Phase;
 using bench::RunPaired;

@@ -1,5 +1,6 @@
 #include "NullHost.h"
 
+#include "vantor/InterfaceMap.h"
 #include "vantor_platform.h"
 
 namespace nullhost {
@@ -32,14 +33,7 @@ HRESULT HandOut(T* p, T** pp) {
 template <class I>
 HRESULT QuerySingle(I* self, const CPart& part, REFIID riid, void** ppv) {
     part.Note(Call::QueryInterface);
-    if (!ppv) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, __uuidof(I))) {
-        self->AddRef();
-        *ppv = self;
-        return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
+    return vantor::InterfaceMap(riid, ppv).Identity(self).Entry(self).Answer();
 }
 
 }  // namespace
@@ -76,23 +70,13 @@ CNullHost::CNullHost()
 
 HRESULT STDMETHODCALLTYPE CNullView::QueryInterface(REFIID riid, void** ppv) {
     m_part.Note(Call::QueryInterface);
-    if (!ppv) return E_POINTER;
-    IUnknown* p = nullptr;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IHostView))
-        p = static_cast<IHostView*>(this);
-    else if (IsEqualIID(riid, IID_IHostViewport))
-        p = static_cast<IHostViewport*>(this);
-    else if (IsEqualIID(riid, IID_IHostListenerList))
-        p = static_cast<IHostListenerList*>(this);
-    else if (IsEqualIID(riid, IID_IHostOverlay))
-        p = static_cast<IHostOverlay*>(this);
-    if (!p) {
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    p->AddRef();
-    *ppv = p;
-    return S_OK;
+    return vantor::InterfaceMap(riid, ppv)
+        .Identity(static_cast<IHostView*>(this))
+        .Entry(static_cast<IHostView*>(this))
+        .Entry(static_cast<IHostViewport*>(this))
+        .Entry(static_cast<IHostListenerList*>(this))
+        .Entry(static_cast<IHostOverlay*>(this))
+        .Answer();
 }
 
 HRESULT STDMETHODCALLTYPE CNullView::GetCameraState(IHostCameraState** ppState) {
@@ -333,20 +317,12 @@ HRESULT STDMETHODCALLTYPE CNullState::QueryInterface(REFIID riid, void** ppv) {
     m_part.Note(Call::QueryInterface);
     if (!ppv) return E_POINTER;
     const bool bOrtho = m_part.Host()->IsOrthographic();
-    IUnknown* p = nullptr;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IHostCameraState))
-        p = static_cast<IHostCameraState*>(this);
-    else if (IsEqualIID(riid, IID_IHostPerspectiveCamera) && !bOrtho)
-        p = static_cast<IHostPerspectiveCamera*>(this);
-    else if (IsEqualIID(riid, IID_IHostOrthoCamera) && bOrtho)
-        p = static_cast<IHostOrthoCamera*>(this);
-    if (!p) {
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    p->AddRef();
-    *ppv = p;
-    return S_OK;
+    return vantor::InterfaceMap(riid, ppv)
+        .Identity(static_cast<IHostCameraState*>(this))
+        .Entry(static_cast<IHostCameraState*>(this))
+        .Entry(static_cast<IHostPerspectiveCamera*>(this), !bOrtho)
+        .Entry(static_cast<IHostOrthoCamera*>(this), bOrtho)
+        .Answer();
 }
 
 HRESULT STDMETHODCALLTYPE CNullState::CopyFrom(IHostCameraState* pFrom) {
@@ -422,13 +398,8 @@ HRESULT STDMETHODCALLTYPE CNullGraphics::SetElementFloats(DWORD, DWORD, LONG, co
 // ---- timer client ---------------------------------------------------------------
 
 HRESULT STDMETHODCALLTYPE CNullSink::QueryInterface(REFIID riid, void** ppv) {
-    if (!ppv) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_INavTimerSink)) {
-        *ppv = static_cast<INavTimerSink*>(this);
-        return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
+    // AddRef is a no-op here: the sink lives as long as the benchmark.
+    return vantor::InterfaceMap(riid, ppv).Identity(this).Entry(static_cast<INavTimerSink*>(this)).Answer();
 }
 
 ULONG STDMETHODCALLTYPE CNullSink::AddRef() { return 1; }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "vantor/InterfaceMap.h"
 #include "vantor_platform.h"
 #include "vantor_registry.h"
 
@@ -16,15 +17,9 @@ namespace demo {
 namespace {
 
 // QueryInterface of the demo's small host objects: IUnknown and one interface.
-HRESULT Answer(IUnknown* self, const IID& iid, REFIID riid, void** ppv) {
-    if (!ppv) return E_POINTER;
-    if (riid == IID_IUnknown || riid == iid) {
-        *ppv = self;
-        self->AddRef();
-        return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
+template <class I>
+HRESULT Answer(I* self, REFIID riid, void** ppv) {
+    return vantor::InterfaceMap(riid, ppv).Identity(self).Entry(self).Answer();
 }
 
 std::string FormatClsid(const GUID& g) {
@@ -86,7 +81,7 @@ double Now() {
 }
 
 HRESULT STDMETHODCALLTYPE CRateSink::QueryInterface(REFIID riid, void** ppv) {
-    return Answer(this, IID_INavTimerSink, riid, ppv);
+    return Answer<INavTimerSink>(this, riid, ppv);
 }
 
 HRESULT STDMETHODCALLTYPE CRateSink::NavTimer(float fFramerate) {
@@ -96,7 +91,7 @@ HRESULT STDMETHODCALLTYPE CRateSink::NavTimer(float fFramerate) {
 }
 
 HRESULT STDMETHODCALLTYPE CFrameTap::QueryInterface(REFIID riid, void** ppv) {
-    return Answer(this, IID_IHostFrameListener, riid, ppv);
+    return Answer<IHostFrameListener>(this, riid, ppv);
 }
 
 CDemoHost::CDemoHost() = default;

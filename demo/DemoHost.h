@@ -7,11 +7,14 @@
 #include <functional>
 #include <string>
 
-#include "object/ComPtr.h"
-#include "scene/BuiltinScene.h"
 #include "reference/ReferenceHost.h"
+#include "scene/BuiltinScene.h"
 #include "scene/Renderer.h"
+#include "vantor/ComPtr.h"
 #include "vantor/vantor.h"
+
+using vantor::ComPtr;
+using vantor::QueryTo;
 
 namespace demo {
 

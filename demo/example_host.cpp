@@ -5,8 +5,11 @@
 
 #include <cstdio>
 
-#include "object/ComPtr.h"
+#include "vantor/ComPtr.h"
 #include "vantor/vantor.h"
+
+using vantor::ComPtr;
+using vantor::QueryTo;
 
 namespace {
 

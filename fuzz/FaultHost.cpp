@@ -6,8 +6,12 @@
 #include <cstdlib>
 #include <new>
 
-#include "object/ComPtr.h"
 #include "platform/vantor_platform.h"
+#include "vantor/InterfaceMap.h"
+#include "vantor/ComPtr.h"
+
+using vantor::ComPtr;
+using vantor::QueryTo;
 
 namespace fuzzhost {
 
@@ -88,13 +92,6 @@ bool AllFinite(float f, R... rest) {
         }                                                                                             \
     } while (0)
 
-template <class I>
-HRESULT Answer(I* p, void** ppv) {
-    p->AddRef();
-    *ppv = p;
-    return S_OK;
-}
-
 class CState final : public IHostCameraState, public IHostPerspectiveCamera, public IHostOrthoCamera, public CPooled<CState> {
 public:
     static IHostCameraState* Wrap(IHostCameraState* pInner, uint32_t dwMissing) {
@@ -114,21 +111,24 @@ public:
         return r;
     }
     void DropInner() { m_inner.Reset(); }
+    // Whether the wrapped state offers I (asked only when the component asks for I).
+    template <class I>
+    bool InnerOffers() {
+        ComPtr<I> p;
+        return SUCCEEDED(QueryTo(m_inner.Get(), p));
+    }
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (riid == IID_IUnknown || riid == IID_IHostCameraState || riid == IID_IFaultWrapper)
-            return Answer(static_cast<IHostCameraState*>(this), ppv);
-        if (riid == IID_IHostPerspectiveCamera && !(m_dwMissing & kMissingPerspective)) {
-            ComPtr<IHostPerspectiveCamera> p;
-            if (SUCCEEDED(QueryTo(m_inner.Get(), p))) return Answer(static_cast<IHostPerspectiveCamera*>(this), ppv);
-        }
-        if (riid == IID_IHostOrthoCamera && !(m_dwMissing & kMissingOrtho)) {
-            ComPtr<IHostOrthoCamera> p;
-            if (SUCCEEDED(QueryTo(m_inner.Get(), p))) return Answer(static_cast<IHostOrthoCamera*>(this), ppv);
-        }
-        return E_NOINTERFACE;
+        // A projection interface is offered only when the wrapped state offers it.
+        return vantor::InterfaceMap(riid, ppv)
+            .Identity(static_cast<IHostCameraState*>(this))
+            .Entry(static_cast<IHostCameraState*>(this))
+            .Entry(IID_IFaultWrapper, static_cast<IHostCameraState*>(this))
+            .EntryIf(static_cast<IHostPerspectiveCamera*>(this),
+                     [this] { return !(m_dwMissing & kMissingPerspective) && InnerOffers<IHostPerspectiveCamera>(); })
+            .EntryIf(static_cast<IHostOrthoCamera*>(this),
+                     [this] { return !(m_dwMissing & kMissingOrtho) && InnerOffers<IHostOrthoCamera>(); })
+            .Answer();
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return AddRefImpl(); }
     ULONG STDMETHODCALLTYPE Release() override { return ReleaseImpl(); }
@@ -189,10 +189,7 @@ public:
     }
     void DropInner() { m_inner.Reset(); }
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (riid == IID_IUnknown || riid == IID_IHostCameraFrame) return Answer(this, ppv);
-        return E_NOINTERFACE;
+        return vantor::InterfaceMap(riid, ppv).Identity(this).Entry(static_cast<IHostCameraFrame*>(this)).Answer();
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return AddRefImpl(); }
     ULONG STDMETHODCALLTYPE Release() override { return ReleaseImpl(); }
@@ -232,10 +229,7 @@ public:
     }
     void DropInner() { m_inner.Reset(); }
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (riid == IID_IUnknown || riid == IID_IHostCamera) return Answer(this, ppv);
-        return E_NOINTERFACE;
+        return vantor::InterfaceMap(riid, ppv).Identity(this).Entry(static_cast<IHostCamera*>(this)).Answer();
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return AddRefImpl(); }
     ULONG STDMETHODCALLTYPE Release() override { return ReleaseImpl(); }
@@ -314,10 +308,7 @@ public:
     }
     void DropInner() { m_inner.Reset(); }
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (riid == IID_IUnknown || riid == IID_IHostUnitsSource) return Answer(this, ppv);
-        return E_NOINTERFACE;
+        return vantor::InterfaceMap(riid, ppv).Identity(this).Entry(static_cast<IHostUnitsSource*>(this)).Answer();
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return AddRefImpl(); }
     ULONG STDMETHODCALLTYPE Release() override { return ReleaseImpl(); }
@@ -338,10 +329,7 @@ public:
     }
     void DropInner() { m_inner.Reset(); }
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (riid == IID_IUnknown || riid == IID_IHostOverlayGraphics) return Answer(this, ppv);
-        return E_NOINTERFACE;
+        return vantor::InterfaceMap(riid, ppv).Identity(this).Entry(static_cast<IHostOverlayGraphics*>(this)).Answer();
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return AddRefImpl(); }
     ULONG STDMETHODCALLTYPE Release() override { return ReleaseImpl(); }
@@ -388,16 +376,13 @@ public:
         m_overlay.Reset();
     }
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (riid == IID_IUnknown || riid == IID_IHostView) return Answer(static_cast<IHostView*>(this), ppv);
-        if (riid == IID_IHostViewport && !(m_dwMissing & kMissingViewport))
-            return Answer(static_cast<IHostViewport*>(this), ppv);
-        if (riid == IID_IHostListenerList && !(m_dwMissing & kMissingListenerList))
-            return Answer(static_cast<IHostListenerList*>(this), ppv);
-        if (riid == IID_IHostOverlay && !(m_dwMissing & kMissingOverlay))
-            return Answer(static_cast<IHostOverlay*>(this), ppv);
-        return E_NOINTERFACE;
+        return vantor::InterfaceMap(riid, ppv)
+            .Identity(static_cast<IHostView*>(this))
+            .Entry(static_cast<IHostView*>(this))
+            .Entry(static_cast<IHostViewport*>(this), !(m_dwMissing & kMissingViewport))
+            .Entry(static_cast<IHostListenerList*>(this), !(m_dwMissing & kMissingListenerList))
+            .Entry(static_cast<IHostOverlay*>(this), !(m_dwMissing & kMissingOverlay))
+            .Answer();
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return AddRefImpl(); }
     ULONG STDMETHODCALLTYPE Release() override { return ReleaseImpl(); }

@@ -20,10 +20,13 @@
 #include <new>
 
 #include "FaultHost.h"
-#include "object/ComPtr.h"
 #include "platform/vantor_platform.h"
 #include "reference/ReferenceHost.h"
+#include "vantor/ComPtr.h"
 #include "vantor/vantor.h"
+
+using vantor::ComPtr;
+using vantor::QueryTo;
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include <limits>
 #include <new>
 
+#include "vantor/InterfaceMap.h"
+
 namespace refhost {
 namespace {
 
@@ -21,14 +23,7 @@ HRESULT HandOut(T* p, T** pp) {
 // QueryInterface of an object with a single interface I.
 template <class I>
 HRESULT QuerySingle(I* self, REFIID riid, void** ppv) {
-    if (!ppv) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, __uuidof(I))) {
-        self->AddRef();
-        *ppv = self;
-        return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
+    return vantor::InterfaceMap(riid, ppv).Identity(self).Entry(self).Answer();
 }
 
 // The host's own state data behind a state interface, or null for a foreign object.
@@ -96,23 +91,14 @@ ULONG STDMETHODCALLTYPE CHostSnapshot::Release() {
 // ---- camera states ----------------------------------------------------------------
 
 HRESULT STDMETHODCALLTYPE CStateBase::QueryInterface(REFIID riid, void** ppv) {
-    if (!ppv) return E_POINTER;
-    IUnknown* p = nullptr;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IHostCameraState))
-        p = static_cast<IHostCameraState*>(this);
-    else if (IsEqualIID(riid, IID_IHostPerspectiveCamera) && Data().projection == Projection::Perspective)
-        p = static_cast<IHostPerspectiveCamera*>(this);
-    else if (IsEqualIID(riid, IID_IHostOrthoCamera) && Data().projection == Projection::Orthographic)
-        p = static_cast<IHostOrthoCamera*>(this);
-    else if (IsEqualIID(riid, IID_IRefHostCameraState))
-        p = static_cast<IRefHostCameraState*>(this);
-    if (!p) {
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    p->AddRef();
-    *ppv = p;
-    return S_OK;
+    const Projection projection = Data().projection;
+    return vantor::InterfaceMap(riid, ppv)
+        .Identity(static_cast<IHostCameraState*>(this))
+        .Entry(static_cast<IHostCameraState*>(this))
+        .Entry(static_cast<IHostPerspectiveCamera*>(this), projection == Projection::Perspective)
+        .Entry(static_cast<IHostOrthoCamera*>(this), projection == Projection::Orthographic)
+        .Entry(static_cast<IRefHostCameraState*>(this))
+        .Answer();
 }
 
 HRESULT STDMETHODCALLTYPE CStateBase::CopyFrom(IHostCameraState* pFrom) {
@@ -362,23 +348,13 @@ void CHostView::RecycleSnapshot(CHostSnapshot* pSnapshot) {
 }
 
 HRESULT STDMETHODCALLTYPE CHostView::QueryInterface(REFIID riid, void** ppv) {
-    if (!ppv) return E_POINTER;
-    IUnknown* p = nullptr;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IHostView))
-        p = static_cast<IHostView*>(this);
-    else if (IsEqualIID(riid, IID_IHostViewport))
-        p = static_cast<IHostViewport*>(this);
-    else if (IsEqualIID(riid, IID_IHostListenerList))
-        p = static_cast<IHostListenerList*>(this);
-    else if (IsEqualIID(riid, IID_IHostOverlay))
-        p = static_cast<IHostOverlay*>(this);
-    if (!p) {
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    p->AddRef();
-    *ppv = p;
-    return S_OK;
+    return vantor::InterfaceMap(riid, ppv)
+        .Identity(static_cast<IHostView*>(this))
+        .Entry(static_cast<IHostView*>(this))
+        .Entry(static_cast<IHostViewport*>(this))
+        .Entry(static_cast<IHostListenerList*>(this))
+        .Entry(static_cast<IHostOverlay*>(this))
+        .Answer();
 }
 
 // ---- view: IHostView --------------------------------------------------------------

@@ -12,11 +12,14 @@
 #include <functional>
 #include <vector>
 
-#include "object/ComPtr.h"
 #include "reference/CameraModel.h"
 #include "reference/ReferenceHost.h"
 #include "reference/Scene.h"
+#include "vantor/ComPtr.h"
 #include "vantor/host.h"
+
+using vantor::ComPtr;
+using vantor::QueryTo;
 
 // Private interface by which the host recognises its own camera-state objects.
 VANTOR_DECLARE_IID(IRefHostCameraState, 0x3B72B2D2, 0xC438, 0x4510, 0xA5, 0x12, 0x48, 0x1F, 0x59, 0x68, 0xA2, 0x8A);

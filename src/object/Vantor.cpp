@@ -5,6 +5,7 @@
 #include <new>
 
 #include "server/Module.h"
+#include "vantor/InterfaceMap.h"
 
 CVantor::CVantor(IUnknown* pUnkOuter) noexcept : m_inner(this), m_pUnkOuter(pUnkOuter ? pUnkOuter : &m_inner) {
     VantorModuleLock();
@@ -41,29 +42,19 @@ void CVantor::FinalRelease() noexcept {
 }
 
 HRESULT CVantor::InternalQueryInterface(REFIID riid, void** ppv) noexcept {
-    if (!ppv) return E_POINTER;
-    IUnknown* p = nullptr;
-    if (IsEqualIID(riid, IID_IUnknown))
-        p = m_pUnkOuter == &m_inner ? static_cast<IUnknown*>(static_cast<IVantor2*>(this)) : &m_inner;
-    else if (IsEqualIID(riid, IID_IVantor) || IsEqualIID(riid, IID_IVantor2))
-        p = static_cast<IVantor2*>(this);
-    else if (IsEqualIID(riid, IID_IVantor3))
-        p = static_cast<IVantor3*>(this);
-    else if (IsEqualIID(riid, IID_INavUtils))
-        p = static_cast<INavUtils*>(this);
-    else if (IsEqualIID(riid, IID_INavTerrain))
-        p = static_cast<INavTerrain*>(this);
-    else if (IsEqualIID(riid, IID_INavCollision))
-        p = static_cast<INavCollision*>(this);
-    else if (IsEqualIID(riid, IID_IHostFrameListener))
-        p = static_cast<IHostFrameListener*>(this);
-    if (!p) {
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    p->AddRef();
-    *ppv = p;
-    return S_OK;
+    // Aggregated, the identity is the inner unknown (the outer object answers for
+    // its own IUnknown); alone, it is the IVantor2 base.
+    IUnknown* pIdentity = m_pUnkOuter == &m_inner ? static_cast<IUnknown*>(static_cast<IVantor2*>(this)) : &m_inner;
+    return vantor::InterfaceMap(riid, ppv)
+        .Identity(pIdentity)
+        .Entry<IVantor>(static_cast<IVantor2*>(this))
+        .Entry(static_cast<IVantor2*>(this))
+        .Entry(static_cast<IVantor3*>(this))
+        .Entry(static_cast<INavUtils*>(this))
+        .Entry(static_cast<INavTerrain*>(this))
+        .Entry(static_cast<INavCollision*>(this))
+        .Entry(static_cast<IHostFrameListener*>(this))
+        .Answer();
 }
 
 ULONG CVantor::InternalAddRef() noexcept { return ++m_cRef; }
@@ -119,8 +110,8 @@ HRESULT STDMETHODCALLTYPE CVantor::SetView3DObjectInterface(IUnknown* pIView3DOb
 
 HRESULT STDMETHODCALLTYPE CVantor::GetView3DObjectInterface(IUnknown** ppIView3DObjects) {
     if (!ppIView3DObjects) return E_INVALIDARG;
-    IHostView* p = m_pHostView.Get();
-    if (p) p->AddRef();
+    IHostView* p = nullptr;
+    (void)m_pHostView.CopyTo(&p);
     *ppIView3DObjects = p;
     return S_OK;
 }

@@ -8,9 +8,12 @@
 #include <mutex>
 
 #include "geometry/Vec3.h"
-#include "object/ComPtr.h"
 #include "object/VantorArray.h"
+#include "vantor/ComPtr.h"
 #include "vantor/vantor.h"
+
+using vantor::ComPtr;
+using vantor::QueryTo;
 
 // Propagates a failure to the caller.
 #define VANTOR_RETURN_IF_FAILED(expr)        \

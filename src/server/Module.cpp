@@ -8,6 +8,7 @@
 #include "object/Vantor.h"
 #include "server/ModuleSync.h"
 #include "ovix/OvixComCreate.h"
+#include "vantor/InterfaceMap.h"
 
 namespace {
 
@@ -17,14 +18,7 @@ CCriticalSection g_mxModule;
 class CVantorClassFactory final : public IClassFactory {
 public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IClassFactory)) {
-            *ppv = static_cast<IClassFactory*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
+        return vantor::InterfaceMap(riid, ppv).Identity(this).Entry(static_cast<IClassFactory*>(this)).Answer();
     }
     // The cache's own reference is not counted; every outside reference holds the module.
     ULONG STDMETHODCALLTYPE AddRef() override {
@@ -44,11 +38,9 @@ public:
         CVantor* p = new (std::nothrow) CVantor(pUnkOuter);
         if (!p) return E_OUTOFMEMORY;
         // A guard reference: a failed construction step or query destroys the new object here.
-        IUnknown* pInner = p->GetInnerUnknown();
-        pInner->AddRef();
+        const ComPtr<IUnknown> pInner(p->GetInnerUnknown());
         HRESULT hr = p->FinalConstruct();
         if (SUCCEEDED(hr)) hr = pInner->QueryInterface(riid, ppv);
-        pInner->Release();
         return hr;
     }
 

@@ -4,8 +4,11 @@
 
 #include <string>
 
-#include "object/ComPtr.h"
 #include "platform/vantor_registry.h"
+#include "vantor/ComPtr.h"
+
+using vantor::ComPtr;
+using vantor::QueryTo;
 
 // This library's module instance.
 HINSTANCE ServerModuleInstance() noexcept;

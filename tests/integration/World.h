@@ -7,12 +7,15 @@
 #include <memory>
 #include <vector>
 
-#include "object/ComPtr.h"
 #include "reference/ReferenceHost.h"
 #include "support/TestSinks.h"
 #include "support/TestUtil.h"
+#include "vantor/ComPtr.h"
 #include "vantor/vantor.h"
 #include "vantor_platform.h"
+
+using vantor::ComPtr;
+using vantor::QueryTo;
 
 namespace it {
 

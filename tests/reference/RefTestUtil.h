@@ -5,10 +5,13 @@
 
 #include <cmath>
 
-#include "object/ComPtr.h"
 #include "reference/ReferenceHost.h"
 #include "support/TestUtil.h"
+#include "vantor/ComPtr.h"
 #include "vantor/host.h"
+
+using vantor::ComPtr;
+using vantor::QueryTo;
 
 namespace rt {
 

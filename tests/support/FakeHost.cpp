@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "vantor/InterfaceMap.h"
+
 namespace fake {
 
 namespace {
@@ -21,6 +23,7 @@ namespace {
         return c;                                                  \
     }
 
+// Hands out p with a new reference (an out-parameter known to be non-null).
 template <class T>
 HRESULT Hand(T* p, void** ppv) {
     p->AddRef();
@@ -60,15 +63,14 @@ struct FakeState final : IHostCameraState, IHostPerspectiveCamera, IHostOrthoCam
     CameraPose& Pose() { return m_id == FakeHost::kLiveStateId ? m_pHost->pose : m_pose; }
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (riid == IID_IUnknown || riid == IID_IHostCameraState) return Hand(static_cast<IHostCameraState*>(this), ppv);
-        Projection proj = Pose().projection;
-        if (riid == IID_IHostPerspectiveCamera && proj == Projection::Perspective && !m_pHost->Missing("IHostPerspectiveCamera"))
-            return Hand(static_cast<IHostPerspectiveCamera*>(this), ppv);
-        if (riid == IID_IHostOrthoCamera && proj == Projection::Orthographic && !m_pHost->Missing("IHostOrthoCamera"))
-            return Hand(static_cast<IHostOrthoCamera*>(this), ppv);
-        return E_NOINTERFACE;
+        return vantor::InterfaceMap(riid, ppv)
+            .Identity(static_cast<IHostCameraState*>(this))
+            .Entry(static_cast<IHostCameraState*>(this))
+            .EntryIf(static_cast<IHostPerspectiveCamera*>(this),
+                     [&] { return Pose().projection == Projection::Perspective && !m_pHost->Missing("IHostPerspectiveCamera"); })
+            .EntryIf(static_cast<IHostOrthoCamera*>(this),
+                     [&] { return Pose().projection == Projection::Orthographic && !m_pHost->Missing("IHostOrthoCamera"); })
+            .Answer();
     }
     FAKE_REFCOUNT
 
@@ -121,10 +123,7 @@ struct FakeState final : IHostCameraState, IHostPerspectiveCamera, IHostOrthoCam
 struct FakeHost::Impl::Units final : IHostUnitsSource {
     explicit Units(FakeHost* p) : m_pHost(p) {}
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (riid == IID_IUnknown || riid == IID_IHostUnitsSource) return Hand(this, ppv);
-        return E_NOINTERFACE;
+        return vantor::InterfaceMap(riid, ppv).Identity(this).Entry(static_cast<IHostUnitsSource*>(this)).Answer();
     }
     FAKE_REFCOUNT
     HRESULT STDMETHODCALLTYPE GetUnits(INT* pUnits) override {
@@ -140,10 +139,7 @@ struct FakeHost::Impl::Units final : IHostUnitsSource {
 struct FakeHost::Impl::Frame final : IHostCameraFrame {
     explicit Frame(FakeHost* p) : m_pHost(p) {}
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (riid == IID_IUnknown || riid == IID_IHostCameraFrame) return Hand(this, ppv);
-        return E_NOINTERFACE;
+        return vantor::InterfaceMap(riid, ppv).Identity(this).Entry(static_cast<IHostCameraFrame*>(this)).Answer();
     }
     FAKE_REFCOUNT
     HRESULT Get(const char* name, const float* src, float* dst, int n) {
@@ -177,10 +173,7 @@ struct FakeHost::Impl::Frame final : IHostCameraFrame {
 struct FakeHost::Impl::Camera final : IHostCamera {
     explicit Camera(FakeHost* p) : m_pHost(p) {}
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (riid == IID_IUnknown || riid == IID_IHostCamera) return Hand(this, ppv);
-        return E_NOINTERFACE;
+        return vantor::InterfaceMap(riid, ppv).Identity(this).Entry(static_cast<IHostCamera*>(this)).Answer();
     }
     FAKE_REFCOUNT
     HRESULT Simple(const char* name, std::vector<double> args) {
@@ -297,10 +290,7 @@ struct FakeHost::Impl::Camera final : IHostCamera {
 struct FakeHost::Impl::Graphics final : IHostOverlayGraphics {
     explicit Graphics(FakeHost* p) : m_pHost(p) {}
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (riid == IID_IUnknown || riid == IID_IHostOverlayGraphics) return Hand(this, ppv);
-        return E_NOINTERFACE;
+        return vantor::InterfaceMap(riid, ppv).Identity(this).Entry(static_cast<IHostOverlayGraphics*>(this)).Answer();
     }
     FAKE_REFCOUNT
     HRESULT STDMETHODCALLTYPE CreateElement(const HostOverlayElementDesc* pDesc, DWORD* pElement) override {
@@ -360,15 +350,14 @@ struct FakeHost::Impl::Graphics final : IHostOverlayGraphics {
 struct FakeHost::Impl::View final : IHostView, IHostViewport, IHostListenerList, IHostOverlay {
     explicit View(FakeHost* p) : m_pHost(p) {}
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (riid == IID_IUnknown) return Hand(static_cast<IHostView*>(this), ppv);
-        if (riid == IID_IHostView && !m_pHost->Missing("IHostView")) return Hand(static_cast<IHostView*>(this), ppv);
-        if (riid == IID_IHostViewport && !m_pHost->Missing("IHostViewport")) return Hand(static_cast<IHostViewport*>(this), ppv);
-        if (riid == IID_IHostListenerList && !m_pHost->Missing("IHostListenerList"))
-            return Hand(static_cast<IHostListenerList*>(this), ppv);
-        if (riid == IID_IHostOverlay && !m_pHost->Missing("IHostOverlay")) return Hand(static_cast<IHostOverlay*>(this), ppv);
-        return E_NOINTERFACE;
+        const auto offered = [this](const char* itf) { return [this, itf] { return !m_pHost->Missing(itf); }; };
+        return vantor::InterfaceMap(riid, ppv)
+            .Identity(static_cast<IHostView*>(this))
+            .EntryIf(static_cast<IHostView*>(this), offered("IHostView"))
+            .EntryIf(static_cast<IHostViewport*>(this), offered("IHostViewport"))
+            .EntryIf(static_cast<IHostListenerList*>(this), offered("IHostListenerList"))
+            .EntryIf(static_cast<IHostOverlay*>(this), offered("IHostOverlay"))
+            .Answer();
     }
     FAKE_REFCOUNT
 

@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "object/ComPtr.h"
+#include "vantor/ComPtr.h"
 #include "vantor/host.h"
+
+using vantor::ComPtr;
+using vantor::QueryTo;
 
 namespace fake {
 

@@ -18,9 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "object/ComPtr.h"
 #include "platform/vantor_registry.h"
+#include "vantor/ComPtr.h"
 #include "vantor/vantor.h"
+
+using vantor::ComPtr;
+using vantor::QueryTo;
 
 extern char** environ;
 

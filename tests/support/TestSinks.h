@@ -1,6 +1,7 @@
 // Timer clients for tests.
 #pragma once
 
+#include "vantor/InterfaceMap.h"
 #include "vantor/vantor.h"
 
 namespace vt {
@@ -9,12 +10,7 @@ namespace vt {
 class CountingSink final : public INavTimerSink {
 public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (riid != IID_IUnknown && riid != IID_INavTimerSink) return E_NOINTERFACE;
-        *ppv = static_cast<INavTimerSink*>(this);
-        AddRef();
-        return S_OK;
+        return vantor::InterfaceMap(riid, ppv).Identity(this).Entry(static_cast<INavTimerSink*>(this)).Answer();
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return ++m_cRef; }
     ULONG STDMETHODCALLTYPE Release() override { return --m_cRef; }

@@ -7,8 +7,11 @@
 #include <string>
 
 #include "FakeHost.h"
-#include "object/ComPtr.h"
+#include "vantor/ComPtr.h"
 #include "vantor/vantor.h"
+
+using vantor::ComPtr;
+using vantor::QueryTo;
 
 namespace vt {
 

@@ -8,8 +8,11 @@
 #include <optional>
 #include <string>
 
-#include "object/ComPtr.h"
+#include "vantor/ComPtr.h"
 #include "vantor/vantor.h"
+
+using vantor::ComPtr;
+using vantor::QueryTo;
 
 namespace wintest {
 

@@ -1,10 +1,17 @@
-// The one smart pointer for interface references: every Release is automatic.
+// vantor::ComPtr: the one smart pointer for interface references.
+//
+// Every AddRef a holder makes is matched by exactly one Release, made here and
+// nowhere else. Hosts may use it for their own interface references; it depends
+// only on com.h and the standard library.
 #pragma once
 
 #include <cassert>
+#include <cstddef>
 #include <utility>
 
 #include "vantor/com.h"
+
+namespace vantor {
 
 template <class T>
 class ComPtr {
@@ -32,18 +39,21 @@ public:
         return *this;
     }
 
-    // Adopts a reference the caller already owns.
+    // Adopts a reference the caller already owns (no AddRef).
     static ComPtr Adopt(T* p) noexcept {
         ComPtr r;
         r.m_p = p;
         return r;
     }
 
+    // Releases what is held; the pointer is empty before the Release runs, so a
+    // re-entrant call during that Release sees no stale reference.
     void Reset() noexcept {
         T* p = m_p;
         m_p = nullptr;
         if (p) p->Release();
     }
+    // Gives the held reference to the caller, who then owns its Release.
     T* Detach() noexcept {
         T* p = m_p;
         m_p = nullptr;
@@ -74,7 +84,7 @@ public:
         return m_p->QueryInterface(__uuidof(U), reinterpret_cast<void**>(out.ReleaseAndGetAddressOf()));
     }
 
-    // Hands a new reference to a caller's out-parameter.
+    // Hands a new reference to a caller's out-parameter (null when empty).
     HRESULT CopyTo(T** pp) const noexcept {
         if (!pp) return E_POINTER;
         *pp = m_p;
@@ -89,10 +99,13 @@ private:
     T* m_p = nullptr;
 };
 
-// Queries any interface pointer for U.
+// Queries any interface pointer for U into out (which is emptied first);
+// E_NOINTERFACE for a null p.
 template <class U, class T>
 HRESULT QueryTo(T* p, ComPtr<U>& out) noexcept {
     out.Reset();
     if (!p) return E_NOINTERFACE;
     return p->QueryInterface(__uuidof(U), reinterpret_cast<void**>(out.ReleaseAndGetAddressOf()));
 }
+
+}  // namespace vantor

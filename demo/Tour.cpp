@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cerrno>
 #include <cstdarg>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -106,27 +108,79 @@ void CTour::Cut(float ex, float ey, float ez, float tx, float ty, float tz) {
     m_h.Host().SetCamera(eye, target, up);
 }
 
+namespace {
+
+// A step number as written: digits only.
+bool ParseStepNumber(const std::string& text, long* pValue) {
+    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    *pValue = std::stol(text);
+    return true;
+}
+
+}  // namespace
+
 bool ParseSelection(const std::string& text, std::vector<bool>* pSelected, std::string* pError) {
     const size_t n = CTour::kStepCount;
     pSelected->assign(n, text.empty());
     std::stringstream ss(text);
     std::string token;
+    bool bAny = text.empty();
     while (std::getline(ss, token, ',')) {
         if (token.empty()) continue;
         bool bFound = false;
         for (size_t i = 0; i < n; ++i) {
             if (token == CTour::kSteps[i].name) (*pSelected)[i] = bFound = true;
         }
+        bAny |= bFound;
         if (bFound) continue;
-        int a = 0, b = 0;
-        char dash = 0, extra = 0;
-        const int k = std::sscanf(token.c_str(), "%d%c%d%c", &a, &dash, &b, &extra);
-        if (k == 1) b = a;
-        if (!((k == 1) || (k == 3 && dash == '-')) || a < 1 || b < a || static_cast<size_t>(b) > n) {
-            *pError = "unknown step \"" + token + "\" (see vantor-demo --help)";
+        const size_t dash = token.find('-', 1);
+        long a = 0, b = 0;
+        const bool bNumber = dash == std::string::npos ? ParseStepNumber(token, &a) && ParseStepNumber(token, &b)
+                                                       : ParseStepNumber(token.substr(0, dash), &a) &&
+                                                             ParseStepNumber(token.substr(dash + 1), &b);
+        if (!bNumber) {
+            *pError = "unknown step \"" + token + "\" (steps are named or numbered 1 to " + std::to_string(n) + ")";
             return false;
         }
-        for (int i = a; i <= b; ++i) (*pSelected)[i - 1] = true;
+        if (a < 1 || b < 1 || static_cast<size_t>(a) > n || static_cast<size_t>(b) > n) {
+            *pError = "step " + token + " is out of range: the steps are numbered 1 to " + std::to_string(n);
+            return false;
+        }
+        if (b < a) {
+            *pError = "step range " + token + " runs backwards";
+            return false;
+        }
+        for (long i = a; i <= b; ++i) (*pSelected)[static_cast<size_t>(i - 1)] = true;
+        bAny = true;
+    }
+    if (!bAny) {
+        *pError = "--steps \"" + text + "\" names no step";
+        return false;
+    }
+    return true;
+}
+
+// Fails early, with the reason, when the folder cannot take the tour's files.
+bool PrepareOutput(const fs::path& dir, std::string* pError) {
+    std::error_code ec;
+    fs::create_directories(dir / "frames", ec);
+    if (ec) {
+        *pError = "cannot create " + (dir / "frames").string() + ": " + ec.message();
+        return false;
+    }
+    const fs::path probe = dir / "frames" / ".vantor-probe";
+    {
+        std::FILE* f = std::fopen(probe.string().c_str(), "wb");
+        if (!f || std::fputs("probe", f) < 0 || std::fclose(f) != 0) {
+            *pError = "cannot write into " + (dir / "frames").string() + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    fs::remove(probe, ec);
+    // Frames of an earlier tour would be mixed with this one's.
+    for (const auto& e : fs::directory_iterator(dir / "frames", ec)) {
+        const std::string f = e.path().filename().string();
+        if (f.rfind("frame_", 0) == 0 && e.path().extension() == ".png") fs::remove(e.path(), ec);
     }
     return true;
 }
@@ -135,19 +189,12 @@ int CTour::Run() {
     std::vector<bool> selected;
     std::string error;
     if (!ParseSelection(m_o.steps, &selected, &error)) {
-        std::fprintf(stderr, "vantor-demo: %s\n", error.c_str());
+        std::fprintf(stderr, "vantor-demo: %s; see vantor-demo --help\n", error.c_str());
         return 2;
     }
-    std::error_code ec;
-    fs::create_directories(fs::path(m_o.outDir) / "frames", ec);
-    if (ec) {
-        std::fprintf(stderr, "vantor-demo: cannot create %s: %s\n", m_o.outDir.c_str(), ec.message().c_str());
+    if (!PrepareOutput(m_o.outDir, &error)) {
+        std::fprintf(stderr, "vantor-demo: %s\n", error.c_str());
         return 1;
-    }
-    // Frames of an earlier tour would be mixed with this one's.
-    for (const auto& e : fs::directory_iterator(fs::path(m_o.outDir) / "frames", ec)) {
-        const std::string f = e.path().filename().string();
-        if (f.rfind("frame_", 0) == 0 && e.path().extension() == ".png") fs::remove(e.path(), ec);
     }
     m_bTty = m_o.bProgress && isatty(2);
 
@@ -168,7 +215,8 @@ int CTour::Run() {
         s.title = kSteps[i].title;
         s.bSelected = selected[i];
     }
-    for (m_iStep = 0; m_iStep < kStepCount; ++m_iStep) {
+    std::string writeError;
+    for (m_iStep = 0; m_iStep < kStepCount && writeError.empty(); ++m_iStep) {
         m_pStep = &m_steps[m_iStep];
         m_nKeyInStep = -1;
         m_h.SetRenderEnabled(m_pStep->bSelected);
@@ -179,24 +227,33 @@ int CTour::Run() {
         host.GetTarget(m_pStep->target);
         m_pStep->distance = host.GetDistance();
         if (m_pStep->bSelected && m_pStep->key.pixels.empty()) MarkKey();
-        if (!m_pStep->bSelected) continue;
+        // A frame that could not be written stops the tour before its step is reported.
+        writeError = m_writer->Error();
+        if (!m_pStep->bSelected || !writeError.empty()) continue;
         if (m_bTty) std::fprintf(stderr, "\r%78s\r", "");
         std::printf("%2d %-13s eye %-28s target %-28s distance %-10.5g %3d frames\n", m_pStep->index, m_pStep->name.c_str(),
                     Vec3Text(m_pStep->eye).c_str(), Vec3Text(m_pStep->target).c_str(), m_pStep->distance, m_pStep->nFrames);
         std::fflush(stdout);
     }
     m_pStep = nullptr;
-    Progress(true);
+    if (writeError.empty()) Progress(true);
+    else if (m_bTty) std::fprintf(stderr, "\n");
     m_h.SetFrameObserver(nullptr);
     host.SetFrameCallback(nullptr);
     PlatformSetManualClock(FALSE, 0);
-    const std::string writeError = m_writer->Finish();
+    const std::string finishError = m_writer->Finish();
+    if (writeError.empty()) writeError = finishError;
     if (!writeError.empty()) {
         std::fprintf(stderr, "vantor-demo: %s\n", writeError.c_str());
         return 1;
     }
-    if (!WriteContactSheet(&error) || !WriteReport(&error)) {
+    if (!WriteOutputs(&error)) {
         std::fprintf(stderr, "vantor-demo: %s\n", error.c_str());
+        return 1;
+    }
+    if (!m_problems.empty()) {
+        std::fprintf(stderr, "vantor-demo: some calls failed, so the tour in %s is incomplete:\n%s", m_o.outDir.c_str(),
+                     m_problems.c_str());
         return 1;
     }
     const double elapsed = Now() - t0;
@@ -210,12 +267,11 @@ int CTour::Run() {
                     1000.0 * sum / r.size(), 1000.0 * r[r.size() / 2], 1000.0 * r.back());
     }
     std::printf("Wrote %s\n", (fs::path(m_o.outDir) / "index.html").string().c_str());
-    if (!m_problems.empty()) {
-        std::fprintf(stderr, "vantor-demo: some calls failed:\n%s", m_problems.c_str());
-        return 1;
-    }
     return 0;
 }
+
+// The files made from the frames, in the order a reader needs them.
+bool CTour::WriteOutputs(std::string* pError) { return WriteContactSheet(pError) && WriteReport(pError); }
 
 }  // namespace tour
 
@@ -228,11 +284,16 @@ std::vector<TourStepInfo> TourSteps() {
     return out;
 }
 
+bool CheckTourSteps(const std::string& steps, std::string* pError) {
+    std::vector<bool> selected;
+    return ParseSelection(steps, &selected, pError);
+}
+
 int RunTour(const TourOptions& options) {
     std::vector<bool> selected;
     std::string error, log;
     if (!ParseSelection(options.steps, &selected, &error)) {
-        std::fprintf(stderr, "vantor-demo: %s\n", error.c_str());
+        std::fprintf(stderr, "vantor-demo: %s; see vantor-demo --help\n", error.c_str());
         return 2;
     }
     CDemoHost host;
@@ -244,6 +305,5 @@ int RunTour(const TourOptions& options) {
     CTour tour(host, options);
     return tour.Run();
 }
-
 
 }  // namespace demo

@@ -36,6 +36,9 @@ struct TourStepInfo {
 // The steps in order.
 std::vector<TourStepInfo> TourSteps();
 
+// Checks a --steps list; false with the reason.
+bool CheckTourSteps(const std::string& steps, std::string* pError);
+
 // Runs the tour; returns the process exit code (0 on success).
 int RunTour(const TourOptions& options);
 

@@ -42,6 +42,11 @@ public:
         m_jobs.push_back(std::move(job));
         m_cvWork.notify_one();
     }
+    // The first error so far, or "".
+    std::string Error() {
+        std::lock_guard<std::mutex> lk(m_mx);
+        return m_error;
+    }
     // Waits for every file; returns the first error, or "".
     std::string Finish() {
         {
@@ -173,6 +178,7 @@ private:
     IVantor2* V() const { return m_h.Vantor(); }
     IVantor3* V3() const { return m_h.Vantor3(); }
     void Progress(bool bFinal = false);
+    bool WriteOutputs(std::string* pError);
     bool WriteReport(std::string* pError);
     bool WriteContactSheet(std::string* pError);
 

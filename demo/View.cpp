@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
 #include <vector>
 
 #include "DemoHost.h"
 #include "Font.h"
+#include "ViewOverlay.h"
 
 namespace demo {
 namespace {
@@ -16,37 +20,34 @@ namespace {
 constexpr int kStatusRows = 20;
 constexpr float kEyeHeight = 1.7f;
 
-struct Binding {
-    const char* keys;
-    const char* action;
-};
-
-const Binding kBindings[] = {
+// Every key and mouse binding: the help overlay (H) and --help print these
+// rows, so a new binding is a case in OnKey (or OnButton) and a row here.
+const ViewBinding kBindings[] = {
     {"left drag", "orbit about the target (Examine)"},
     {"right drag, ctrl+left drag", "pan (Pan)"},
     {"middle drag, wheel", "zoom (Zoom)"},
-    {"shift+left drag", "zoom to the rectangle, with the rubber band (ZoomArea, ZoomWindow)"},
-    {"double-click", "seek to the point (Seek); with ctrl: align to the surface normal"},
+    {"shift+left drag", "zoom to a rectangle, rubber band (ZoomWindow)"},
+    {"double-click", "seek to the point (Seek); ctrl: square to it"},
     {"A, Home", "view all (ViewAll)"},
-    {"1 to 6", "align view: +X, +Y, +Z, -X, -Y, -Z (AlignView)"},
-    {"L", "level: take out pitch and roll (Level)"},
+    {"1 to 6", "look along +X +Y +Z -X -Y -Z (AlignView)"},
+    {"L", "level: no pitch, no roll (Level)"},
     {"U", "undo roll (UndoRoll)"},
-    {"Q, E", "roll left, right (Twist; Fly's roll in fly mode)"},
-    {"W, S, up, down", "walk forward, back (Navigate; Fly in fly mode); shift: faster"},
+    {"Q, E", "roll left, right (Twist; roll in fly mode)"},
+    {"W, S, up, down", "walk (Navigate; Fly in fly mode); shift: faster"},
     {"left, right", "turn left, right"},
-    {"page up, page down", "pitch up, down (Pitch; Fly's pitch in fly mode)"},
+    {"page up, page down", "pitch up, down (Pitch)"},
     {"F", "fly mode on or off"},
-    {"T", "terrain following on or off (eye 1.7 m above the ground)"},
+    {"T", "terrain following: eye 1.7 m above ground"},
     {"C", "collision detection on or off (1 m)"},
-    {"G", "timer-driven acceleration of walking and flying on or off"},
-    {"X", "crosshair on or off (it follows the pointer)"},
+    {"G", "acceleration by frame time on or off"},
+    {"X", "crosshair on or off (follows the pointer)"},
     {"R", "record the view (SetSequenceView)"},
     {"[, ]", "previous, next recorded view"},
     {"N", "animated transitions on or off"},
-    {"O", "orthographic or perspective projection (the host's)"},
-    {"P", "print the camera"},
-    {"H, F1", "print these bindings"},
-    {"Esc", "quit"},
+    {"O", "orthographic or perspective projection"},
+    {"P", "print the camera to the terminal"},
+    {"H, F1", "show or hide this help"},
+    {"Esc", "close the help, else quit"},
 };
 
 class CView {
@@ -57,20 +58,28 @@ public:
     int Loop();
 
 private:
+    void OnDrawn();
     void Present();
     void OnFrameTime();
-    void DrawStatus(std::vector<COLORREF>& rows, LONG w);
+    std::string StatusText();
     void PrintCamera(const char* why);
     void OnKey(const SDL_KeyboardEvent& e);
     void OnButton(const SDL_MouseButtonEvent& e, bool bDown);
     void OnMotion(const SDL_MouseMotionEvent& e);
     void Held();
-    void FollowTerrain();
+    bool FollowTerrain();
+    bool GroundBelowEye(float* pAbove);
     void Changed() { m_bDirty = true; }
+    // A message for a few seconds; it also goes when the next input comes.
     void Say(const std::string& text) {
+        if (m_o.bPrintCamera) std::printf("message %s\n", text.c_str());
         m_message = text;
-        m_dMessageUntil = Now() + 2.5;
-        Changed();
+        m_dMessageUntil = Now() + kMessageSeconds;
+        m_bOverlayDirty = true;
+    }
+    void Unsay() {
+        if (!m_message.empty()) m_bOverlayDirty = true;
+        m_message.clear();
     }
     IVantor2* V() const { return m_h.Vantor(); }
     INT UpAxis() const {
@@ -78,7 +87,20 @@ private:
         m_h.Utils()->GetCurrentUpAxis(&i);
         return i;
     }
-    float WalkAmount(double dMetres) const { return static_cast<float>(0.5 * (1.0 / (1.0 - dMetres / m_fSceneSize) - 1.0)); }
+    // Navigate/Fly amount for a step of dMetres (the inverse of the component's
+    // step length, which stays below the scene size).
+    float WalkAmount(double dMetres) const {
+        const double d = std::min(dMetres, 0.9 * m_fSceneSize);
+        return static_cast<float>(0.5 * (1.0 / (1.0 - d / m_fSceneSize) - 1.0));
+    }
+    // Walking speed in metres per second: a fraction of the distance to the
+    // target, so that W moves visibly from a close view and from the overview.
+    double WalkSpeed(bool bFast) const {
+        const double v = std::max(3.0, 0.3 * m_h.Host().GetDistance()) * (bFast ? 4.0 : 1.0);
+        return std::min(v, 0.45 * m_fSceneSize);
+    }
+
+    static constexpr double kMessageSeconds = 3.0;
 
     CDemoHost& m_h;
     ViewOptions m_o;
@@ -86,8 +108,10 @@ private:
     SDL_Renderer* m_pRenderer = nullptr;
     SDL_Texture* m_pTexture = nullptr;
     std::vector<COLORREF> m_upload;
-    bool m_bDirty = true;
+    bool m_bDirty = true;          // the scene must be drawn again
+    bool m_bOverlayDirty = false;  // only what is drawn over it changed
     bool m_bQuit = false;
+    bool m_bHelp = false;
     // Drag state.
     enum class Drag { None, Orbit, Pan, Zoom, Band } m_drag = Drag::None;
     int m_iLastX = 0, m_iLastY = 0, m_iOrigX = 0, m_iOrigY = 0, m_iPrevX = 0, m_iPrevY = 0;
@@ -97,7 +121,8 @@ private:
     double m_dLastFrame = -1.0;
     std::string m_message;
     double m_dMessageUntil = 0.0;
-    unsigned m_nFrames = 0;
+    std::deque<double> m_drawTimes;  // when the scene was drawn, the last second of it
+    std::string m_shownStatus;
 };
 
 CView::~CView() {
@@ -106,14 +131,9 @@ CView::~CView() {
     if (m_pTexture) SDL_DestroyTexture(m_pTexture);
     if (m_pRenderer) SDL_DestroyRenderer(m_pRenderer);
     if (m_pWindow) SDL_DestroyWindow(m_pWindow);
-    SDL_Quit();
 }
 
 bool CView::Open(std::string* pError) {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        *pError = std::string("cannot open a window: ") + SDL_GetError();
-        return false;
-    }
     m_pWindow = SDL_CreateWindow("Vantor demo - H for help", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, m_o.lWidth,
                                  m_o.lHeight + kStatusRows, SDL_WINDOW_RESIZABLE);
     if (!m_pWindow) {
@@ -135,6 +155,7 @@ bool CView::Open(std::string* pError) {
     }
     float centre[3];
     m_h.Utils()->GetBBoxData(centre, &m_fSceneSize);
+    if (!(m_fSceneSize > 0.0f)) m_fSceneSize = 1.0f;
     // Walking moves eye and target together; the host applies the component's
     // frame-time factors through the listener and the timer.
     V()->SetNavYawEnabled(0);
@@ -143,7 +164,7 @@ bool CView::Open(std::string* pError) {
     V()->SetCollisionMinDistance(1.0f);
     m_h.Terrain()->SetAboveHeight(kEyeHeight);
     m_h.Host().SetFrameCallback([this](LONG) { OnFrameTime(); });
-    m_h.SetFrameObserver([this] { Present(); });
+    m_h.SetFrameObserver([this] { OnDrawn(); });
     return true;
 }
 
@@ -157,35 +178,85 @@ void CView::OnFrameTime() {
     m_h.Host().SetFrameTimes(0.0, dt, FALSE);
 }
 
-void CView::DrawStatus(std::vector<COLORREF>& rows, LONG w) {
-    std::fill(rows.begin(), rows.end(), RGB(28, 31, 38));
+bool CView::GroundBelowEye(float* pAbove) {
+    float eye[3];
+    m_h.Host().GetEye(eye);
+    const float down[3] = {0.0f, -1.0f, 0.0f};
+    refhost::RayHit hit;
+    if (!m_h.Host().Scene().Intersect(eye, down, 1e6f, &hit)) return false;
+    *pAbove = hit.t;
+    return true;
+}
+
+std::string CView::StatusText() {
+    const double now = Now();
+    while (!m_drawTimes.empty() && now - m_drawTimes.front() > 1.0) m_drawTimes.pop_front();
+    refhost::CReferenceHost& host = m_h.Host();
+    std::string text = host.GetProjection() == refhost::Projection::Perspective ? "perspective" : "orthographic";
+    char part[96];
+    const double d = host.GetDistance();
+    std::snprintf(part, sizeof part, d < 10.0 ? "  distance %.2f m" : "  distance %.0f m", d);
+    text += part;
+    text += m_bFly ? "  fly" : "  walk";
+    if (m_bTerrain) {
+        float above = 0.0f;
+        if (GroundBelowEye(&above)) std::snprintf(part, sizeof part, "  eye %.2f m above ground", above);
+        else std::snprintf(part, sizeof part, "  no ground below");
+        text += part;
+    }
+    // The rate only while frames are being drawn: a number kept from the last
+    // motion would claim a rate nobody sees.
+    if (!m_drawTimes.empty() && now - m_drawTimes.back() < 0.5 && m_drawTimes.size() > 1) {
+        const double span = m_drawTimes.back() - m_drawTimes.front();
+        std::snprintf(part, sizeof part, "  %.0f fps", span > 0 ? (m_drawTimes.size() - 1) / span : 0.0);
+        text += part;
+    } else {
+        text += "  idle";
+    }
     INT nViews = 0, iView = 0;
     m_h.Vantor3()->NumSequenceViews(&nViews);
     m_h.Vantor3()->SequenceView(&iView);
-    char text[256];
-    std::snprintf(text, sizeof text, "%5.1f fps (NavTimer)  draw %4.1f ms  %s%s%s%s%s%s views %d/%d", m_h.RateSink().Rate(),
-                  m_h.LastRenderSeconds() * 1000.0, m_bFly ? "fly " : "walk ", m_bTerrain ? "terrain " : "",
-                  m_bCollision ? "collision " : "", m_bAccel ? "accel " : "", m_bAnimate ? "anim " : "",
-                  m_bCrosshair ? "crosshair " : "", nViews ? iView + 1 : 0, nViews);
-    std::string line = text;
-    if (!m_message.empty() && Now() < m_dMessageUntil) line = m_message;
-    const int scale = TextWidth(line, 2) + 12 <= w ? 2 : 1;
-    DrawText(rows.data(), w, kStatusRows, 6, scale == 2 ? 1 : 5, line, scale, RGB(225, 228, 235));
+    std::snprintf(part, sizeof part, "  views %d/%d", nViews ? iView + 1 : 0, nViews);
+    text += part;
+    if (m_bCollision) text += "  collision";
+    if (!m_bAccel) text += "  no accel";
+    if (!m_bAnimate) text += "  no anim";
+    return text;
+}
+
+void CView::OnDrawn() {
+    m_drawTimes.push_back(Now());
+    Present();
 }
 
 void CView::Present() {
-    ++m_nFrames;
     LONG w = 0, h = 0;
     const DWORD* p = m_h.Pixels(&w, &h);
     m_upload.resize(static_cast<size_t>(w) * (h + kStatusRows));
     std::copy(p, p + static_cast<size_t>(w) * h, m_upload.begin());
-    std::vector<COLORREF> status(static_cast<size_t>(w) * kStatusRows);
-    DrawStatus(status, w);
-    std::copy(status.begin(), status.end(), m_upload.begin() + static_cast<size_t>(w) * h);
+    COLORREF* view = m_upload.data();
+    const refhost::ViewBasis b = m_h.Host().Camera().Basis();
+    const double right[3] = {b.right.x, b.right.y, b.right.z}, up[3] = {b.up.x, b.up.y, b.up.z};
+    DrawAxisTriad(view, w, h, right, up);
+    if (!m_message.empty() && Now() >= m_dMessageUntil) m_message.clear();
+    if (!m_message.empty()) DrawMessage(view, w, h, m_message);
+    if (m_bHelp) {
+        std::vector<std::pair<std::string, std::string>> rows;
+        for (const ViewBinding& r : kBindings) rows.emplace_back(r.keys, r.action);
+        DrawHelp(view, w, h, "Vantor demo: keys and mouse (H to close)", rows);
+    }
+    const std::string status = StatusText();
+    if (m_o.bPrintCamera && status != m_shownStatus) {
+        std::printf("status %s\n", status.c_str());
+        std::fflush(stdout);
+    }
+    m_shownStatus = status;
+    DrawStatusLine(view + static_cast<size_t>(w) * h, w, kStatusRows, m_shownStatus);
     SDL_UpdateTexture(m_pTexture, nullptr, m_upload.data(), static_cast<int>(w * sizeof(COLORREF)));
     SDL_RenderClear(m_pRenderer);
     SDL_RenderCopy(m_pRenderer, m_pTexture, nullptr, nullptr);
     SDL_RenderPresent(m_pRenderer);
+    m_bOverlayDirty = false;
 }
 
 void CView::PrintCamera(const char* why) {
@@ -198,30 +269,41 @@ void CView::PrintCamera(const char* why) {
     std::fflush(stdout);
 }
 
-void CView::FollowTerrain() {
-    if (!m_bTerrain) return;
+// False when there is no ground under the eye to follow.
+bool CView::FollowTerrain() {
+    if (!m_bTerrain) return true;
     float adjust = 0.0f;
-    if (FAILED(m_h.Terrain()->Update(m_h.Width() / 2, m_h.Height() / 2, &adjust))) return;
+    if (FAILED(m_h.Terrain()->Update(m_h.Width() / 2, m_h.Height() / 2, &adjust))) return false;
     ComPtr<IHostCamera> camera;
     m_h.View()->GetCamera(&camera);
     ComPtr<IHostCameraFrame> frame;
-    if (!camera || FAILED(camera->GetFrame(&frame))) return;
+    if (!camera || FAILED(camera->GetFrame(&frame))) return false;
     float e[3], t[3];
     frame->GetEye(e);
     frame->GetTarget(t);
     frame->SetTarget(t[0], t[1] + adjust, t[2]);
     frame->SetEye(e[0], e[1] + adjust, e[2]);
+    return true;
 }
 
 void CView::OnKey(const SDL_KeyboardEvent& e) {
     const SDL_Keycode k = e.keysym.sym;
+    // A message describes the input before; the next one makes it stale.
+    Unsay();
     auto animated = [&](HRESULT hr, const char* what) {
         m_h.Pump();
         Changed();
         if (FAILED(hr)) Say(std::string(what) + " failed");
     };
     switch (k) {
-    case SDLK_ESCAPE: m_bQuit = true; return;
+    case SDLK_ESCAPE:
+        if (m_bHelp) {
+            m_bHelp = false;
+            m_bOverlayDirty = true;
+            return;
+        }
+        m_bQuit = true;
+        return;
     case SDLK_a:
     case SDLK_HOME: animated(V()->ViewAll(), "ViewAll"); break;
     case SDLK_1: case SDLK_2: case SDLK_3: case SDLK_4: case SDLK_5: case SDLK_6:
@@ -245,9 +327,13 @@ void CView::OnKey(const SDL_KeyboardEvent& e) {
         m_bTerrain = !m_bTerrain;
         if (m_bTerrain) {
             V()->Level(UpAxis(), 1, 1);
-            FollowTerrain();
+            m_h.Pump();
+            if (FollowTerrain()) Say("terrain following on: the eye keeps 1.7 m above the ground");
+            else Say("terrain following on, but there is no ground below the eye");
+        } else {
+            Say("terrain following off");
         }
-        Say(m_bTerrain ? "terrain following on: the eye keeps 1.7 m above the ground" : "terrain following off");
+        Changed();
         break;
     case SDLK_c:
         m_bCollision = !m_bCollision;
@@ -291,17 +377,22 @@ void CView::OnKey(const SDL_KeyboardEvent& e) {
     }
     case SDLK_p: PrintCamera("now"); break;
     case SDLK_h:
-    case SDLK_F1: std::printf("%s", ViewBindings().c_str()); break;
+    case SDLK_F1:
+        m_bHelp = !m_bHelp;
+        m_bOverlayDirty = true;
+        std::printf(m_bHelp ? "help shown\n" : "help hidden\n");
+        std::fflush(stdout);
+        return;
     default: return;
     }
     PrintCamera("key");
 }
-
 void CView::OnButton(const SDL_MouseButtonEvent& e, bool bDown) {
     const LONG w = m_h.Width(), h = m_h.Height();
     const SDL_Keymod mod = SDL_GetModState();
     const int x = std::min<int>(e.x, w - 1), y = std::min<int>(e.y, h - 1);
     if (bDown) {
+        Unsay();
         if (e.button == SDL_BUTTON_LEFT && e.clicks == 2 && y < h) {
             V()->SetAccelEnabled(0);
             float p[3];
@@ -376,10 +467,11 @@ void CView::Held() {
     if (fwd == 0.0f && yaw == 0.0f && pitch == 0.0f && roll == 0.0f) return;
     if (m_drag != Drag::None) return;
     V()->SetAccelEnabled(m_bAccel ? 1 : 0);
-    // With acceleration the component scales each step by the mean frame time: a
-    // steady 8 m/s (32 with shift) and 60 degrees/s whatever the frame rate.
-    // Without it, a fixed step per frame.
-    const double metres = m_bAccel ? (bFast ? 64.0 : 16.0) : (bFast ? 0.6 : 0.15);
+    // With acceleration the component scales each step by the mean frame time
+    // (half the step per second), so the speed holds whatever the frame rate.
+    // Without it, a fixed step per frame, the speed at 60 frames per second.
+    const double speed = WalkSpeed(bFast);
+    const double metres = m_bAccel ? 2.0 * speed : speed / 60.0;
     const float f = fwd * WalkAmount(metres);
     if (m_bFly) {
         const float turn = m_bAccel ? 0.01f : 0.0025f;
@@ -389,7 +481,7 @@ void CView::Held() {
         if (f != 0.0f || yaw != 0.0f) V()->Navigate(f, yaw * turn);
         if (pitch != 0.0f) V()->Pitch(pitch * (m_bAccel ? 0.5f : 0.004f));
     }
-    FollowTerrain();
+    if (!FollowTerrain() && m_message.empty()) Say("no ground below the eye to follow");
     Changed();
 }
 
@@ -417,6 +509,7 @@ int CView::Loop() {
                 case SDL_MOUSEBUTTONUP: OnButton(ev.button, false); break;
                 case SDL_MOUSEMOTION: OnMotion(ev.motion); break;
                 case SDL_MOUSEWHEEL:
+                    Unsay();
                     V()->SetAccelEnabled(0);
                     V()->MotionStarting();
                     V()->Zoom(0.1f * ev.wheel.y);
@@ -444,11 +537,13 @@ int CView::Loop() {
         Held();
         // The component's timer ticks while the thread pumps its messages.
         m_h.Pump();
+        if (!m_message.empty() && now >= m_dMessageUntil) m_bOverlayDirty = true;
         if (m_bDirty) {
             m_bDirty = false;
             m_h.Redraw();
-        } else if (now - lastStatus > 0.5) {
-            // The status line shows the rate the timer reports.
+        } else if (m_bOverlayDirty || (now - lastStatus > 0.25 && StatusText() != m_shownStatus)) {
+            // What is drawn over the scene changed, or the status line (the rate
+            // turns to "idle" when no frame is drawn): no need to draw the scene again.
             lastStatus = now;
             Present();
         }
@@ -457,11 +552,46 @@ int CView::Loop() {
     return 0;
 }
 
+// SDL's video drivers that show nothing on any screen.
+bool IsInvisibleDriver(const char* name) {
+    return name && (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0 || std::strcmp(name, "evdev") == 0);
+}
+
+// Opens SDL's video; 0, or the exit code with the message printed.
+int OpenVideo(bool bAllowOffscreen) {
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    std::string where;
+    if ((!display || !*display) && (!wayland || !*wayland)) where = "DISPLAY is not set";
+    else if (display && *display) where = std::string("DISPLAY=") + display + " cannot be opened";
+    else where = std::string("WAYLAND_DISPLAY=") + wayland + " cannot be opened";
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "vantor-demo: cannot open a window: no display (%s: %s); run it on a desktop or under xvfb-run\n",
+                     where.c_str(), SDL_GetError());
+        return 2;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (IsInvisibleDriver(driver) && !bAllowOffscreen) {
+        SDL_Quit();
+        std::fprintf(stderr,
+                     "vantor-demo: cannot open a window: no display (%s), and SDL's %s driver would show nothing; run it "
+                     "on a desktop or under xvfb-run, or pass --allow-offscreen\n",
+                     where.c_str(), driver);
+        return 2;
+    }
+    return 0;
+}
+
 }  // namespace
+
+const std::vector<ViewBinding>& ViewBindingTable() {
+    static const std::vector<ViewBinding> table(std::begin(kBindings), std::end(kBindings));
+    return table;
+}
 
 std::string ViewBindings() {
     std::string out;
-    for (const Binding& b : kBindings) {
+    for (const ViewBinding& b : ViewBindingTable()) {
         char line[160];
         std::snprintf(line, sizeof line, "  %-28s %s\n", b.keys, b.action);
         out += line;
@@ -470,6 +600,11 @@ std::string ViewBindings() {
 }
 
 int RunView(const ViewOptions& options) {
+    // The display first: without one, nothing else is worth doing (or registering).
+    if (const int code = OpenVideo(options.bAllowOffscreen)) return code;
+    struct SdlQuit {
+        ~SdlQuit() { SDL_Quit(); }
+    } quit;
     CDemoHost host;
     std::string error, log;
     if (!host.Init(options.lWidth, options.lHeight, &error) || !host.CreateComponent(&log, &error)) {
@@ -480,14 +615,19 @@ int RunView(const ViewOptions& options) {
     // Start from the host's home view.
     const float eye[3] = {170.0f, 75.0f, 215.0f}, target[3] = {0.0f, 4.0f, 0.0f}, up[3] = {0.0f, 1.0f, 0.0f};
     host.Host().SetCamera(eye, target, up);
-    CView view(host, options);
-    if (!view.Open(&error)) {
-        std::fprintf(stderr, "vantor-demo: %s\n", error.c_str());
-        return 1;
+    int code = 0;
+    {
+        CView view(host, options);
+        if (!view.Open(&error)) {
+            std::fprintf(stderr, "vantor-demo: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("Vantor demo (video driver %s): H shows the keys and mouse bindings, Esc quits.\n",
+                    SDL_GetCurrentVideoDriver());
+        std::fflush(stdout);
+        code = view.Loop();
     }
-    std::printf("Vantor demo: H prints the key bindings, Esc quits.\n");
-    std::fflush(stdout);
-    return view.Loop();
+    return code;
 }
 
 }  // namespace demo

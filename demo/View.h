@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "vantor/com.h"
 
@@ -11,14 +12,26 @@ namespace demo {
 struct ViewOptions {
     LONG lWidth = 960;
     LONG lHeight = 600;
-    // Prints the camera to stdout after every change made by input (for scripts and tests).
+    // Prints the camera to stdout after every change made by input, and the status
+    // line and messages when they change (for scripts and tests).
     bool bPrintCamera = false;
+    // SDL's offscreen and dummy video drivers show nothing; they are refused unless asked for.
+    bool bAllowOffscreen = false;
 };
 
-// The key and mouse bindings, one per line, for --help.
+// A key or mouse binding of the window.
+struct ViewBinding {
+    const char* keys;
+    const char* action;
+};
+
+// Every binding, in the order the help overlay and --help show them.
+const std::vector<ViewBinding>& ViewBindingTable();
+// The bindings, one per line, for --help.
 std::string ViewBindings();
 
-// Runs the window until it is closed; returns the process exit code.
+// Runs the window until it is closed; returns the process exit code (2 when
+// no display can be opened).
 int RunView(const ViewOptions& options);
 
 }  // namespace demo

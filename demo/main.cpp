@@ -1,11 +1,11 @@
 // vantor-demo: the reference host with its built-in scene driving the Vantor
 // component.
 //
-//   vantor-demo [tour] [--out DIR] [--size WxH] [--steps LIST]
-//   vantor-demo view [--size WxH] [--print-camera]
+//   vantor-demo [tour] [--out DIR] [--size WxH] [--steps LIST] ...
+//   vantor-demo view [--size WxH] [--print-camera] [--allow-offscreen]
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "Tour.h"
@@ -16,31 +16,56 @@ namespace {
 void Usage(FILE* f) {
     std::fprintf(f,
                  "usage: vantor-demo [tour] [--out DIR] [--size WxH] [--steps LIST] [--png-level N] [--no-progress]\n"
-                 "       vantor-demo view [--size WxH] [--print-camera]\n"
+                 "       vantor-demo view [--size WxH] [--print-camera] [--allow-offscreen]\n"
                  "       vantor-demo --help\n\n"
                  "tour (the default) plays a scripted tour of everything the component does and writes numbered PNG\n"
-                 "frames, a contact sheet, steps.tsv and index.html into DIR (default: vantor-tour). The image size\n"
-                 "defaults to 640x480. --steps writes only some steps, by name or number, e.g. \"seek,walk\" or \"2-5\";\n"
-                 "the others still run, without pictures, so each step starts where it does in the whole tour.\n"
+                 "frames, a contact sheet, an animated tour.webp, steps.tsv and index.html into DIR (default:\n"
+                 "vantor-tour); open index.html in a browser, no server needed. The image size defaults to 640x480.\n"
+                 "--steps writes only some steps, by name or number, e.g. \"seek,walk\" or \"2-5\"; the others still\n"
+                 "run, without pictures, so each step starts where it does in the whole tour. --png-level is the\n"
+                 "PNG compression, 0 to 9 (default 6).\n"
                  "Steps:\n");
     int i = 1;
     for (const demo::TourStepInfo& s : demo::TourSteps()) std::fprintf(f, "  %2d %-13s %s\n", i++, s.name, s.title);
     std::fprintf(f,
-                 "\nview opens a window (default 960x600) in which the mouse and keys drive the component:\n%s"
+                 "\nview opens a window (default 960x600) in which the mouse and keys drive the component; H or F1\n"
+                 "shows these bindings in the window:\n%s"
+                 "It needs a display; SDL's offscreen and dummy video drivers (which show nothing) are refused\n"
+                 "unless --allow-offscreen is given.\n"
                  "\nThe component is created through CoCreateInstance from the registry file (VANTOR_REGISTRY, else\n"
                  "$XDG_DATA_HOME/vantor/registry.reg, else ~/.local/share/vantor/registry.reg); this build's library is\n"
                  "registered there first unless the registry already names it.\n",
                  demo::ViewBindings().c_str());
 }
 
-bool ParseSize(const char* text, LONG* pW, LONG* pH) {
+// One line on stderr, and where to read more; the exit code of a usage error.
+int UsageError(const std::string& message) {
+    std::fprintf(stderr, "vantor-demo: %s; see vantor-demo --help\n", message.c_str());
+    return 2;
+}
+
+// A whole decimal number, or false.
+bool ParseLong(const char* text, long* pValue) {
+    if (!*text) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != '\0') return false;
+    *pValue = v;
+    return true;
+}
+
+enum class SizeResult { Ok, Malformed, OutOfRange };
+
+SizeResult ParseSize(const std::string& text, LONG* pW, LONG* pH) {
+    const size_t x = text.find_first_of("xX");
     long w = 0, h = 0;
-    char x = 0, extra = 0;
-    if (std::sscanf(text, "%ld%c%ld%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X')) return false;
-    if (w < 16 || h < 16 || w > 8192 || h > 8192) return false;
+    if (x == std::string::npos || !ParseLong(text.substr(0, x).c_str(), &w) || !ParseLong(text.substr(x + 1).c_str(), &h))
+        return SizeResult::Malformed;
+    if (w < 16 || h < 16 || w > 8192 || h > 8192) return SizeResult::OutOfRange;
     *pW = static_cast<LONG>(w);
     *pH = static_cast<LONG>(h);
-    return true;
+    return SizeResult::Ok;
 }
 
 }  // namespace
@@ -49,51 +74,59 @@ int main(int argc, char** argv) {
     int i = 1;
     std::string command = "tour";
     if (i < argc && argv[i][0] != '-') command = argv[i++];
-    if (command != "tour" && command != "view") {
-        std::fprintf(stderr, "vantor-demo: unknown command \"%s\"\n\n", command.c_str());
-        Usage(stderr);
-        return 2;
-    }
+    if (command != "tour" && command != "view") return UsageError("unknown command \"" + command + "\"");
     demo::TourOptions tour;
     demo::ViewOptions view;
     bool bSizeGiven = false;
     LONG w = 0, h = 0;
+    // Options of one command only, so that a misplaced one is named as such.
+    auto only = [&](const std::string& option, const char* owner) {
+        return UsageError(option + " is an option of " + owner + ", not of " + command);
+    };
     for (; i < argc; ++i) {
         const std::string a = argv[i];
-        auto value = [&]() -> const char* {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "vantor-demo: %s needs a value\n", a.c_str());
-                std::exit(2);
-            }
-            return argv[++i];
-        };
+        const bool bHasValue = i + 1 < argc;
         if (a == "--help" || a == "-h") {
             Usage(stdout);
             return 0;
-        } else if (a == "--size") {
-            if (!ParseSize(value(), &w, &h)) {
-                std::fprintf(stderr, "vantor-demo: --size takes WIDTHxHEIGHT, 16 to 8192 pixels each\n");
-                return 2;
+        }
+        if (a == "--size" || a == "--out" || a == "--steps" || a == "--png-level") {
+            if (!bHasValue) return UsageError(a + " needs a value");
+        }
+        if (a == "--size") {
+            const std::string v = argv[++i];
+            switch (ParseSize(v, &w, &h)) {
+            case SizeResult::Malformed: return UsageError("--size takes WIDTHxHEIGHT, e.g. 640x480, not \"" + v + "\"");
+            case SizeResult::OutOfRange: return UsageError("--size " + v + " is out of range: 16 to 8192 pixels each way");
+            case SizeResult::Ok: break;
             }
             bSizeGiven = true;
-        } else if (a == "--out" && command == "tour") {
-            tour.outDir = value();
-        } else if (a == "--steps" && command == "tour") {
-            tour.steps = value();
-        } else if (a == "--png-level" && command == "tour") {
-            tour.iPngLevel = std::atoi(value());
-            if (tour.iPngLevel < 0 || tour.iPngLevel > 9) {
-                std::fprintf(stderr, "vantor-demo: --png-level takes 0 to 9\n");
-                return 2;
+        } else if (a == "--out" || a == "--steps" || a == "--png-level" || a == "--no-progress") {
+            if (command != "tour") return only(a, "tour");
+            if (a == "--out") {
+                tour.outDir = argv[++i];
+                if (tour.outDir.empty()) return UsageError("--out needs a folder name");
+            } else if (a == "--steps") {
+                tour.steps = argv[++i];
+                std::string error;
+                if (!demo::CheckTourSteps(tour.steps, &error)) return UsageError(error);
+            } else if (a == "--png-level") {
+                const std::string v = argv[++i];
+                long level = 0;
+                if (!ParseLong(v.c_str(), &level)) return UsageError("--png-level takes a number, not \"" + v + "\"");
+                if (level < 0 || level > 9) return UsageError("--png-level " + v + " is out of range: 0 to 9");
+                tour.iPngLevel = static_cast<int>(level);
+            } else {
+                tour.bProgress = false;
             }
-        } else if (a == "--no-progress" && command == "tour") {
-            tour.bProgress = false;
-        } else if (a == "--print-camera" && command == "view") {
-            view.bPrintCamera = true;
+        } else if (a == "--print-camera" || a == "--allow-offscreen") {
+            if (command != "view") return only(a, "view");
+            if (a == "--print-camera") view.bPrintCamera = true;
+            else view.bAllowOffscreen = true;
+        } else if (!a.empty() && a[0] == '-') {
+            return UsageError("unknown option \"" + a + "\" for " + command);
         } else {
-            std::fprintf(stderr, "vantor-demo: unknown option \"%s\" for %s\n\n", a.c_str(), command.c_str());
-            Usage(stderr);
-            return 2;
+            return UsageError("unexpected argument \"" + a + "\"");
         }
     }
     if (command == "tour") {

@@ -206,9 +206,8 @@ std::string CView::StatusText() {
     }
     // The rate only while frames are being drawn: a number kept from the last
     // motion would claim a rate nobody sees.
-    if (!m_drawTimes.empty() && now - m_drawTimes.back() < 0.5 && m_drawTimes.size() > 1) {
-        const double span = m_drawTimes.back() - m_drawTimes.front();
-        std::snprintf(part, sizeof part, "  %.0f fps", span > 0 ? (m_drawTimes.size() - 1) / span : 0.0);
+    if (!m_drawTimes.empty() && now - m_drawTimes.back() < 0.5) {
+        std::snprintf(part, sizeof part, "  %zu fps", m_drawTimes.size());  // frames of the last second
         text += part;
     } else {
         text += "  idle";

@@ -70,9 +70,14 @@ void DrawHelp(COLORREF* pPixels, LONG lWidth, LONG lHeight, const std::string& t
     DrawText(pPixels, lWidth, lHeight, x, y, title, scale, RGB(255, 214, 90));
     y += line + line / 2;
     const int actionX = x + static_cast<int>(keys + 2) * kGlyphWidth * scale;
-    for (const auto& r : rows) {
-        DrawText(pPixels, lWidth, lHeight, x, y, r.first, scale, RGB(150, 200, 255));
-        DrawText(pPixels, lWidth, lHeight, actionX, y, r.second, scale, kOverlayText);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        // In a window too small for all of it, the last line that fits says where the rest is.
+        if (i + 1 < rows.size() && y + 2 * line > lHeight) {
+            DrawText(pPixels, lWidth, lHeight, x, y, "more: vantor-demo --help", scale, RGB(255, 214, 90));
+            break;
+        }
+        DrawText(pPixels, lWidth, lHeight, x, y, rows[i].first, scale, RGB(150, 200, 255));
+        DrawText(pPixels, lWidth, lHeight, actionX, y, rows[i].second, scale, kOverlayText);
         y += line;
     }
 }

@@ -2,6 +2,7 @@
 // steps: what it writes, and that the frames show what each step says.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -251,7 +252,7 @@ TEST(TourTest, CrosshairIsDrawnWhileEnabledInItsColour) {
     EXPECT_GT(nWhite, 4);
 }
 
-TEST(TourTest, ASecondRunFindsTheRegistrationAndUnknownStepsAreRefused) {
+TEST(TourTest, ASecondRunFindsTheRegistration) {
     Tour t;
     RunTour(t, "start");
     const std::string again = "VANTOR_REGISTRY=" + demotest::Quote(t.dir.Path() + "/registry.reg") + " " +
@@ -262,10 +263,59 @@ TEST(TourTest, ASecondRunFindsTheRegistrationAndUnknownStepsAreRefused) {
     EXPECT_NE(second.output.find("is registered"), std::string::npos) << second.output;
     EXPECT_EQ(second.output.find("Registered"), std::string::npos) << second.output;
 
-    const demotest::CommandResult bad = demotest::Run(demotest::Quote(VANTOR_DEMO_PATH) + " tour --steps nosuch --out " +
-                                                      demotest::Quote(t.dir.Path() + "/bad"));
-    EXPECT_EQ(bad.iExit, 2);
-    EXPECT_NE(bad.output.find("unknown step"), std::string::npos) << bad.output;
+}
+
+// A mistake on the command line: one line that names it, where to read more, exit code 2.
+TEST(TourTest, UsageErrorsAreOneLineEach) {
+    struct Case {
+        const char* args;
+        const char* says;
+    } cases[] = {
+        {"--bogus", "unknown option \"--bogus\" for tour"},
+        {"frob", "unknown command \"frob\""},
+        {"tour --steps nosuch", "unknown step \"nosuch\""},
+        {"tour --steps 5-99", "step 5-99 is out of range: the steps are numbered 1 to 16"},
+        {"tour --steps 0", "step 0 is out of range"},
+        {"tour --steps 7-3", "step range 7-3 runs backwards"},
+        {"tour --steps ,", "names no step"},
+        {"tour --size 10x10", "--size 10x10 is out of range: 16 to 8192"},
+        {"tour --size 640", "--size takes WIDTHxHEIGHT"},
+        {"tour --size 64x48x2", "--size takes WIDTHxHEIGHT"},
+        {"tour --png-level 10", "--png-level 10 is out of range: 0 to 9"},
+        {"tour --png-level fast", "--png-level takes a number"},
+        {"tour --out", "--out needs a value"},
+        {"view --steps 1", "--steps is an option of tour, not of view"},
+        {"tour --print-camera", "--print-camera is an option of view, not of tour"},
+        {"tour extra", "unexpected argument \"extra\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const demotest::CommandResult r = demotest::Run(demotest::Quote(VANTOR_DEMO_PATH) + " " + c.args);
+        EXPECT_EQ(r.iExit, 2);
+        EXPECT_EQ(r.output.rfind("vantor-demo: ", 0), 0u) << r.output;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << "more than one line: " << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("; see vantor-demo --help\n"), std::string::npos) << r.output;
+    }
+}
+
+// A folder that cannot be written fails at once, and nothing is reported as done.
+TEST(TourTest, AnUnwritableFolderFailsBeforeAnyStepIsReported) {
+    demotest::TempDir dir;
+    ASSERT_FALSE(dir.Path().empty());
+    const std::string file = dir.Path() + "/a-file";
+    std::ofstream(file) << "not a folder";
+    for (const std::string& out : {file, file + "/tour"}) {
+        SCOPED_TRACE(out);
+        const demotest::CommandResult r =
+            demotest::Run("VANTOR_REGISTRY=" + demotest::Quote(dir.Path() + "/registry.reg") + " " +
+                          demotest::Quote(VANTOR_DEMO_PATH) + " tour --size 64x48 --no-progress --steps 1 --out " +
+                          demotest::Quote(out));
+        EXPECT_EQ(r.iExit, 1) << r.output;
+        EXPECT_NE(r.output.find("vantor-demo: cannot create"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find(" start "), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("Wrote"), std::string::npos) << r.output;
+    }
 }
 
 }  // namespace

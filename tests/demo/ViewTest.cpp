@@ -5,10 +5,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 #include <sstream>
 
 #include "DemoTestUtil.h"
+#include "ViewOverlay.h"
 
 namespace {
 
@@ -47,6 +51,52 @@ std::string SourceDir() {
     return file.substr(0, file.find_last_of('/'));
 }
 
+constexpr LONG kViewW = 320, kViewH = 240, kStatusRows = 20;
+
+// The overlay's axis triad at this size: its box and centre (bottom left, above the status line).
+constexpr LONG kTriadBox = 46, kTriadX0 = 4, kTriadY0 = kViewH - 4 - kTriadBox;
+constexpr double kTriadCx = kTriadX0 + kTriadBox / 2.0, kTriadCy = kTriadY0 + kTriadBox / 2.0;
+
+struct Arm {
+    int n = 0;
+    double dx = 0, dy = 0;  // mean offset of the axis's pixels from the triad's centre
+};
+Arm TriadArm(const demo::Image& im, int axis) {
+    Arm a;
+    for (LONG y = kTriadY0; y < kTriadY0 + kTriadBox; ++y)
+        for (LONG x = kTriadX0; x < kTriadX0 + kTriadBox; ++x)
+            if (im.At(x, y) == demo::kAxisColors[axis]) ++a.n, a.dx += x + 0.5 - kTriadCx, a.dy += y + 0.5 - kTriadCy;
+    if (a.n) a.dx /= a.n, a.dy /= a.n;
+    return a;
+}
+
+double MeanBrightness(const demo::Image& im, LONG rows) {
+    double sum = 0;
+    for (LONG y = 0; y < rows; ++y)
+        for (LONG x = 0; x < im.lWidth; ++x) {
+            const COLORREF c = im.At(x, y);
+            sum += Red(c) + Green(c) + Blue(c);
+        }
+    return sum / (3.0 * rows * im.lWidth);
+}
+
+int CountColour(const demo::Image& im, LONG y0, LONG y1, COLORREF colour) {
+    int n = 0;
+    for (LONG y = y0; y < y1; ++y)
+        for (LONG x = 0; x < im.lWidth; ++x) n += im.At(x, y) == colour;
+    return n;
+}
+
+// The "status ..." lines of the log, in order.
+std::vector<std::string> StatusLines(const std::string& log) {
+    std::vector<std::string> out;
+    std::istringstream lines(log);
+    std::string line;
+    while (std::getline(lines, line))
+        if (line.rfind("status ", 0) == 0) out.push_back(line);
+    return out;
+}
+
 TEST(ViewTest, MouseAndKeysDriveTheCameraAndTheWindowShowsTheScene) {
     for (const char* program : {"xvfb-run", "xdotool", "import"}) {
         ASSERT_TRUE(demotest::HaveProgram(program))
@@ -83,10 +133,13 @@ TEST(ViewTest, MouseAndKeysDriveTheCameraAndTheWindowShowsTheScene) {
 
     const demo::Image before = demotest::LoadPng(dir.Path() + "/before.png");
     const demo::Image after = demotest::LoadPng(dir.Path() + "/dragged.png");
-    ASSERT_GE(before.lWidth, 320);
-    ASSERT_GE(before.lHeight, 240);
-    ASSERT_EQ(after.lWidth, before.lWidth);
-    ASSERT_EQ(after.lHeight, before.lHeight);
+    const demo::Image alignedShot = demotest::LoadPng(dir.Path() + "/aligned.png");
+    const demo::Image help = demotest::LoadPng(dir.Path() + "/help.png");
+    const demo::Image ortho = demotest::LoadPng(dir.Path() + "/ortho.png");
+    for (const demo::Image* im : {&before, &after, &alignedShot, &help, &ortho}) {
+        ASSERT_EQ(im->lWidth, kViewW);
+        ASSERT_EQ(im->lHeight, kViewH + kStatusRows);
+    }
     // The scene: sky over green ground, in many colours.
     int nSky = 0, nGrass = 0;
     std::map<COLORREF, int> colours;
@@ -106,6 +159,88 @@ TEST(ViewTest, MouseAndKeysDriveTheCameraAndTheWindowShowsTheScene) {
     for (LONG y = 0; y < 240; ++y)
         for (LONG x = 0; x < 320; ++x) nChanged += before.At(x, y) != after.At(x, y);
     EXPECT_GT(nChanged, 320 * 240 / 5);
+
+    // Under the view, the status line: its own background with text on it, in every shot.
+    for (const demo::Image* im : {&before, &after, &alignedShot, &help, &ortho}) {
+        const int nBackground = CountColour(*im, kViewH, kViewH + kStatusRows, demo::kStatusBackground);
+        const int nText = CountColour(*im, kViewH, kViewH + kStatusRows, demo::kOverlayText);
+        EXPECT_GT(nBackground, kViewW * kStatusRows / 2);
+        EXPECT_GT(nText, 100);
+    }
+    // The status line names the projection and the distance, says idle when nothing is
+    // drawn, and gives the rate while the drag draws frames.
+    const std::vector<std::string> status = StatusLines(log);
+    ASSERT_FALSE(status.empty()) << log;
+    EXPECT_EQ(status.front().rfind("status perspective  distance 283 m  walk", 0), 0u) << status.front();
+    bool bIdle = false, bRate = false, bOrtho = false;
+    for (const std::string& line : status) {
+        bIdle |= line.find(" idle") != std::string::npos;
+        bRate |= line.find(" fps") != std::string::npos;
+        bOrtho |= line.rfind("status orthographic  distance ", 0) == 0;
+    }
+    EXPECT_TRUE(bIdle && bRate && bOrtho) << log;
+    EXPECT_NE(status.back().find(" idle"), std::string::npos) << "the last status, with nothing moving: " << status.back();
+
+    // The axis triad: from the start view (eye south-east of and above the target) X points
+    // right and down, Z left and down, Y up.
+    const Arm x0 = TriadArm(before, 0), y0 = TriadArm(before, 1), z0 = TriadArm(before, 2);
+    ASSERT_GT(x0.n, 5);
+    ASSERT_GT(y0.n, 5);
+    ASSERT_GT(z0.n, 5);
+    EXPECT_GT(x0.dx, 3.0);
+    EXPECT_LT(z0.dx, -3.0);
+    EXPECT_LT(y0.dy, -5.0);
+    EXPECT_NEAR(y0.dx, 0.0, 1.5);
+    // Looking along -Z (key 3): X straight right, Y straight up, Z toward the viewer (a dot at the centre).
+    const Arm x3 = TriadArm(alignedShot, 0), y3 = TriadArm(alignedShot, 1), z3 = TriadArm(alignedShot, 2);
+    EXPECT_GT(x3.dx, 5.0);
+    EXPECT_NEAR(x3.dy, 0.0, 1.5);
+    EXPECT_LT(y3.dy, -5.0);
+    EXPECT_NEAR(y3.dx, 0.0, 1.5);
+    EXPECT_GT(z3.n, 0);
+    EXPECT_LT(std::hypot(z3.dx, z3.dy), 4.0);
+    // The help overlay: the picture darkened under lines of text, the title in its own colour.
+    EXPECT_LT(MeanBrightness(help, kViewH), 0.45 * MeanBrightness(alignedShot, kViewH));
+    EXPECT_GT(CountColour(help, 0, kViewH, RGB(255, 214, 90)), 100);
+    EXPECT_GT(CountColour(help, 0, kViewH, demo::kOverlayText), 400);
+    EXPECT_LT(CountColour(alignedShot, 0, kViewH, RGB(255, 214, 90)), 10);
+}
+
+// Without a display the window is refused with a message and exit code 2, before
+// anything else is done (the registry is not touched); SDL's invisible driver runs
+// only when asked for.
+TEST(ViewTest, NoDisplayIsRefusedUnlessOffscreenIsAskedFor) {
+    demotest::TempDir dir;
+    ASSERT_FALSE(dir.Path().empty());
+    const std::string registry = dir.Path() + "/registry.reg";
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string env = "ASAN_OPTIONS=" + demotest::Quote(std::string(asan ? asan : "") + ":detect_leaks=0") +
+                            " VANTOR_REGISTRY=" + demotest::Quote(registry) + " env -u WAYLAND_DISPLAY ";
+    struct Case {
+        const char* environment;
+        const char* says;
+    } cases[] = {
+        {"-u DISPLAY -u SDL_VIDEODRIVER", "(DISPLAY is not set)"},
+        {"-u SDL_VIDEODRIVER DISPLAY=:7913", "(DISPLAY=:7913 cannot be opened)"},
+        {"-u DISPLAY SDL_VIDEODRIVER=offscreen", "--allow-offscreen"},
+        {"-u DISPLAY SDL_VIDEODRIVER=dummy", "--allow-offscreen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.environment);
+        const demotest::CommandResult r =
+            demotest::Run(env + c.environment + " " + demotest::Quote(VANTOR_DEMO_PATH) + " view --size 64x48");
+        EXPECT_EQ(r.iExit, 2) << r.output;
+        EXPECT_NE(r.output.find("vantor-demo: cannot open a window: no display"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+        EXPECT_FALSE(std::filesystem::exists(registry));
+    }
+    // Asked for: it runs on the offscreen driver until told to stop (SDL turns SIGTERM into a quit).
+    const demotest::CommandResult r = demotest::Run(env + "-u DISPLAY SDL_VIDEODRIVER=offscreen timeout --preserve-status -s TERM 3 " +
+                                                    demotest::Quote(VANTOR_DEMO_PATH) +
+                                                    " view --size 64x48 --allow-offscreen --print-camera");
+    EXPECT_EQ(r.iExit, 0) << r.output;
+    EXPECT_NE(r.output.find("video driver offscreen"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("camera end"), std::string::npos) << r.output;
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Run by ViewTest inside xvfb-run: starts "vantor-demo view", drags across it
-# with the mouse, presses a key, takes screenshots of its window, and closes it
+# with the mouse, presses keys, takes screenshots of its window, and closes it
 # with Escape. Arguments: the vantor-demo program and a folder for the results
-# (view.log: the program's output; before.png, dragged.png, aligned.png).
+# (view.log: the program's output; before.png, dragged.png, aligned.png,
+# help.png, ortho.png).
 set -u
 demo="$1"
 out="$2"
@@ -37,7 +38,8 @@ for i in $(seq 1 100); do
 done
 [ -n "$wid" ] || fail "no window named Vantor demo"
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
-sleep 0.5
+# Nothing moves: the status line turns to idle.
+wait_for "^status .* idle" 1 || fail "the status line never said idle"
 import -window "$wid" "$out/before.png" || fail "no screenshot"
 
 # A drag to the right and a little down: an orbit.
@@ -56,6 +58,19 @@ xdotool key 3
 wait_for "camera key" 1 || fail "the key did not reach the program"
 sleep 0.3
 import -window "$wid" "$out/aligned.png" || fail "no screenshot"
+
+# H: the help overlay, drawn in the window; H again hides it.
+xdotool key h
+wait_for "help shown" 1 || fail "H did not show the help"
+sleep 0.2
+import -window "$wid" "$out/help.png" || fail "no screenshot"
+xdotool key h
+wait_for "help hidden" 1 || fail "H did not hide the help"
+
+# O: the orthographic projection, named in the status line.
+xdotool key o
+wait_for "^status orthographic.* idle" 1 || fail "the status line did not say orthographic, then idle"
+import -window "$wid" "$out/ortho.png" || fail "no screenshot"
 
 xdotool key Escape
 wait_for "camera end" 1 || fail "Escape did not close the window"

@@ -192,10 +192,6 @@ int CTour::Run() {
         std::fprintf(stderr, "vantor-demo: %s; see vantor-demo --help\n", error.c_str());
         return 2;
     }
-    if (!PrepareOutput(m_o.outDir, &error)) {
-        std::fprintf(stderr, "vantor-demo: %s\n", error.c_str());
-        return 1;
-    }
     m_bTty = m_o.bProgress && isatty(2);
 
     m_writer = std::make_unique<CPngWriter>(m_o.iPngLevel, std::max(2u, std::min(6u, std::thread::hardware_concurrency() / 2)));
@@ -295,6 +291,11 @@ int RunTour(const TourOptions& options) {
     if (!ParseSelection(options.steps, &selected, &error)) {
         std::fprintf(stderr, "vantor-demo: %s; see vantor-demo --help\n", error.c_str());
         return 2;
+    }
+    // The folder first: a tour that cannot be written is not worth running (or registering for).
+    if (!tour::PrepareOutput(options.outDir, &error)) {
+        std::fprintf(stderr, "vantor-demo: %s\n", error.c_str());
+        return 1;
     }
     CDemoHost host;
     if (!host.Init(options.lWidth, options.lHeight, &error) || !host.CreateComponent(&log, &error)) {

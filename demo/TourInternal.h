@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -202,6 +203,10 @@ private:
 
 // Parses --steps ("seek,walk", "2-5"; empty: all) into one flag per step.
 bool ParseSelection(const std::string& text, std::vector<bool>* pSelected, std::string* pError);
+
+// Makes the folder and its frames/ folder and checks that files can be written
+// there; removes the frames of an earlier tour.
+bool PrepareOutput(const std::filesystem::path& dir, std::string* pError);
 
 // A smaller copy of an image, each pixel the mean of factor x factor.
 Image Downscale(const Image& src, int factor);

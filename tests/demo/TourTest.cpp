@@ -299,7 +299,7 @@ TEST(TourTest, UsageErrorsAreOneLineEach) {
     }
 }
 
-// A folder that cannot be written fails at once, and nothing is reported as done.
+// A folder that cannot be written fails at once: nothing is registered, and nothing reported as done.
 TEST(TourTest, AnUnwritableFolderFailsBeforeAnyStepIsReported) {
     demotest::TempDir dir;
     ASSERT_FALSE(dir.Path().empty());
@@ -315,6 +315,7 @@ TEST(TourTest, AnUnwritableFolderFailsBeforeAnyStepIsReported) {
         EXPECT_NE(r.output.find("vantor-demo: cannot create"), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find(" start "), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("Wrote"), std::string::npos) << r.output;
+        EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/registry.reg")) << "registered for a tour that cannot run";
     }
 }
 

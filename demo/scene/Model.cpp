@@ -1,0 +1,272 @@
+#include "scene/Model.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <new>
+#include <sys/stat.h>
+#include <thread>
+
+#include "scene/ModelInternal.h"
+
+namespace refhost {
+
+unsigned ModelThreads(unsigned nRequested) {
+    if (nRequested) return nRequested;
+    return std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+}
+
+void ParallelFor(uint64_t n, unsigned nThreads, const std::function<void(uint64_t, uint64_t)>& fn) {
+    // Below this a thread costs more than the work.
+    constexpr uint64_t kGrain = 1u << 15;
+    const uint64_t nBlocks = std::min<uint64_t>(nThreads, (n + kGrain - 1) / kGrain);
+    if (nBlocks <= 1) {
+        if (n) fn(0, n);
+        return;
+    }
+    std::vector<std::thread> threads;
+    try {
+        for (uint64_t b = 1; b < nBlocks; ++b) threads.emplace_back([&, b] { fn(n * b / nBlocks, n * (b + 1) / nBlocks); });
+    } catch (...) {
+        // No thread to spare: the calling thread does the rest.
+        for (uint64_t b = threads.size() + 1; b < nBlocks; ++b) fn(n * b / nBlocks, n * (b + 1) / nBlocks);
+    }
+    fn(0, n / nBlocks);
+    for (auto& t : threads) t.join();
+}
+
+std::vector<std::string> ModelInfo::Warnings() const {
+    std::vector<std::string> w;
+    char line[160];
+    if (nNonFinite) {
+        std::snprintf(line, sizeof line, "%llu face%s with a NaN or infinite coordinate dropped",
+                      static_cast<unsigned long long>(nNonFinite), nNonFinite == 1 ? "" : "s");
+        w.push_back(line);
+    }
+    if (nDegenerate) {
+        std::snprintf(line, sizeof line, "%llu face%s of zero area dropped", static_cast<unsigned long long>(nDegenerate),
+                      nDegenerate == 1 ? "" : "s");
+        w.push_back(line);
+    }
+    if (nNonTriangles) {
+        std::snprintf(line, sizeof line, "%llu point%s and lines skipped (only faces are shown)",
+                      static_cast<unsigned long long>(nNonTriangles), nNonTriangles == 1 ? "" : "s");
+        w.push_back(line);
+    }
+    return w;
+}
+
+bool ParseModelUp(const std::string& text, ModelUp* pUp) {
+    if (text == "x" || text == "X") return *pUp = ModelUp::X, true;
+    if (text == "y" || text == "Y") return *pUp = ModelUp::Y, true;
+    if (text == "z" || text == "Z") return *pUp = ModelUp::Z, true;
+    return false;
+}
+
+NavDefaults NavDefaultsFor(const float* pMin, const float* pMax) {
+    float size = 0.0f;
+    for (int a = 0; a < 3; ++a) size = std::max(size, pMax[a] - pMin[a]);
+    // Metres between 17 m and 17 km: a person's eye height. Smaller models are
+    // seen as a person sees a room, larger ones (in centimetres or millimetres,
+    // or whole regions) scaled up to match.
+    float eye = 1.7f;
+    if (!(size > 0.0f) || !std::isfinite(size)) size = 1.0f;
+    if (size < 17.0f) eye = size * 0.1f;
+    if (size > 17000.0f) eye = size * 1e-4f;
+    return NavDefaults{eye, eye * 2.5f, eye * 0.6f, eye * 0.25f};
+}
+
+namespace {
+
+// Turns a point of the file's axes so that its up axis becomes +y (rotations only).
+inline void TurnUp(char up, float* p) {
+    const float x = p[0], y = p[1], z = p[2];
+    switch (up) {
+    case 'z': p[0] = x, p[1] = z, p[2] = -y; break;
+    case 'Z': p[0] = x, p[1] = -z, p[2] = y; break;
+    case 'x': p[0] = -y, p[1] = x, p[2] = z; break;
+    case 'X': p[0] = y, p[1] = -x, p[2] = z; break;
+    case 'Y': p[0] = x, p[1] = -y, p[2] = -z; break;
+    default: break;
+    }
+}
+
+bool Finite3(const float* p) { return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]); }
+
+// 0 kept, 1 non-finite corner, 2 zero area.
+inline int Classify(const float* a, const float* b, const float* c) {
+    if (!Finite3(a) || !Finite3(b) || !Finite3(c)) return 1;
+    const double e1[3] = {double(b[0]) - a[0], double(b[1]) - a[1], double(b[2]) - a[2]};
+    const double e2[3] = {double(c[0]) - a[0], double(c[1]) - a[1], double(c[2]) - a[2]};
+    const double n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+    if (n[0] == 0.0 && n[1] == 0.0 && n[2] == 0.0) return 2;
+    return 0;
+}
+
+// Checks, compacts and turns the model, then adds it to the scene.
+bool Finish(RawModel& raw, const ModelLoadOptions& options, CScene& scene, ModelInfo* pInfo, std::string* pError) {
+    const unsigned nThreads = ModelThreads(options.nThreads);
+    const uint64_t nVertices = raw.vertices.size() / 3;
+    const uint64_t nFaces = raw.indices.size() / 3;
+    for (uint32_t i : raw.indices) {
+        if (i >= nVertices) {
+            *pError = "a face refers to a vertex the file does not have";
+            return false;
+        }
+    }
+    // Drop faces with a non-finite corner or no area, in place.
+    std::vector<uint8_t> keep(nFaces);
+    std::atomic<uint64_t> nNonFinite{0}, nDegenerate{0};
+    ParallelFor(nFaces, nThreads, [&](uint64_t b, uint64_t e) {
+        uint64_t nf = 0, nd = 0;
+        for (uint64_t f = b; f < e; ++f) {
+            const uint32_t* t = &raw.indices[3 * f];
+            const int c = Classify(&raw.vertices[3 * size_t(t[0])], &raw.vertices[3 * size_t(t[1])], &raw.vertices[3 * size_t(t[2])]);
+            keep[f] = c == 0;
+            nf += c == 1;
+            nd += c == 2;
+        }
+        nNonFinite += nf;
+        nDegenerate += nd;
+    });
+    uint64_t nKept = 0;
+    for (uint64_t f = 0; f < nFaces; ++f) {
+        if (!keep[f]) continue;
+        if (nKept != f) {
+            for (int k = 0; k < 3; ++k) raw.indices[3 * nKept + k] = raw.indices[3 * f + k];
+            raw.colors[nKept] = raw.colors[f];
+        }
+        ++nKept;
+    }
+    std::vector<uint8_t>().swap(keep);
+    raw.indices.resize(3 * nKept);
+    raw.colors.resize(nKept);
+    pInfo->nNonFinite = nNonFinite;
+    pInfo->nDegenerate = nDegenerate;
+    pInfo->nNonTriangles = raw.nNonTriangles;
+    if (nKept == 0) {
+        if (nFaces == 0)
+            *pError = raw.nNonTriangles ? "the model has points or lines but no faces" : "the model has no faces";
+        else
+            *pError = "none of the model's " + std::to_string(nFaces) + " faces is usable (NaN, infinite or of zero area)";
+        return false;
+    }
+    if (nKept > 0xFFFFFFF0u / 3 || nVertices > 0xFFFFFFF0u) {
+        *pError = "the model has more than 1 431 655 760 faces, more than the scene can number";
+        return false;
+    }
+    // Only vertices of kept faces count, for the bounds and the limit check.
+    std::vector<uint32_t> remap(nVertices, UINT32_MAX);
+    uint32_t nUsed = 0;
+    for (uint32_t& i : raw.indices) {
+        if (remap[i] == UINT32_MAX) remap[i] = nUsed++;
+        i = remap[i];
+    }
+    std::vector<float> vertices(3 * size_t(nUsed));
+    ParallelFor(nVertices, nThreads, [&](uint64_t b, uint64_t e) {
+        for (uint64_t v = b; v < e; ++v) {
+            if (remap[v] == UINT32_MAX) continue;
+            float* p = &vertices[3 * size_t(remap[v])];
+            p[0] = raw.vertices[3 * v], p[1] = raw.vertices[3 * v + 1], p[2] = raw.vertices[3 * v + 2];
+        }
+    });
+    std::vector<uint32_t>().swap(remap);
+    std::vector<float>().swap(raw.vertices);
+
+    // The up axis: the user's choice, else the file's, else y.
+    char up = 'y';
+    switch (options.up) {
+    case ModelUp::X: up = 'x', pInfo->upSource = "--up"; break;
+    case ModelUp::Y: up = 'y', pInfo->upSource = "--up"; break;
+    case ModelUp::Z: up = 'z', pInfo->upSource = "--up"; break;
+    case ModelUp::FromFile:
+        if (raw.cTurnedByReader) {
+            up = 'y';
+            pInfo->upSource = raw.cTurnedByReader == 'z' ? "the file (z-up by the format's definition)" : "the file";
+        } else if (raw.cUp) {
+            up = raw.cUp;
+            pInfo->upSource = "the file";
+        } else {
+            pInfo->upSource = "not stated by the file: y assumed (--up x|z to change)";
+        }
+        break;
+    }
+    pInfo->cUp = static_cast<char>(up >= 'a' ? up : up - 'A' + 'a');
+    if (options.up == ModelUp::FromFile && raw.cTurnedByReader) pInfo->cUp = raw.cTurnedByReader;
+    std::atomic<bool> bTooLarge{false};
+    const unsigned nBlocks = nThreads;
+    std::vector<float> mins(3 * nBlocks, FLT_MAX), maxs(3 * nBlocks, -FLT_MAX);
+    ParallelFor(nUsed, nThreads, [&](uint64_t b, uint64_t e) {
+        float lo[3] = {FLT_MAX, FLT_MAX, FLT_MAX}, hi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+        for (uint64_t v = b; v < e; ++v) {
+            float* p = &vertices[3 * v];
+            TurnUp(up, p);
+            for (int a = 0; a < 3; ++a) lo[a] = std::min(lo[a], p[a]), hi[a] = std::max(hi[a], p[a]);
+        }
+        const unsigned block = static_cast<unsigned>(b * nBlocks / std::max<uint64_t>(1, nUsed));
+        for (int a = 0; a < 3; ++a) {
+            mins[3 * block + a] = std::min(mins[3 * block + a], lo[a]);
+            maxs[3 * block + a] = std::max(maxs[3 * block + a], hi[a]);
+        }
+    });
+    for (int a = 0; a < 3; ++a) {
+        pInfo->bmin[a] = FLT_MAX, pInfo->bmax[a] = -FLT_MAX;
+        for (unsigned b = 0; b < nBlocks; ++b) {
+            pInfo->bmin[a] = std::min(pInfo->bmin[a], mins[3 * b + a]);
+            pInfo->bmax[a] = std::max(pInfo->bmax[a], maxs[3 * b + a]);
+        }
+        if (!(std::fabs(pInfo->bmin[a]) <= kMaxModelCoordinate && std::fabs(pInfo->bmax[a]) <= kMaxModelCoordinate)) bTooLarge = true;
+    }
+    if (bTooLarge) {
+        char line[160];
+        const float m = std::max({std::fabs(pInfo->bmin[0]), std::fabs(pInfo->bmin[1]), std::fabs(pInfo->bmin[2]),
+                                  std::fabs(pInfo->bmax[0]), std::fabs(pInfo->bmax[1]), std::fabs(pInfo->bmax[2])});
+        std::snprintf(line, sizeof line, "coordinates reach %.3g, too large to navigate (at most %.0g)", double(m),
+                      double(kMaxModelCoordinate));
+        *pError = line;
+        return false;
+    }
+    const HRESULT hr = scene.AddMesh(vertices.data(), nUsed, raw.indices.data(), static_cast<uint32_t>(raw.indices.size()));
+    if (FAILED(hr)) {
+        *pError = hr == E_OUTOFMEMORY ? "not enough memory for the model" : "the model's faces could not be added";
+        return false;
+    }
+    pInfo->nTriangles = static_cast<uint32_t>(nKept);
+    pInfo->colors = std::move(raw.colors);
+    pInfo->format = raw.format;
+    return true;
+}
+
+}  // namespace
+
+bool LoadModel(const std::string& path, const ModelLoadOptions& options, CScene& scene, ModelInfo* pInfo,
+               std::string* pError) {
+    *pInfo = ModelInfo();
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+        *pError = "no such file";
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        *pError = "a folder, not a model file";
+        return false;
+    }
+    if (st.st_size == 0) {
+        *pError = "the file is empty";
+        return false;
+    }
+    try {
+        RawModel raw;
+        int r = ReadFastPly(path, options, &raw, pError);
+        if (r < 0) return false;
+        if (r == 0 && !ReadWithAssimp(path, options, &raw, pError)) return false;
+        return Finish(raw, options, scene, pInfo, pError);
+    } catch (const std::bad_alloc&) {
+        *pError = "not enough memory for the model";
+        return false;
+    }
+}
+
+}  // namespace refhost

@@ -1,0 +1,42 @@
+// Between the file readers and the scene: the triangles of a model as read,
+// before checking and turning.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "scene/Model.h"
+
+namespace refhost {
+
+struct RawModel {
+    std::vector<float> vertices;   // x, y, z in the file's axes, node transforms applied
+    std::vector<uint32_t> indices;  // three per face
+    std::vector<COLORREF> colors;   // one per face
+    uint64_t nNonTriangles = 0;
+    std::string format;
+    char cUp = 0;  // the up axis the file states ('x', 'y', 'z', upper case for the negative axis), 0 when it states none
+    // Where the reader has already turned the file's up axis to y: the axis it turned, for the report.
+    char cTurnedByReader = 0;
+};
+
+// fn(begin, end) over [0, n) in contiguous blocks on up to nThreads threads.
+void ParallelFor(uint64_t n, unsigned nThreads, const std::function<void(uint64_t, uint64_t)>& fn);
+unsigned ModelThreads(unsigned nRequested);
+
+// The colour of a face without vertex or material colour.
+constexpr COLORREF kModelDefaultColor = 0x00C8C8C8;
+
+// Binary little-endian PLY of float x, y, z (and optionally uchar red, green,
+// blue, alpha) vertices and faces of "list uchar int|uint" indices, read on
+// several threads. Returns 1 when read, 0 when the file is not of that layout
+// (another reader should try it) and -1 with *pError set when it is but is
+// damaged.
+int ReadFastPly(const std::string& path, const ModelLoadOptions& options, RawModel* pRaw, std::string* pError);
+
+// Assimp's readers. False with *pError set when the file cannot be read.
+bool ReadWithAssimp(const std::string& path, const ModelLoadOptions& options, RawModel* pRaw, std::string* pError);
+
+}  // namespace refhost

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "animation/TransitionPath.h"
 #include "object/Vantor.h"
 
 HRESULT CVantor::SnapshotCamera(ComPtr<IHostCamera>& pCamera, CameraSnapshot& pSnapshot) {
@@ -39,9 +40,14 @@ HRESULT STDMETHODCALLTYPE CVantor::InterpolateCamera() {
 void CVantor::RunAnimationLoop(IHostCamera* pCamera, IHostCameraState* pFrom, IHostCameraState* pTo, LONG lCloseFlags) {
     ComPtr<IHostView> pView = m_pHostView;
     if (!pCamera || !pView) return;
+    // With avoidance and collision detection on, a path through a surface becomes
+    // an arc around it, or no animation at all.
+    Vec3 vLift;
+    int iPath = kTransitionStraight;
+    if (m_bTransitionAvoidanceEnabled && m_bCollisionDetectionEnabled) iPath = PlanAvoidingTransition(pCamera, pFrom, pTo, &vLift);
     const DWORD dwStart = GetTickCount();
     // Duration in milliseconds.
-    const float fDuration = static_cast<float>(m_fInterpolateCameraTime * 1000.0);
+    const float fDuration = iPath == kTransitionCut ? 0.0f : static_cast<float>(m_fInterpolateCameraTime * 1000.0);
     float t = 0.0f;
     // A duration so short that its ease rate overflows a float is no duration at all.
     if (fDuration > 0.0f && std::isfinite(3.1415927f / fDuration)) {
@@ -52,6 +58,7 @@ void CVantor::RunAnimationLoop(IHostCamera* pCamera, IHostCameraState* pFrom, IH
             // 0.5 (1 - cos(pi e / D)): 0 at the start, 1 at the end, flat at both ends.
             t = static_cast<float>(0.5 * (std::cos(k * e + dPi) + 1.0));
             pCamera->Interpolate(pFrom, pTo, t);
+            if (iPath == kTransitionArc) (void)LiftCamera(pCamera, vLift * TransitionLiftAt(t));
             pView->Redraw(3);
             // Unsigned 32-bit difference: a wrap of the tick counter does no harm.
             e = static_cast<float>(static_cast<DWORD>(GetTickCount() - dwStart));

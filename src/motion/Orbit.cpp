@@ -23,7 +23,9 @@ HRESULT STDMETHODCALLTYPE CVantor::Examine(float fX, float fY, float fZ) {
     // Finite amounts whose product overflows are refused like non-finite ones.
     VANTOR_REQUIRE_FINITE(fDegrees);
     // A horizontal amount turns about the view's y axis, a vertical one about its x axis.
-    return m_pHostCamera->RotateAboutTarget(-fY, -fX, -fZ, fDegrees);
+    const HRESULT hr = m_pHostCamera->RotateAboutTarget(-fY, -fX, -fZ, fDegrees);
+    if (SUCCEEDED(hr)) NotePivotAtTarget();
+    return hr;
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::Pitch(float fX) {

@@ -28,6 +28,7 @@ float Distance(const Vec3& a, const Vec3& b) {
 }  // namespace
 
 HRESULT STDMETHODCALLTYPE CVantor::Level(INT iUpAxis, LONG bUndoPitch, LONG bUndoRoll) {
+    CGestureHistoryScope history(*this);  // one view in the history, when that mode is on
     if (!bUndoPitch && !bUndoRoll) return S_OK;
     if (!IsAxisCode(iUpAxis)) return E_INVALIDARG;
     if (!m_pHostCamera) return E_FAIL;
@@ -96,6 +97,7 @@ HRESULT STDMETHODCALLTYPE CVantor::UndoRoll(INT iUpAxis) {
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::AlignView(INT iAxis) {
+    CGestureHistoryScope history(*this);  // one view in the history, when that mode is on
     if (!IsAxisCode(iAxis)) return E_INVALIDARG;
     if (!m_pHostView) return E_FAIL;
     ComPtr<IHostCamera> pCamera;
@@ -125,6 +127,7 @@ HRESULT STDMETHODCALLTYPE CVantor::AlignView(INT iAxis) {
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::ViewAll() {
+    CGestureHistoryScope history(*this);  // one view in the history, when that mode is on
     if (!m_pHostView) return E_FAIL;
     ComPtr<IHostCamera> pCamera;
     m_pHostView->GetCamera(&pCamera);

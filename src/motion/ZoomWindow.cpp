@@ -10,6 +10,7 @@ HRESULT STDMETHODCALLTYPE CVantor::ZoomWindow(float fTop, float fLeft, float fBo
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::ZoomWindowExt(float fTop, float fLeft, float fBottom, float fRight, INT iAtType) {
+    CGestureHistoryScope history(*this);  // one view in the history, when that mode is on
     VANTOR_REQUIRE_FINITE(fTop, fLeft, fBottom, fRight);
     if (!m_pHostView) return E_INVALIDARG;
     ComPtr<IHostCamera> pCamera;

@@ -32,13 +32,19 @@ void CVantor::FinalRelease() noexcept {
         g_aVantorInstances.Remove(this);
     }
     if (uTimerId != 0) KillTimer(nullptr, uTimerId);
+    // The object is out of the list, so the indicator's timer can be killed unlocked.
+    if (m_pivot.uTimerId != 0) KillTimer(nullptr, m_pivot.uTimerId);
+    m_pivot.uTimerId = 0;
+    StopRecordingAtRelease();
     DeleteCrosshair();
+    DeletePivotIndicator();
     std::free(m_pdFrameSamples);
     m_pdFrameSamples = nullptr;
     m_pHostViewport.Reset();
     m_pHostView.Reset();
     m_pHostCamera.Reset();
     m_pSavedCamera.Reset();
+    m_gestureHistory.pStart.Reset();
 }
 
 HRESULT CVantor::InternalQueryInterface(REFIID riid, void** ppv) noexcept {

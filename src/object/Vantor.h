@@ -9,6 +9,7 @@
 
 #include "geometry/Vec3.h"
 #include "object/VantorArray.h"
+#include "record/Recorder.h"
 #include "vantor/ComPtr.h"
 #include "vantor/vantor.h"
 
@@ -59,6 +60,41 @@ private:
     CameraSnapshot* m_ppData = nullptr;
     LONG m_nCount = 0;
     LONG m_nCapacity = 0;
+};
+
+// Pivot indicator: overlay elements shown at the point a motion turns or zooms
+// about, hidden by a timer a moment after the last such motion.
+struct PivotIndicatorState {
+    BOOL bEnabled = 0;
+    COLORREF dwColor = 0x0000FFFFu;  // yellow
+    float fSize = 16.0f;             // view pixels across
+    CVantorArray<DWORD> aElements;
+    bool bCreated = false;
+    bool bShown = false;
+    UINT_PTR uTimerId = 0;
+    DWORD dwLastMotion = 0;  // GetTickCount of the last motion shown
+};
+
+// A camera pose read from the host, compared bit for bit.
+struct GesturePose {
+    float af[10] = {};  // eye, target, up, field of view or orthographic height
+    bool operator==(const GesturePose& o) const noexcept;
+};
+
+// Gestures folded into the view history: the view before the outermost bracket
+// and what was recorded last, so that a gesture is recorded once and undo
+// returns to where it started.
+struct GestureHistoryState {
+    BOOL bEnabled = 0;
+    int iDepth = 0;  // open brackets (a Seek inside a drag is one gesture)
+    bool bHaveStart = false;
+    GesturePose poseStart;
+    ComPtr<IHostCameraState> pStart;
+    // The last view recorded here, and the history's count and index just after.
+    bool bHaveLast = false;
+    GesturePose poseLast;
+    LONG nCountAfterLast = 0;
+    INT iIndexAfterLast = 0;
 };
 
 class CVantor final : public INavUtils,
@@ -255,6 +291,31 @@ public:
     HRESULT UpdateCrosshair();
     void DeleteCrosshair();
 
+    // ---- pivot indicator, gesture history, transition avoidance, recorder ------
+    // Shows the pivot indicator at a world point (a motion turns or zooms about it);
+    // nothing while the indicator is off.
+    void NotePivot(const Vec3& vPivot) {
+        if (m_pivot.bEnabled) ShowPivotIndicator(vPivot);
+    }
+    // The same at the camera's target (an orbit about it).
+    void NotePivotAtTarget() {
+        if (m_pivot.bEnabled) ShowPivotIndicatorAtTarget();
+    }
+    void ShowPivotIndicator(const Vec3& vPivot);
+    void ShowPivotIndicatorAtTarget();
+    void HidePivotIndicator();
+    void DeletePivotIndicator();
+    void OnPivotTimer();
+    static void CALLBACK PivotTimerProc(HWND hWnd, UINT uMsg, UINT_PTR idEvent, DWORD dwTime);
+    // A gesture's bracket: at the outermost end the view is recorded once if it changed.
+    void GestureHistoryBegin();
+    void GestureHistoryEnd();
+    HRESULT ReadGesturePose(GesturePose* pPose);
+    // The planned path of a transition with avoidance on (see animation/TransitionPath.h).
+    int PlanAvoidingTransition(IHostCamera* pCamera, IHostCameraState* pFrom, IHostCameraState* pTo, Vec3* pvLift);
+    HRESULT LiftCamera(IHostCamera* pCamera, const Vec3& vOffset);
+    void StopRecordingAtRelease();
+
     // ---- state record (declaration order and initial values are part of the design)
     UINT_PTR m_uTimerId = 0;
     CVantorArray<DWORD> m_aCrosshairElements;
@@ -317,6 +378,14 @@ public:
     CSequenceViewArray m_aSequenceViews;
     INT m_iSequenceView = 0;
 
+    // ---- pivot indicator, gesture history, transition avoidance, recorder ------
+    PivotIndicatorState m_pivot;
+    GestureHistoryState m_gestureHistory;
+    BOOL m_bTransitionAvoidanceEnabled = 0;
+    // While a recording runs (created by StartRecording).
+    CInputRecorder* m_pRecorder = nullptr;
+    int m_iRecordDepth = 0;  // input methods running (see CRecordDepth)
+
     // ---- derived values kept between calls (not part of the state record) -----
     // tan of half the perspective field of view last seen by GetScreenExtents,
     // and that field of view: every pan step needs the tangent, and hosts rarely
@@ -352,3 +421,39 @@ extern CVantorArray<CVantor*> g_aVantorInstances;  // live objects, in order of 
 extern std::mutex g_mxVantorInstances;              // guards g_aVantorInstances
 extern std::atomic<float> g_fOrthoRefHeight;        // orthographic reference height
 extern std::atomic<float> g_fZoomWindowHeight;      // view height of the last zoom to window
+
+// Counts the input methods running on the object, so that only the outermost
+// call is recorded: one that another method makes (ZoomWindow's ZoomWindowExt,
+// an animation's setup) is made again by its caller when the log is replayed.
+class CRecordDepth {
+public:
+    explicit CRecordDepth(int& iDepth) noexcept : m_iDepth(iDepth) { ++m_iDepth; }
+    ~CRecordDepth() { --m_iDepth; }
+    CRecordDepth(const CRecordDepth&) = delete;
+    CRecordDepth& operator=(const CRecordDepth&) = delete;
+
+private:
+    int& m_iDepth;
+};
+
+// The recorder's hook, first in every input method: VANTOR_RECORD(kRec_IVantor_Zoom, fZoom)
+// (the method's id from record/RecordLog.h, then its arguments; pointers in the
+// wrappers of record/Recorder.h: RecOut, RecVec, ...).
+#define VANTOR_RECORD(...)                                      \
+    const CRecordDepth vantorRecordDepth_(m_iRecordDepth);      \
+    if (m_pRecorder && m_iRecordDepth == 1) m_pRecorder->Record(__VA_ARGS__)
+// A tick of one of the object's timers, outside any input method.
+#define VANTOR_RECORD_TIMER() \
+    if (m_pRecorder && m_iRecordDepth == 0) m_pRecorder->Record(kRec_Vantor_Timer)
+
+// One gesture for the view history for the length of a method (Seek, ViewAll, ...).
+class CGestureHistoryScope {
+public:
+    explicit CGestureHistoryScope(CVantor& v) : m_v(v) { m_v.GestureHistoryBegin(); }
+    ~CGestureHistoryScope() { m_v.GestureHistoryEnd(); }
+    CGestureHistoryScope(const CGestureHistoryScope&) = delete;
+    CGestureHistoryScope& operator=(const CGestureHistoryScope&) = delete;
+
+private:
+    CVantor& m_v;
+};

@@ -23,17 +23,4 @@ HRESULT CVantor::StopMotion() { return E_NOTIMPL; }
 HRESULT CVantor::SetHomeView() { return E_NOTIMPL; }
 HRESULT CVantor::ResetHomeView() { return E_NOTIMPL; }
 HRESULT CVantor::GoHome() { return E_NOTIMPL; }
-HRESULT CVantor::SetPivotIndicatorEnabled(LONG /*bEnabled*/) { return E_NOTIMPL; }
-HRESULT CVantor::GetPivotIndicatorEnabled(LONG* /*pEnabled*/) { return E_NOTIMPL; }
-HRESULT CVantor::SetPivotIndicatorColor(DWORD /*dwColorRef*/) { return E_NOTIMPL; }
-HRESULT CVantor::GetPivotIndicatorColor(DWORD* /*pColorRef*/) { return E_NOTIMPL; }
-HRESULT CVantor::SetPivotIndicatorSize(float /*fPixels*/) { return E_NOTIMPL; }
-HRESULT CVantor::GetPivotIndicatorSize(float* /*pPixels*/) { return E_NOTIMPL; }
-HRESULT CVantor::GetBookmark(LONG /*cchBuffer*/, char* /*pszBookmark*/, LONG* /*pcchRequired*/) { return E_NOTIMPL; }
-HRESULT CVantor::GoToBookmark(const char* /*pszBookmark*/, LONG /*bAnimate*/) { return E_NOTIMPL; }
-HRESULT CVantor::SetGestureHistoryEnabled(LONG /*bEnabled*/) { return E_NOTIMPL; }
-HRESULT CVantor::GetGestureHistoryEnabled(LONG* /*pEnabled*/) { return E_NOTIMPL; }
-HRESULT CVantor::SetTransitionAvoidanceEnabled(LONG /*bEnabled*/) { return E_NOTIMPL; }
-HRESULT CVantor::GetTransitionAvoidanceEnabled(LONG* /*pEnabled*/) { return E_NOTIMPL; }
-HRESULT CVantor::StartRecording(const char* /*pszPath*/) { return E_NOTIMPL; }
-HRESULT CVantor::StopRecording() { return E_NOTIMPL; }
+

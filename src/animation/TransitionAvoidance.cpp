@@ -1,0 +1,87 @@
+// Transitions that keep out of geometry: before an animated transition runs, its
+// straight eye path is sampled through the host's blend and tested with picks
+// along each step (the camera aimed from one sample at the next); the plan of
+// animation/TransitionPath.h then says straight, an arc, or a cut.
+#include "animation/TransitionPath.h"
+#include "object/Vantor.h"
+
+namespace {
+
+struct RayContext {
+    IHostView* pView;
+    IHostCameraFrame* pFrame;
+    POINT ptCentre;
+};
+
+// Blocked when a surface lies between a and b (the eye aimed from a at b).
+bool SegmentBlocked(void* p, const Vec3& a, const Vec3& b) {
+    const RayContext& c = *static_cast<const RayContext*>(p);
+    const double dLength = std::sqrt((b - a).SquaredLength());
+    if (!(dLength > 0.0)) return false;
+    if (FAILED(c.pFrame->SetEye(a.x, a.y, a.z)) || FAILED(c.pFrame->SetTarget(b.x, b.y, b.z))) return true;
+    Vec3 vHit, vNormal;
+    if (FAILED(c.pView->Pick(&c.ptCentre, vHit.Data(), vNormal.Data()))) return false;
+    return (vHit - a).SquaredLength() <= dLength * dLength;
+}
+
+// The world axis closest to the up vector (as GetCurrentUpAxis).
+Vec3 DominantAxis(const Vec3& u) {
+    int i = std::fabs(u.x) < std::fabs(u.y) ? 1 : 0;
+    if (std::fabs(u.Data()[i]) < std::fabs(u.z)) i = 2;
+    Vec3 v;
+    v.Data()[i] = u.Data()[i] >= 0.0f ? 1.0f : -1.0f;
+    return v;
+}
+
+}  // namespace
+
+HRESULT STDMETHODCALLTYPE CVantor::SetTransitionAvoidanceEnabled(LONG bEnabled) {
+    VANTOR_RECORD(kRec_IVantor4_SetTransitionAvoidanceEnabled, bEnabled);
+    m_bTransitionAvoidanceEnabled = bEnabled ? 1 : 0;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CVantor::GetTransitionAvoidanceEnabled(LONG* pEnabled) {
+    if (!pEnabled) return E_POINTER;
+    *pEnabled = m_bTransitionAvoidanceEnabled;
+    return S_OK;
+}
+
+int CVantor::PlanAvoidingTransition(IHostCamera* pCamera, IHostCameraState* pFrom, IHostCameraState* pTo, Vec3* pvLift) {
+    ComPtr<IHostCameraFrame> pFrame;
+    pCamera->GetFrame(&pFrame);
+    if (!pFrame || !m_pHostView) return kTransitionStraight;
+    Vec3 aEyes[kTransitionSamples];
+    Vec3 vUp;
+    bool bRead = true;
+    for (int i = 0; i < kTransitionSamples && bRead; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(kTransitionSamples - 1);
+        bRead = SUCCEEDED(pCamera->Interpolate(pFrom, pTo, t)) && SUCCEEDED(pFrame->GetEye(aEyes[i].Data())) &&
+                (i > 0 || SUCCEEDED(pFrame->GetUp(vUp.Data())));
+    }
+    TransitionPlan plan;
+    if (bRead) {
+        LONG lWidth = m_iViewWidth, lHeight = m_iViewHeight;
+        if (m_pHostViewport) (void)m_pHostViewport->GetWindowSize(&lWidth, &lHeight);
+        RayContext c = {m_pHostView.Get(), pFrame.Get(), {lWidth / 2, lHeight / 2}};
+        plan = PlanTransition(aEyes, DominantAxis(vUp), &SegmentBlocked, &c);
+    }
+    // The start pose as it was before the samples and the picks moved the camera.
+    (void)pCamera->Interpolate(pFrom, pTo, 0.0f);
+    *pvLift = plan.vLift;
+    return plan.iKind;
+}
+
+HRESULT CVantor::LiftCamera(IHostCamera* pCamera, const Vec3& vOffset) {
+    if (vOffset == Vec3()) return S_OK;
+    ComPtr<IHostCameraFrame> pFrame;
+    pCamera->GetFrame(&pFrame);
+    if (!pFrame) return E_FAIL;
+    float m[16];
+    VANTOR_RETURN_IF_FAILED(pFrame->GetMatrix(m));
+    // World offset into view space: the view axes are the matrix's columns.
+    float v[3];
+    for (int k = 0; k < 3; ++k) v[k] = ToFloat(static_cast<double>(vOffset.x) * m[k] + static_cast<double>(vOffset.y) * m[4 + k] +
+                                               static_cast<double>(vOffset.z) * m[8 + k]);
+    return pCamera->Translate(v[0], v[1], v[2]);
+}

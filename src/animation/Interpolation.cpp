@@ -19,12 +19,14 @@ HRESULT CVantor::SnapshotCamera(ComPtr<IHostCamera>& pCamera, CameraSnapshot& pS
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::InterpolateCameraSetup() {
+    VANTOR_RECORD(kRec_IVantor_InterpolateCameraSetup);
     if (!m_bInterpolateCameraEnabled) return S_OK;
     ComPtr<IHostCamera> pCamera;
     return SnapshotCamera(pCamera, m_pSavedCamera);
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::InterpolateCamera() {
+    VANTOR_RECORD(kRec_IVantor_InterpolateCamera);
     if (!m_bInterpolateCameraEnabled) return S_OK;
     ComPtr<IHostCamera> pCamera;
     CameraSnapshot pEnd;

@@ -31,6 +31,7 @@ HRESULT StepSequenceView(CVantor& v, LONG lStep) {
 }  // namespace
 
 HRESULT STDMETHODCALLTYPE CVantor::SetSequenceView() {
+    VANTOR_RECORD(kRec_IVantor3_SetSequenceView);
     if (!m_pHostView) return E_FAIL;
     ComPtr<IHostCameraState> pState;
     m_pHostView->GetCameraState(&pState);
@@ -63,9 +64,15 @@ HRESULT STDMETHODCALLTYPE CVantor::SequenceView(INT* seqView) {
     return S_FALSE;
 }
 
-HRESULT STDMETHODCALLTYPE CVantor::PreviousView() { return StepSequenceView(*this, -1); }
+HRESULT STDMETHODCALLTYPE CVantor::PreviousView() {
+    VANTOR_RECORD(kRec_IVantor3_PreviousView);
+    return StepSequenceView(*this, -1);
+}
 
-HRESULT STDMETHODCALLTYPE CVantor::NextView() { return StepSequenceView(*this, +1); }
+HRESULT STDMETHODCALLTYPE CVantor::NextView() {
+    VANTOR_RECORD(kRec_IVantor3_NextView);
+    return StepSequenceView(*this, +1);
+}
 
 HRESULT CVantor::ApplyView(IHostCameraState* pView) {
     if (!pView) return E_POINTER;

@@ -43,6 +43,7 @@ HRESULT GetOverlay(const ComPtr<IHostView>& pView, ComPtr<IHostOverlay>& pOverla
 }  // namespace
 
 HRESULT STDMETHODCALLTYPE CVantor::SetCrosshairsEnabled(LONG bEnabled) {
+    VANTOR_RECORD(kRec_IVantor_SetCrosshairsEnabled, bEnabled);
     const BOOL bWasEnabled = m_bCrosshairsEnabled;
     m_bCrosshairsEnabled = bEnabled;
     if (bEnabled && !m_bCrosshairCreated) {
@@ -132,18 +133,21 @@ HRESULT CVantor::UpdateCrosshair() {
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::SetCrosshairColor(DWORD dwColorRef) {
+    VANTOR_RECORD(kRec_IVantor_SetCrosshairColor, dwColorRef);
     m_dwCrosshairColor = dwColorRef;
     if (m_bCrosshairCreated) (void)UpdateCrosshair();
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::SetCrosshairLineWidth(INT iLineWidth) {
+    VANTOR_RECORD(kRec_IVantor_SetCrosshairLineWidth, iLineWidth);
     m_iCrosshairLineWidth = iLineWidth;
     if (m_bCrosshairCreated) (void)UpdateCrosshair();
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::SetCrosshairPos(LONG x, LONG y) {
+    VANTOR_RECORD(kRec_IVantor_SetCrosshairPos, x, y);
     m_iCrosshairPosX = x;
     m_iCrosshairPosY = y;
     if (m_pHostViewport) {

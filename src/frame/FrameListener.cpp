@@ -93,6 +93,7 @@ HRESULT CVantor::UnregisterFrameListener() {
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::Draw(LONG bFinal, LONG bImmediate, LONG bNotifyDMSinks) {
+    VANTOR_RECORD(kRec_IVantor_Draw, bFinal, bImmediate, bNotifyDMSinks);
     if (!m_pHostView) return E_FAIL;
     // Bit 0: interim frame; bit 1: draw at once.
     LONG lFlags = bFinal ? 0 : 1;
@@ -103,6 +104,7 @@ HRESULT STDMETHODCALLTYPE CVantor::Draw(LONG bFinal, LONG bImmediate, LONG bNoti
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::MotionStarting() {
+    VANTOR_RECORD(kRec_IVantor_MotionStarting);
     m_bZoomResync = 1;
     return S_OK;
 }

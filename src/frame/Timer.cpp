@@ -18,6 +18,7 @@ float SaturateToFloat(double d) {
 }  // namespace
 
 HRESULT STDMETHODCALLTYPE CVantor::RegisterInterestInTimer(INavTimerSink* pINavTimerSink) {
+    VANTOR_RECORD(kRec_INavUtils_RegisterInterestInTimer, RecSink{pINavTimerSink});
     if (!pINavTimerSink) return E_INVALIDARG;
     // Clients are held without references: each unregisters before it goes away.
     VANTOR_RETURN_IF_FAILED(m_aTimerSinks.Add(pINavTimerSink));
@@ -37,6 +38,7 @@ HRESULT STDMETHODCALLTYPE CVantor::RegisterInterestInTimer(INavTimerSink* pINavT
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::UnregisterInterestInTimer(INavTimerSink* pINavTimerSink) {
+    VANTOR_RECORD(kRec_INavUtils_UnregisterInterestInTimer, RecSink{pINavTimerSink});
     if (!pINavTimerSink) return E_INVALIDARG;
     m_aTimerSinks.Remove(pINavTimerSink);
     if (m_aTimerSinks.GetCount() == 0 && m_uTimerId != 0) {
@@ -76,6 +78,7 @@ void CALLBACK CVantor::NavTimerProc(HWND, UINT, UINT_PTR idEvent, DWORD) {
 }
 
 void CVantor::OnNavTimer() {
+    VANTOR_RECORD_TIMER();
     const double dMean = GetAverageFrameTime();
     double dRate = dMean < kMinMeanFrameTime ? kDefaultFramerate : 1.0 / dMean;
     // Frames reported as absurdly long (or a mean that overflows) must not give

@@ -31,6 +31,7 @@ HRESULT STDMETHODCALLTYPE CVantor::Pick3DPoint(LONG x, LONG y, float* pWorldPoin
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::RayIntersect(LONG x, LONG y, float* pRay, float* pWorldPoint, float* pNormal, float* pDist) {
+    VANTOR_RECORD(kRec_INavUtils_RayIntersect, x, y, RecVec{pRay}, RecOut{pWorldPoint}, RecOut{pNormal}, RecOut{pDist});
     if (!pRay || !pWorldPoint || !pNormal || !pDist || !m_pHostView) return E_FAIL;
     ComPtr<IHostCamera> pCamera;
     m_pHostView->GetCamera(&pCamera);

@@ -14,6 +14,7 @@ constexpr float kPitchTwistAccel = 0.01f;
 }  // namespace
 
 HRESULT STDMETHODCALLTYPE CVantor::Examine(float fX, float fY, float fZ) {
+    VANTOR_RECORD(kRec_IVantor_Examine, fX, fY, fZ);
     if (!m_pHostCamera) return E_FAIL;
     VANTOR_REQUIRE_FINITE(fX, fY, fZ);
     float fLength = static_cast<float>(std::sqrt(Vec3(fX, fY, fZ).SquaredLength()));
@@ -29,6 +30,7 @@ HRESULT STDMETHODCALLTYPE CVantor::Examine(float fX, float fY, float fZ) {
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::Pitch(float fX) {
+    VANTOR_RECORD(kRec_IVantor_Pitch, fX);
     if (!m_pHostCamera) return E_FAIL;
     VANTOR_REQUIRE_FINITE(fX);
     float fDegrees = std::fabs(fX);
@@ -41,6 +43,7 @@ HRESULT STDMETHODCALLTYPE CVantor::Pitch(float fX) {
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::Twist(float fZAngle) {
+    VANTOR_RECORD(kRec_IVantor_Twist, fZAngle);
     if (!m_pHostCamera) return E_FAIL;
     VANTOR_REQUIRE_FINITE(fZAngle);
     // Already an angle in degrees: no fixed gain.
@@ -52,6 +55,7 @@ HRESULT STDMETHODCALLTYPE CVantor::Twist(float fZAngle) {
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::RotateViewpoint(float fX, float fY, float fZ) {
+    VANTOR_RECORD(kRec_IVantor_RotateViewpoint, fX, fY, fZ);
     if (!m_pHostCamera) return E_FAIL;
     VANTOR_REQUIRE_FINITE(fX, fY, fZ);
     // (-view width, view height, eye-to-target distance) turn view fractions into world lengths.

@@ -3,6 +3,7 @@
 #include "object/Vantor.h"
 
 HRESULT STDMETHODCALLTYPE CVantor::GetAutoOrbitPoint(float* pV) {
+    VANTOR_RECORD(kRec_IVantor_GetAutoOrbitPoint, RecOut{pV});
     LONG lWidth = 200, lHeight = 200;
     if (m_pHostViewport) (void)m_pHostViewport->GetWindowSize(&lWidth, &lHeight);
     Vec3 vPoint;
@@ -42,6 +43,7 @@ float CVantor::GetOrbitPointDeviation(IHostCameraFrame* pFrame) {
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::SelectOrbitPoint(LONG x, LONG y, float* pV) {
+    VANTOR_RECORD(kRec_IVantor_SelectOrbitPoint, x, y, RecOut{pV});
     Vec3 vPoint;
     VANTOR_RETURN_IF_FAILED(Pick3DPoint(x, y, vPoint.Data()));
     ComPtr<IHostCameraFrame> pFrame;
@@ -63,6 +65,7 @@ HRESULT STDMETHODCALLTYPE CVantor::SelectOrbitPoint(LONG x, LONG y, float* pV) {
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::SetRotatePoint(LONG bUseAutoRotatePoint) {
+    VANTOR_RECORD(kRec_IVantor_SetRotatePoint, bUseAutoRotatePoint);
     if (!m_pHostCamera) return E_FAIL;
     ComPtr<IHostCameraFrame> pFrame;
     const HRESULT hr = m_pHostCamera->GetFrame(&pFrame);
@@ -80,6 +83,7 @@ HRESULT STDMETHODCALLTYPE CVantor::SetRotatePoint(LONG bUseAutoRotatePoint) {
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::SetInitialRotatePoint() {
+    VANTOR_RECORD(kRec_IVantor_SetInitialRotatePoint);
     if (!m_pHostCamera) return E_FAIL;
     ComPtr<IHostCameraFrame> pFrame;
     const HRESULT hr = m_pHostCamera->GetFrame(&pFrame);

@@ -18,6 +18,7 @@ float Narrow(double d) {
 }  // namespace
 
 HRESULT STDMETHODCALLTYPE CVantor::Pan(float fX, float fY) {
+    VANTOR_RECORD(kRec_IVantor_Pan, fX, fY);
     if (!m_pHostCamera) return E_FAIL;
     VANTOR_REQUIRE_FINITE(fX, fY);
     // The width comes negated, so the scene follows the pointer.
@@ -40,6 +41,7 @@ HRESULT STDMETHODCALLTYPE CVantor::Pan(float fX, float fY) {
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::Slide(float fX, float fY) {
+    VANTOR_RECORD(kRec_IVantor3_Slide, fX, fY);
     if (!m_pHostCamera || !m_pHostViewport) return E_FAIL;
     VANTOR_REQUIRE_FINITE(fX, fY);
     // The last frame's duration, seconds; no motion when the host cannot tell it.

@@ -16,6 +16,7 @@ void CVantor::DrawZoomAreaRect(HWND hWnd, LONG iTop, LONG iLeft, LONG iBottom, L
 
 HRESULT STDMETHODCALLTYPE CVantor::ZoomArea(HWND hWnd, LONG iOrigX, LONG iOrigY, LONG iPrevX, LONG iPrevY, LONG iNewX,
                                             LONG iNewY) {
+    VANTOR_RECORD(kRec_IVantor_ZoomArea, RecWindow{hWnd}, iOrigX, iOrigY, iPrevX, iPrevY, iNewX, iNewY);
     if (!hWnd) return E_FAIL;
     if (iNewX == iPrevX && iNewY == iPrevY) return S_OK;
     // Remove the previous rectangle (empty at the first call of a drag).
@@ -32,6 +33,7 @@ HRESULT STDMETHODCALLTYPE CVantor::ZoomArea(HWND hWnd, LONG iOrigX, LONG iOrigY,
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::ZoomAreaErase(HWND hWnd, LONG iOrigX, LONG iOrigY, LONG iPrevX, LONG iPrevY) {
+    VANTOR_RECORD(kRec_IVantor_ZoomAreaErase, RecWindow{hWnd}, iOrigX, iOrigY, iPrevX, iPrevY);
     // Cleared first: even a refused call stops the per-frame redraw.
     m_bZoomAreaShown = 0;
     if (!hWnd) return E_FAIL;

@@ -3,6 +3,7 @@
 #include "object/Vantor.h"
 
 HRESULT STDMETHODCALLTYPE CVantor::Seek(LONG x, LONG y, float fZoomPercent, LONG bAlignNormal, float* pWorldPoint) {
+    VANTOR_RECORD(kRec_IVantor_Seek, x, y, fZoomPercent, bAlignNormal, RecOut{pWorldPoint});
     CGestureHistoryScope history(*this);  // one view in the history, when that mode is on
     VANTOR_REQUIRE_FINITE(fZoomPercent);
     if (!m_pHostView) return E_FAIL;

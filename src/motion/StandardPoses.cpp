@@ -28,6 +28,7 @@ float Distance(const Vec3& a, const Vec3& b) {
 }  // namespace
 
 HRESULT STDMETHODCALLTYPE CVantor::Level(INT iUpAxis, LONG bUndoPitch, LONG bUndoRoll) {
+    VANTOR_RECORD(kRec_IVantor_Level, iUpAxis, bUndoPitch, bUndoRoll);
     CGestureHistoryScope history(*this);  // one view in the history, when that mode is on
     if (!bUndoPitch && !bUndoRoll) return S_OK;
     if (!IsAxisCode(iUpAxis)) return E_INVALIDARG;
@@ -83,6 +84,7 @@ HRESULT STDMETHODCALLTYPE CVantor::Level(INT iUpAxis, LONG bUndoPitch, LONG bUnd
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::UndoRoll(INT iUpAxis) {
+    VANTOR_RECORD(kRec_IVantor_UndoRoll, iUpAxis);
     if (!IsAxisCode(iUpAxis)) return E_INVALIDARG;
     if (!m_pHostCamera) return E_FAIL;
     ComPtr<IHostCameraFrame> pFrame;
@@ -97,6 +99,7 @@ HRESULT STDMETHODCALLTYPE CVantor::UndoRoll(INT iUpAxis) {
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::AlignView(INT iAxis) {
+    VANTOR_RECORD(kRec_IVantor_AlignView, iAxis);
     CGestureHistoryScope history(*this);  // one view in the history, when that mode is on
     if (!IsAxisCode(iAxis)) return E_INVALIDARG;
     if (!m_pHostView) return E_FAIL;
@@ -127,6 +130,7 @@ HRESULT STDMETHODCALLTYPE CVantor::AlignView(INT iAxis) {
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::ViewAll() {
+    VANTOR_RECORD(kRec_IVantor_ViewAll);
     CGestureHistoryScope history(*this);  // one view in the history, when that mode is on
     if (!m_pHostView) return E_FAIL;
     ComPtr<IHostCamera> pCamera;

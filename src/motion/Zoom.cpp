@@ -30,6 +30,7 @@ float ReadDistance(IHostCamera* pCamera) {
 }  // namespace
 
 HRESULT STDMETHODCALLTYPE CVantor::Zoom(float fZoom) {
+    VANTOR_RECORD(kRec_IVantor_Zoom, fZoom);
     if (!m_pHostCamera) return E_FAIL;
     VANTOR_REQUIRE_FINITE(fZoom);
 

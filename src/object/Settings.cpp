@@ -12,12 +12,14 @@ HRESULT GetField(const F& field, T* p, HRESULT hrNull) {
 }  // namespace
 
 HRESULT STDMETHODCALLTYPE CVantor::SetAccelEnabled(LONG bEnabled) {
+    VANTOR_RECORD(kRec_IVantor_SetAccelEnabled, bEnabled);
     m_bAccelEnabled = bEnabled;
     return S_OK;
 }
 HRESULT STDMETHODCALLTYPE CVantor::GetAccelEnabled(LONG* pEnabled) { return GetField(m_bAccelEnabled, pEnabled, E_INVALIDARG); }
 
 HRESULT STDMETHODCALLTYPE CVantor::SetAccelMultiplier(float fMult) {
+    VANTOR_RECORD(kRec_IVantor_SetAccelMultiplier, fMult);
     VANTOR_REQUIRE_FINITE(fMult);
     m_fAccelMultiplier = fMult;
     return S_OK;
@@ -25,12 +27,14 @@ HRESULT STDMETHODCALLTYPE CVantor::SetAccelMultiplier(float fMult) {
 HRESULT STDMETHODCALLTYPE CVantor::GetAccelMultiplier(float* pMult) { return GetField(m_fAccelMultiplier, pMult, E_INVALIDARG); }
 
 HRESULT STDMETHODCALLTYPE CVantor::SetNavYawEnabled(LONG bEnabled) {
+    VANTOR_RECORD(kRec_IVantor_SetNavYawEnabled, bEnabled);
     m_bNavYawEnabled = bEnabled;
     return S_OK;
 }
 HRESULT STDMETHODCALLTYPE CVantor::GetNavYawEnabled(LONG* pEnabled) { return GetField(m_bNavYawEnabled, pEnabled, E_INVALIDARG); }
 
 HRESULT STDMETHODCALLTYPE CVantor::SetCollisionMinDistance(float fMinDist) {
+    VANTOR_RECORD(kRec_IVantor_SetCollisionMinDistance, fMinDist);
     VANTOR_REQUIRE_FINITE(fMinDist);
     m_fCollisionMinDistance = fMinDist;
     return S_OK;
@@ -40,6 +44,7 @@ HRESULT STDMETHODCALLTYPE CVantor::GetCollisionMinDistance(float* pMinDist) {
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::SetCollisionCheckBackwardsEnabled(LONG bEnabled) {
+    VANTOR_RECORD(kRec_IVantor_SetCollisionCheckBackwardsEnabled, bEnabled);
     m_bCollisionCheckBackwards = bEnabled;
     return S_OK;
 }
@@ -48,6 +53,7 @@ HRESULT STDMETHODCALLTYPE CVantor::GetCollisionCheckBackwardsEnabled(LONG* pEnab
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::SetCollisionDetectionEnabled(LONG bEnabled) {
+    VANTOR_RECORD(kRec_IVantor_SetCollisionDetectionEnabled, bEnabled);
     m_bCollisionDetectionEnabled = bEnabled;
     return S_OK;
 }
@@ -59,6 +65,7 @@ HRESULT STDMETHODCALLTYPE CVantor::GetCollisionDetectionEnabled(LONG* pEnabled) 
 static constexpr float kMaxInterpolateCameraTime = 2147483.0f;
 
 HRESULT STDMETHODCALLTYPE CVantor::SetInterpolateCameraTime(float fTime) {
+    VANTOR_RECORD(kRec_IVantor_SetInterpolateCameraTime, fTime);
     VANTOR_REQUIRE_FINITE(fTime);
     if (fTime < 0.0f) return E_INVALIDARG;
     // The transition measures its elapsed time with the 32-bit millisecond tick
@@ -72,6 +79,7 @@ HRESULT STDMETHODCALLTYPE CVantor::GetInterpolateCameraTime(float* pTime) {
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::SetInterpolateCameraEnabled(LONG bEnabled) {
+    VANTOR_RECORD(kRec_IVantor_SetInterpolateCameraEnabled, bEnabled);
     m_bInterpolateCameraEnabled = bEnabled;
     return S_OK;
 }
@@ -80,6 +88,7 @@ HRESULT STDMETHODCALLTYPE CVantor::GetInterpolateCameraEnabled(LONG* pEnabled) {
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::SetSeekOrbitPointEnabled(LONG bEnabled) {
+    VANTOR_RECORD(kRec_IVantor_SetSeekOrbitPointEnabled, bEnabled);
     m_bSeekOrbitPointEnabled = bEnabled;
     return S_OK;
 }
@@ -88,6 +97,7 @@ HRESULT STDMETHODCALLTYPE CVantor::GetSeekOrbitPointEnabled(LONG* pEnabled) {
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::SetCenterRotatePointEnabled(LONG bEnabled) {
+    VANTOR_RECORD(kRec_IVantor_SetCenterRotatePointEnabled, bEnabled);
     m_bCenterRotatePointEnabled = bEnabled;
     return S_OK;
 }
@@ -102,6 +112,7 @@ HRESULT STDMETHODCALLTYPE CVantor::GetCrosshairLineWidth(INT* pLineWidth) {
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::ForceFramerateSampleEnabled(LONG bEnabled) {
+    VANTOR_RECORD(kRec_IVantor_ForceFramerateSampleEnabled, bEnabled);
     m_bForceFramerateSample = bEnabled;
     return S_OK;
 }
@@ -110,6 +121,7 @@ HRESULT STDMETHODCALLTYPE CVantor::ForceFramerateSampleEnabled(LONG bEnabled) {
 static constexpr INT kMaxFramerateSampleSize = 32767;
 
 HRESULT STDMETHODCALLTYPE CVantor::SetFramerateSampleSize(INT iSampleSize) {
+    VANTOR_RECORD(kRec_IVantor_SetFramerateSampleSize, iSampleSize);
     if (iSampleSize < 1 || iSampleSize > kMaxFramerateSampleSize) return E_FAIL;
     m_iFramerateSampleSize = iSampleSize;
     m_sFrameSampleIndex = -1;
@@ -120,6 +132,7 @@ HRESULT STDMETHODCALLTYPE CVantor::GetFramerateSampleSize(INT* pSampleSize) {
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::SetTranslationPercentage(float percent) {
+    VANTOR_RECORD(kRec_IVantor2_SetTranslationPercentage, percent);
     VANTOR_REQUIRE_FINITE(percent);
     if (!(percent > 0.0f)) return E_INVALIDARG;
     m_fTranslationScale = percent * 0.01f;
@@ -132,6 +145,7 @@ HRESULT STDMETHODCALLTYPE CVantor::GetTranslationPercentage(float* pPercent) {
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::SetRotationPercentage(float percent) {
+    VANTOR_RECORD(kRec_IVantor2_SetRotationPercentage, percent);
     VANTOR_REQUIRE_FINITE(percent);
     if (!(percent > 0.0f)) return E_INVALIDARG;
     m_fRotationScale = percent * 0.01f;
@@ -144,6 +158,7 @@ HRESULT STDMETHODCALLTYPE CVantor::GetRotationPercentage(float* pPercent) {
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::SetEnableTransformationLimit(LONG bEnable) {
+    VANTOR_RECORD(kRec_IVantor2_SetEnableTransformationLimit, bEnable);
     m_bTransformationLimit = bEnable;
     return S_OK;
 }
@@ -153,21 +168,27 @@ HRESULT STDMETHODCALLTYPE CVantor::GetEnableTransformationLimit(LONG* pEnabled) 
 
 // ---- INavTerrain ----------------------------------------------------------------
 HRESULT STDMETHODCALLTYPE CVantor::SetAboveHeight(float fHeight) {
+    VANTOR_RECORD(kRec_INavTerrain_SetAboveHeight, fHeight);
     VANTOR_REQUIRE_FINITE(fHeight);
     m_fAboveHeight = fHeight;
     return S_OK;
 }
 HRESULT STDMETHODCALLTYPE CVantor::GetAboveHeight(float* pHeight) { return GetField(m_fAboveHeight, pHeight, E_FAIL); }
 HRESULT STDMETHODCALLTYPE CVantor::SetFollowNormalEnabled(LONG bEnabled) {
+    VANTOR_RECORD(kRec_INavTerrain_SetFollowNormalEnabled, bEnabled);
     m_bFollowNormalEnabled = bEnabled;
     return S_OK;
 }
 HRESULT STDMETHODCALLTYPE CVantor::GetFollowNormalEnabled(LONG* pEnabled) { return GetField(m_bFollowNormalEnabled, pEnabled, E_FAIL); }
 
 // ---- INavCollision --------------------------------------------------------------
-HRESULT STDMETHODCALLTYPE CVantor::SetMinimumDistance(float fMinDist) { return SetCollisionMinDistance(fMinDist); }
+HRESULT STDMETHODCALLTYPE CVantor::SetMinimumDistance(float fMinDist) {
+    VANTOR_RECORD(kRec_INavCollision_SetMinimumDistance, fMinDist);
+    return SetCollisionMinDistance(fMinDist);
+}
 HRESULT STDMETHODCALLTYPE CVantor::GetMinimumDistance(float* pMinDistance) { return GetField(m_fCollisionMinDistance, pMinDistance, E_FAIL); }
 HRESULT STDMETHODCALLTYPE CVantor::SetDirection(INT iDir) {
+    VANTOR_RECORD(kRec_INavCollision_SetDirection, iDir);
     m_iCollisionDirection = iDir;
     return S_OK;
 }

@@ -91,6 +91,7 @@ ULONG STDMETHODCALLTYPE CVantor::CInnerUnknown::Release() { return Owner()->Inte
 // ---- host binding -------------------------------------------------------------
 
 HRESULT STDMETHODCALLTYPE CVantor::SetView3DObjectInterface(IUnknown* pIView3DObjects) {
+    VANTOR_RECORD(kRec_IVantor_SetView3DObjectInterface, RecView{pIView3DObjects});
     if (!pIView3DObjects) return E_INVALIDARG;
     // The frame listener follows the binding: the old view's list would otherwise
     // keep this object alive and the later removal would go to the wrong view.

@@ -12,6 +12,7 @@ const float kBackwardRay[3] = {0.02f, -0.02f, 0.98f};
 }  // namespace
 
 HRESULT STDMETHODCALLTYPE CVantor::Update(LONG x, LONG y, LONG* pCollision, float* pDistance) {
+    VANTOR_RECORD(kRec_INavCollision_Update, x, y, RecOut{pCollision}, RecOut{pDistance});
     if (!pCollision || !pDistance || !m_pHostView) return E_FAIL;
 
     float ray[3];

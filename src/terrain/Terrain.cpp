@@ -11,6 +11,7 @@ const float kDownRay[3] = {0.02f, -0.98f, 0.02f};
 }  // namespace
 
 HRESULT STDMETHODCALLTYPE CVantor::Update(LONG x, LONG y, float* pHeightAdjust) {
+    VANTOR_RECORD(kRec_INavTerrain_Update, x, y, RecOut{pHeightAdjust});
     if (!pHeightAdjust || !m_pHostView) return E_FAIL;
 
     float ray[3] = {kDownRay[0], kDownRay[1], kDownRay[2]};

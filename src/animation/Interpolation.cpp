@@ -42,6 +42,7 @@ HRESULT STDMETHODCALLTYPE CVantor::InterpolateCamera() {
 void CVantor::RunAnimationLoop(IHostCamera* pCamera, IHostCameraState* pFrom, IHostCameraState* pTo, LONG lCloseFlags) {
     ComPtr<IHostView> pView = m_pHostView;
     if (!pCamera || !pView) return;
+    StopGestureMotion();
     // With avoidance and collision detection on, a path through a surface becomes
     // an arc around it, or no animation at all.
     Vec3 vLift;

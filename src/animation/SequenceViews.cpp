@@ -8,6 +8,7 @@ namespace {
 
 // PreviousView (lStep -1) and NextView (lStep +1).
 HRESULT StepSequenceView(CVantor& v, LONG lStep) {
+    v.StopGestureMotion();
     if (!v.m_pHostView) return E_FAIL;
     // The camera is only required, not used.
     ComPtr<IHostCamera> pCamera;

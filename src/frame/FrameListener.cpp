@@ -105,6 +105,7 @@ HRESULT STDMETHODCALLTYPE CVantor::Draw(LONG bFinal, LONG bImmediate, LONG bNoti
 
 HRESULT STDMETHODCALLTYPE CVantor::MotionStarting() {
     VANTOR_RECORD(kRec_IVantor_MotionStarting);
+    StopGestureMotion();
     m_bZoomResync = 1;
     return S_OK;
 }

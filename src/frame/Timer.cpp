@@ -22,7 +22,8 @@ HRESULT STDMETHODCALLTYPE CVantor::RegisterInterestInTimer(INavTimerSink* pINavT
     if (!pINavTimerSink) return E_INVALIDARG;
     // Clients are held without references: each unregisters before it goes away.
     VANTOR_RETURN_IF_FAILED(m_aTimerSinks.Add(pINavTimerSink));
-    if (m_aTimerSinks.GetCount() == 1) {
+    // The timer may already run for the gestures' own motion.
+    if (m_aTimerSinks.GetCount() == 1 && m_uTimerId == 0) {
         // A failed SetTimer gives 0: no ticks arrive and nothing is reported.
         UINT_PTR uId = SetTimer(nullptr, 0, kNavTimerPeriodMs, NavTimerProc);
         // Other threads' ticks read the identifiers while walking the instance list.
@@ -41,20 +42,32 @@ HRESULT STDMETHODCALLTYPE CVantor::UnregisterInterestInTimer(INavTimerSink* pINa
     VANTOR_RECORD(kRec_INavUtils_UnregisterInterestInTimer, RecSink{pINavTimerSink});
     if (!pINavTimerSink) return E_INVALIDARG;
     m_aTimerSinks.Remove(pINavTimerSink);
-    if (m_aTimerSinks.GetCount() == 0 && m_uTimerId != 0) {
-        UINT_PTR uId = m_uTimerId;
-        {
-            std::lock_guard<std::mutex> lock(g_mxVantorInstances);
-            m_uTimerId = 0;
-        }
-        KillTimer(nullptr, uId);
-    }
+    StopMotionTimerIfIdle();
     // Sampling pauses until the next registration, even while other clients remain.
     if (m_bFrameListenerRegistered) {
         (void)UnregisterFrameListener();
         m_bFrameListenerRegistered = false;
     }
     return S_OK;
+}
+
+// The gestures' motion (inertia, auto-rotate) runs on the same timer.
+void CVantor::StartMotionTimer() {
+    if (m_uTimerId != 0) return;
+    UINT_PTR uId = SetTimer(nullptr, 0, kNavTimerPeriodMs, NavTimerProc);
+    std::lock_guard<std::mutex> lock(g_mxVantorInstances);
+    m_uTimerId = uId;
+}
+
+// The timer stops once neither a client nor a gesture's motion needs it.
+void CVantor::StopMotionTimerIfIdle() {
+    if (m_aTimerSinks.GetCount() != 0 || m_gesture.Moving() || m_uTimerId == 0) return;
+    UINT_PTR uId = m_uTimerId;
+    {
+        std::lock_guard<std::mutex> lock(g_mxVantorInstances);
+        m_uTimerId = 0;
+    }
+    KillTimer(nullptr, uId);
 }
 
 void CALLBACK CVantor::NavTimerProc(HWND, UINT, UINT_PTR idEvent, DWORD) {
@@ -92,4 +105,5 @@ void CVantor::OnNavTimer() {
     // client is called in this tick and a removal shifts the next one into
     // the current slot, which this tick then skips.
     for (LONG i = 0; i < m_aTimerSinks.GetCount(); ++i) (void)m_aTimerSinks[i]->NavTimer(static_cast<float>(dRate));
+    OnGestureTick();
 }

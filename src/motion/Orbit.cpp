@@ -15,6 +15,7 @@ constexpr float kPitchTwistAccel = 0.01f;
 
 HRESULT STDMETHODCALLTYPE CVantor::Examine(float fX, float fY, float fZ) {
     VANTOR_RECORD(kRec_IVantor_Examine, fX, fY, fZ);
+    StopGestureMotion();
     if (!m_pHostCamera) return E_FAIL;
     VANTOR_REQUIRE_FINITE(fX, fY, fZ);
     float fLength = static_cast<float>(std::sqrt(Vec3(fX, fY, fZ).SquaredLength()));
@@ -23,6 +24,11 @@ HRESULT STDMETHODCALLTYPE CVantor::Examine(float fX, float fY, float fZ) {
     const float fDegrees = fLength * kDegreesPerUnit;
     // Finite amounts whose product overflows are refused like non-finite ones.
     VANTOR_REQUIRE_FINITE(fDegrees);
+    // Inside a drag: the rotation vector (the axis scaled to the angle) for inertia.
+    if (m_gesture.bGestureOpen && fLength > 0.0f) {
+        const double k = fDegrees / std::sqrt(Vec3(fX, fY, fZ).SquaredLength());
+        RecordGestureMotion(inertia::Kind::Trackball, -fY * k, -fX * k, -fZ * k);
+    }
     // A horizontal amount turns about the view's y axis, a vertical one about its x axis.
     const HRESULT hr = m_pHostCamera->RotateAboutTarget(-fY, -fX, -fZ, fDegrees);
     if (SUCCEEDED(hr)) NotePivotAtTarget();
@@ -31,6 +37,7 @@ HRESULT STDMETHODCALLTYPE CVantor::Examine(float fX, float fY, float fZ) {
 
 HRESULT STDMETHODCALLTYPE CVantor::Pitch(float fX) {
     VANTOR_RECORD(kRec_IVantor_Pitch, fX);
+    StopGestureMotion();
     if (!m_pHostCamera) return E_FAIL;
     VANTOR_REQUIRE_FINITE(fX);
     float fDegrees = std::fabs(fX);
@@ -44,6 +51,7 @@ HRESULT STDMETHODCALLTYPE CVantor::Pitch(float fX) {
 
 HRESULT STDMETHODCALLTYPE CVantor::Twist(float fZAngle) {
     VANTOR_RECORD(kRec_IVantor_Twist, fZAngle);
+    StopGestureMotion();
     if (!m_pHostCamera) return E_FAIL;
     VANTOR_REQUIRE_FINITE(fZAngle);
     // Already an angle in degrees: no fixed gain.
@@ -56,6 +64,7 @@ HRESULT STDMETHODCALLTYPE CVantor::Twist(float fZAngle) {
 
 HRESULT STDMETHODCALLTYPE CVantor::RotateViewpoint(float fX, float fY, float fZ) {
     VANTOR_RECORD(kRec_IVantor_RotateViewpoint, fX, fY, fZ);
+    StopGestureMotion();
     if (!m_pHostCamera) return E_FAIL;
     VANTOR_REQUIRE_FINITE(fX, fY, fZ);
     // (-view width, view height, eye-to-target distance) turn view fractions into world lengths.

@@ -44,6 +44,7 @@ float CVantor::GetOrbitPointDeviation(IHostCameraFrame* pFrame) {
 
 HRESULT STDMETHODCALLTYPE CVantor::SelectOrbitPoint(LONG x, LONG y, float* pV) {
     VANTOR_RECORD(kRec_IVantor_SelectOrbitPoint, x, y, RecOut{pV});
+    StopGestureMotion();
     Vec3 vPoint;
     VANTOR_RETURN_IF_FAILED(Pick3DPoint(x, y, vPoint.Data()));
     ComPtr<IHostCameraFrame> pFrame;
@@ -66,6 +67,7 @@ HRESULT STDMETHODCALLTYPE CVantor::SelectOrbitPoint(LONG x, LONG y, float* pV) {
 
 HRESULT STDMETHODCALLTYPE CVantor::SetRotatePoint(LONG bUseAutoRotatePoint) {
     VANTOR_RECORD(kRec_IVantor_SetRotatePoint, bUseAutoRotatePoint);
+    StopGestureMotion();
     if (!m_pHostCamera) return E_FAIL;
     ComPtr<IHostCameraFrame> pFrame;
     const HRESULT hr = m_pHostCamera->GetFrame(&pFrame);

@@ -19,6 +19,7 @@ float Narrow(double d) {
 
 HRESULT STDMETHODCALLTYPE CVantor::Pan(float fX, float fY) {
     VANTOR_RECORD(kRec_IVantor_Pan, fX, fY);
+    StopGestureMotion();
     if (!m_pHostCamera) return E_FAIL;
     VANTOR_REQUIRE_FINITE(fX, fY);
     // The width comes negated, so the scene follows the pointer.
@@ -37,11 +38,13 @@ HRESULT STDMETHODCALLTYPE CVantor::Pan(float fX, float fY) {
     }
     // Finite amounts whose product overflows are refused like non-finite ones.
     VANTOR_REQUIRE_FINITE(dx, dy);
+    RecordGestureMotion(inertia::Kind::Pan, dx, dy, 0.0);
     return m_pHostCamera->Translate(dx, dy, 0.0f);
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::Slide(float fX, float fY) {
     VANTOR_RECORD(kRec_IVantor3_Slide, fX, fY);
+    StopGestureMotion();
     if (!m_pHostCamera || !m_pHostViewport) return E_FAIL;
     VANTOR_REQUIRE_FINITE(fX, fY);
     // The last frame's duration, seconds; no motion when the host cannot tell it.

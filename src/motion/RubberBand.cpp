@@ -17,6 +17,7 @@ void CVantor::DrawZoomAreaRect(HWND hWnd, LONG iTop, LONG iLeft, LONG iBottom, L
 HRESULT STDMETHODCALLTYPE CVantor::ZoomArea(HWND hWnd, LONG iOrigX, LONG iOrigY, LONG iPrevX, LONG iPrevY, LONG iNewX,
                                             LONG iNewY) {
     VANTOR_RECORD(kRec_IVantor_ZoomArea, RecWindow{hWnd}, iOrigX, iOrigY, iPrevX, iPrevY, iNewX, iNewY);
+    StopGestureMotion();
     if (!hWnd) return E_FAIL;
     if (iNewX == iPrevX && iNewY == iPrevY) return S_OK;
     // Remove the previous rectangle (empty at the first call of a drag).

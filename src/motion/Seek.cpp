@@ -7,6 +7,7 @@ HRESULT STDMETHODCALLTYPE CVantor::Seek(LONG x, LONG y, float fZoomPercent, LONG
     CGestureHistoryScope history(*this);  // one view in the history, when that mode is on
     VANTOR_REQUIRE_FINITE(fZoomPercent);
     if (!m_pHostView) return E_FAIL;
+    StopGestureMotion();
 
     Vec3 vPoint, vNormal;
     const POINT ptPixel = {x, y};

@@ -29,6 +29,7 @@ float Distance(const Vec3& a, const Vec3& b) {
 
 HRESULT STDMETHODCALLTYPE CVantor::Level(INT iUpAxis, LONG bUndoPitch, LONG bUndoRoll) {
     VANTOR_RECORD(kRec_IVantor_Level, iUpAxis, bUndoPitch, bUndoRoll);
+    StopGestureMotion();
     CGestureHistoryScope history(*this);  // one view in the history, when that mode is on
     if (!bUndoPitch && !bUndoRoll) return S_OK;
     if (!IsAxisCode(iUpAxis)) return E_INVALIDARG;
@@ -85,6 +86,7 @@ HRESULT STDMETHODCALLTYPE CVantor::Level(INT iUpAxis, LONG bUndoPitch, LONG bUnd
 
 HRESULT STDMETHODCALLTYPE CVantor::UndoRoll(INT iUpAxis) {
     VANTOR_RECORD(kRec_IVantor_UndoRoll, iUpAxis);
+    StopGestureMotion();
     if (!IsAxisCode(iUpAxis)) return E_INVALIDARG;
     if (!m_pHostCamera) return E_FAIL;
     ComPtr<IHostCameraFrame> pFrame;
@@ -100,6 +102,7 @@ HRESULT STDMETHODCALLTYPE CVantor::UndoRoll(INT iUpAxis) {
 
 HRESULT STDMETHODCALLTYPE CVantor::AlignView(INT iAxis) {
     VANTOR_RECORD(kRec_IVantor_AlignView, iAxis);
+    StopGestureMotion();
     CGestureHistoryScope history(*this);  // one view in the history, when that mode is on
     if (!IsAxisCode(iAxis)) return E_INVALIDARG;
     if (!m_pHostView) return E_FAIL;
@@ -131,6 +134,7 @@ HRESULT STDMETHODCALLTYPE CVantor::AlignView(INT iAxis) {
 
 HRESULT STDMETHODCALLTYPE CVantor::ViewAll() {
     VANTOR_RECORD(kRec_IVantor_ViewAll);
+    StopGestureMotion();
     CGestureHistoryScope history(*this);  // one view in the history, when that mode is on
     if (!m_pHostView) return E_FAIL;
     ComPtr<IHostCamera> pCamera;

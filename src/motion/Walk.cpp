@@ -56,6 +56,7 @@ void ApplyWalkStep(CVantor& v, float fDistance, float fStep) {
 
 HRESULT STDMETHODCALLTYPE CVantor::Navigate(float fZoom, float fYaw) {
     VANTOR_RECORD(kRec_IVantor_Navigate, fZoom, fYaw);
+    StopGestureMotion();
     VANTOR_REQUIRE_FINITE(fZoom, fYaw);
     if (!m_pHostCamera) return E_FAIL;
     float fDistance = 0.0f;
@@ -84,6 +85,7 @@ HRESULT STDMETHODCALLTYPE CVantor::Navigate(float fZoom, float fYaw) {
 
 HRESULT STDMETHODCALLTYPE CVantor::Explore(float fZoom, float fYaw) {
     VANTOR_RECORD(kRec_IVantor3_Explore, fZoom, fYaw);
+    StopGestureMotion();
     VANTOR_REQUIRE_FINITE(fZoom, fYaw);
     if (!m_pHostCamera) return E_FAIL;
     float fDistance = 0.0f;
@@ -126,6 +128,7 @@ HRESULT STDMETHODCALLTYPE CVantor::Explore(float fZoom, float fYaw) {
 
 HRESULT STDMETHODCALLTYPE CVantor::Fly(float fZTrans, float fYaw, float fPitch, float fRoll) {
     VANTOR_RECORD(kRec_IVantor_Fly, fZTrans, fYaw, fPitch, fRoll);
+    StopGestureMotion();
     VANTOR_REQUIRE_FINITE(fZTrans, fYaw, fPitch, fRoll);
     if (!m_pHostCamera) return E_FAIL;
     // The turn is worked out first, so that an overflowing one refuses the whole flight.

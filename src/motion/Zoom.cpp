@@ -31,6 +31,7 @@ float ReadDistance(IHostCamera* pCamera) {
 
 HRESULT STDMETHODCALLTYPE CVantor::Zoom(float fZoom) {
     VANTOR_RECORD(kRec_IVantor_Zoom, fZoom);
+    StopGestureMotion();
     if (!m_pHostCamera) return E_FAIL;
     VANTOR_REQUIRE_FINITE(fZoom);
 

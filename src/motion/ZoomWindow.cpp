@@ -6,12 +6,14 @@
 
 HRESULT STDMETHODCALLTYPE CVantor::ZoomWindow(float fTop, float fLeft, float fBottom, float fRight) {
     VANTOR_RECORD(kRec_IVantor_ZoomWindow, fTop, fLeft, fBottom, fRight);
+    StopGestureMotion();
     // Type 4: the host chooses the zoom point from the rectangle.
     return ZoomWindowExt(fTop, fLeft, fBottom, fRight, 4);
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::ZoomWindowExt(float fTop, float fLeft, float fBottom, float fRight, INT iAtType) {
     VANTOR_RECORD(kRec_IVantor_ZoomWindowExt, fTop, fLeft, fBottom, fRight, iAtType);
+    StopGestureMotion();
     CGestureHistoryScope history(*this);  // one view in the history, when that mode is on
     VANTOR_REQUIRE_FINITE(fTop, fLeft, fBottom, fRight);
     if (!m_pHostView) return E_INVALIDARG;

@@ -56,6 +56,7 @@ HRESULT CVantor::InternalQueryInterface(REFIID riid, void** ppv) noexcept {
         .Entry<IVantor>(static_cast<IVantor2*>(this))
         .Entry(static_cast<IVantor2*>(this))
         .Entry(static_cast<IVantor3*>(this))
+        .Entry(static_cast<IVantor4*>(this))
         .Entry(static_cast<INavUtils*>(this))
         .Entry(static_cast<INavTerrain*>(this))
         .Entry(static_cast<INavCollision*>(this))
@@ -93,6 +94,7 @@ ULONG STDMETHODCALLTYPE CVantor::CInnerUnknown::Release() { return Owner()->Inte
 HRESULT STDMETHODCALLTYPE CVantor::SetView3DObjectInterface(IUnknown* pIView3DObjects) {
     VANTOR_RECORD(kRec_IVantor_SetView3DObjectInterface, RecView{pIView3DObjects});
     if (!pIView3DObjects) return E_INVALIDARG;
+    OnBindingChanged();
     // The frame listener follows the binding: the old view's list would otherwise
     // keep this object alive and the later removal would go to the wrong view.
     const bool bListening = m_bFrameListenerRegistered;

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "geometry/Vec3.h"
+#include "motion/GestureState.h"
 #include "object/VantorArray.h"
 #include "record/Recorder.h"
 #include "vantor/ComPtr.h"
@@ -287,6 +288,20 @@ public:
     HRESULT UnregisterFrameListener();
     void OnNavTimer();
     static void CALLBACK NavTimerProc(HWND hWnd, UINT uMsg, UINT_PTR idEvent, DWORD dwTime);
+    // Gestures: the turntable step (degrees of yaw about the up axis and of
+    // elevation), the timer-driven motions and the drag's samples.
+    HRESULT TurntableStep(double dYaw, double dPitch);
+    // Stops inertia and auto-rotate: any other input, Seek, a transition, a binding change.
+    void StopGestureMotion();
+    void RecordGestureMotion(inertia::Kind kind, double a0, double a1, double a2) {
+        if (m_gesture.bGestureOpen) RecordDragSample(kind, a0, a1, a2);
+    }
+    void RecordDragSample(inertia::Kind kind, double a0, double a1, double a2);
+    void OnBindingChanged();
+    HRESULT ReadPose(Vec3* pPose);
+    void StartMotionTimer();
+    void StopMotionTimerIfIdle();
+    void OnGestureTick();
     HRESULT CreateCrosshair();
     HRESULT UpdateCrosshair();
     void DeleteCrosshair();
@@ -385,6 +400,10 @@ public:
     // While a recording runs (created by StartRecording).
     CInputRecorder* m_pRecorder = nullptr;
     int m_iRecordDepth = 0;  // input methods running (see CRecordDepth)
+
+    // ---- viewer gestures and the home view ---------------------------------------
+    GestureState m_gesture;
+    CameraSnapshot m_pHomeView;
 
     // ---- derived values kept between calls (not part of the state record) -----
     // tan of half the perspective field of view last seen by GetScreenExtents,

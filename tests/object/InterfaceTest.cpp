@@ -12,7 +12,8 @@ struct Itf {
     const IID* iid;
 };
 const Itf kAnswered[] = {{"IUnknown", &IID_IUnknown},         {"IVantor", &IID_IVantor},         {"IVantor2", &IID_IVantor2},
-                         {"IVantor3", &IID_IVantor3},         {"INavUtils", &IID_INavUtils},     {"INavTerrain", &IID_INavTerrain},
+                         {"IVantor3", &IID_IVantor3},         {"IVantor4", &IID_IVantor4},       {"INavUtils", &IID_INavUtils},
+                         {"INavTerrain", &IID_INavTerrain},
                          {"INavCollision", &IID_INavCollision}, {"IHostFrameListener", &IID_IHostFrameListener}};
 const Itf kRefused[] = {{"IClientRenderSink", &IID_IClientRenderSink}, {"INavTimerSink", &IID_INavTimerSink},
                         {"IClassFactory", &IID_IClassFactory},         {"IHostView", &IID_IHostView},

@@ -26,6 +26,16 @@ TEST_F(Com, CreatesByClsidAndByProgId) {
     }
     ComPtr<IVantor3> v3 = CreateByClsid<IVantor3>();
     EXPECT_TRUE(v3);
+    // The gestures' interface works through the system's COM: a setting round trip,
+    // a refusal before any host call, and a motion without a bound view.
+    ComPtr<IVantor4> v4 = CreateByClsid<IVantor4>();
+    ASSERT_TRUE(v4);
+    INT iStyle = -1;
+    EXPECT_EQ(S_OK, v4->SetOrbitStyle(1));
+    EXPECT_EQ(S_OK, v4->GetOrbitStyle(&iStyle));
+    EXPECT_EQ(1, iStyle);
+    EXPECT_EQ(E_INVALIDARG, v4->Dolly(0.0f));
+    EXPECT_EQ(E_FAIL, v4->Dolly(1.25f));
 }
 
 TEST_F(Com, InterfaceMapAndIdentity) {
@@ -40,6 +50,7 @@ TEST_F(Com, InterfaceMapAndIdentity) {
         {"IVantor", &IID_IVantor, true},
         {"IVantor2", &IID_IVantor2, true},
         {"IVantor3", &IID_IVantor3, true},
+        {"IVantor4", &IID_IVantor4, true},
         {"INavUtils", &IID_INavUtils, true},
         {"INavTerrain", &IID_INavTerrain, true},
         {"INavCollision", &IID_INavCollision, true},

@@ -1,0 +1,31 @@
+// The home view: a stored view to go back to, or, while none is stored, the
+// pose that frames the whole scene.
+#include "object/Vantor.h"
+
+HRESULT STDMETHODCALLTYPE CVantor::SetHomeView() {
+    if (!m_pHostView) return E_FAIL;
+    ComPtr<IHostCameraState> pState;
+    m_pHostView->GetCameraState(&pState);
+    if (!pState) return E_FAIL;
+    CameraSnapshot pHome;
+    pState->Clone(&pHome);
+    if (!pHome) return E_FAIL;
+    m_pHomeView = std::move(pHome);
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CVantor::ResetHomeView() {
+    m_pHomeView.Reset();
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CVantor::GoHome() {
+    StopGestureMotion();
+    if (!m_pHostView) return E_FAIL;
+    if (!m_pHomeView) return ViewAll();
+    // Held for the call: a host drawing a transition frame may reset the home view.
+    const CameraSnapshot pHome = m_pHomeView;
+    if (!m_bInterpolateCameraEnabled) return ApplyView(pHome.Get());
+    VANTOR_RETURN_IF_FAILED(InterpolateCameraSetup());
+    return AnimateToView(pHome.Get());
+}

@@ -1,0 +1,51 @@
+// State of the viewer gestures: orbit style and limits, the factor zooms'
+// lengths, the drag bracket, inertia and auto-rotate. Changed only by the
+// gesture code (src/motion/Gesture*.cpp).
+#pragma once
+
+#include "geometry/Vec3.h"
+#include "motion/Inertia.h"
+#include "motion/ZoomToPixel.h"
+#include "vantor/com.h"
+
+struct GestureState {
+    // Orbit styles of IVantor4::Orbit.
+    static constexpr INT kTrackball = 0;
+    static constexpr INT kTurntable = 1;
+    // Default elevation limits, degrees: a degree short of the poles, where the
+    // view direction would meet the up axis and the azimuth be lost.
+    static constexpr float kDefaultMaxElevation = 89.0f;
+    static constexpr float kDefaultHalfLife = 0.25f;  // seconds
+
+    INT iOrbitStyle = kTrackball;
+    float fMinElevation = -kDefaultMaxElevation;
+    float fMaxElevation = kDefaultMaxElevation;
+    INT iOrbitUpAxis = -1;  // -1: the host's current up axis
+
+    // The automatic up axis is taken from the camera once and kept while the
+    // camera's up vector is still the one the turntable set: far above the
+    // horizon the camera's up leans toward a horizontal axis, which must not
+    // become the axis of the next turn.
+    INT iLatchedUpAxis = -1;
+    Vec3 vLastUpSet;
+
+    zoomstep::CDollyLength dollyDistance;
+    zoomstep::CDollyLength dollyHeight;
+
+    bool bGestureOpen = false;
+    inertia::CDragVelocity drag;
+
+    BOOL bInertiaEnabled = 0;
+    float fInertiaHalfLife = kDefaultHalfLife;
+    inertia::CInertia inertia;
+
+    float fAutoRotateSpeed = 0.0f;  // degrees per second
+    bool bAutoRotating = false;
+
+    // Timer-driven motion: the clock at the last step, and the camera pose the
+    // last step left (eye, target, up), to notice any other change of the camera.
+    DWORD dwLastStep = 0;
+    Vec3 avPose[3];
+
+    bool Moving() const { return inertia.Active() || bAutoRotating; }
+};

@@ -1,0 +1,229 @@
+// The gestures of modern viewers: zoom toward the point under the cursor, the
+// wheel's dolly by a constant factor, and the turntable orbit that keeps the
+// world's up axis up and stops short of the poles.
+#include "motion/Turntable.h"
+#include "motion/ZoomToPixel.h"
+#include "object/Vantor.h"
+
+namespace {
+
+// Fixed gain and acceleration factor of the orbit, those of Examine.
+constexpr double kDegreesPerUnit = 200.0;
+constexpr double kOrbitAccel = 0.04;
+// Window size assumed without a viewport (pixels), as the other pixel methods do.
+constexpr LONG kDefaultWindowSize = 200;
+// Vertical field of view assumed when the host gives none (degrees).
+constexpr float kDefaultFieldOfView = 30.0f;
+// Two up vectors closer than this per component are the same.
+constexpr float kSameUp = 1e-4f;
+
+bool IsUpAxisCode(INT i) { return i >= 0 && i <= 5; }
+
+// The transformation limit scales a factor zoom in proportion, so that in
+// and out stay symmetric: the factor raised to the translation scale.
+double ScaledFactor(const CVantor& v, float fFactor) {
+    double d = fFactor;
+    if (v.m_bTransformationLimit) d = std::pow(d, static_cast<double>(v.m_fTranslationScale));
+    return d;
+}
+
+turntable::DVec D(const Vec3& v) { return turntable::DVec::From(v); }
+
+}  // namespace
+
+HRESULT STDMETHODCALLTYPE CVantor::ZoomToPixel(LONG x, LONG y, float fFactor) {
+    VANTOR_REQUIRE_FINITE(fFactor);
+    if (!(fFactor > 0.0f)) return E_INVALIDARG;
+    if (!m_pHostView || !m_pHostCamera) return E_FAIL;
+    StopGestureMotion();
+
+    ComPtr<IHostCameraFrame> pFrame;
+    VANTOR_RETURN_IF_FAILED(m_pHostCamera->GetFrame(&pFrame));
+    if (!pFrame) return E_FAIL;
+    // Without eye and target the point could not be kept under the pixel: move nothing.
+    Vec3 vEye, vTarget;
+    VANTOR_RETURN_IF_FAILED(pFrame->GetEye(vEye.Data()));
+    VANTOR_RETURN_IF_FAILED(pFrame->GetTarget(vTarget.Data()));
+    const double dTarget = std::sqrt((vTarget - vEye).SquaredLength());
+
+    ComPtr<IHostCameraState> pState;
+    m_pHostCamera->GetState(&pState);
+    ComPtr<IHostOrthoCamera> pOrtho;
+    ComPtr<IHostPerspectiveCamera> pPerspective;
+    if (pState && FAILED(pState.As(pOrtho))) (void)pState.As(pPerspective);
+    const bool bOrtho = static_cast<bool>(pOrtho);
+
+    // The view height at the target's depth.
+    float fHeight = 0.0f;
+    if (bOrtho) {
+        VANTOR_RETURN_IF_FAILED(pOrtho->GetHeight(&fHeight));
+    } else {
+        float fFieldOfView = kDefaultFieldOfView;
+        float f = 0.0f;
+        if (pPerspective && SUCCEEDED(pPerspective->GetFieldOfView(&f))) fFieldOfView = f;
+        fHeight = ToFloat(2.0 * dTarget * std::tan(0.5 * fFieldOfView * turntable::kRadiansPerDegree));
+    }
+
+    // The point's offset from the target in view space (x right, y up, z back).
+    double ox = 0.0, oy = 0.0, oz = 0.0, dPoint = 0.0;
+    const POINT pt = {x, y};
+    Vec3 vPoint, vNormal;
+    if (SUCCEEDED(m_pHostView->Pick(&pt, vPoint.Data(), vNormal.Data()))) {
+        float m[16];
+        VANTOR_RETURN_IF_FAILED(pFrame->GetMatrix(m));
+        const turntable::DVec d = D(vPoint) - D(vTarget);
+        ox = d.x * m[0] + d.y * m[4] + d.z * m[8];
+        oy = d.x * m[1] + d.y * m[5] + d.z * m[9];
+        oz = d.x * m[2] + d.y * m[6] + d.z * m[10];
+        dPoint = std::sqrt((vPoint - vEye).SquaredLength());
+    } else {
+        // Nothing hit: the point of the pixel's ray at the target's depth.
+        LONG lWidth = kDefaultWindowSize, lHeight = kDefaultWindowSize;
+        if (m_pHostViewport) (void)m_pHostViewport->GetWindowSize(&lWidth, &lHeight);
+        float fAspect = 1.0f;
+        float f = 0.0f;
+        if (SUCCEEDED(pFrame->GetAspect(&f))) fAspect = f;
+        double sx = 0.0, sy = 0.0;
+        zoomstep::PixelToView(x, y, lWidth, lHeight, &sx, &sy);
+        ox = sx * 0.5 * fHeight * fAspect;
+        oy = sy * 0.5 * fHeight;
+        dPoint = std::sqrt(dTarget * dTarget + ox * ox + oy * oy);
+    }
+
+    const double dWanted = ScaledFactor(*this, fFactor);
+    const double dFactor = bOrtho ? fHeight / zoomstep::LimitedQuotient(fHeight, dWanted) : zoomstep::LimitedFactor(dWanted, dTarget, dPoint);
+    VANTOR_REQUIRE_FINITE(static_cast<float>(dFactor));
+    if (!(dFactor > 0.0)) return S_OK;
+    const Vec3 vMove = zoomstep::ZoomTranslation(ox, oy, oz, dFactor, bOrtho);
+    const float fNew = ToFloat((bOrtho ? fHeight : dTarget) / dFactor);
+    VANTOR_REQUIRE_FINITE(vMove.x, vMove.y, vMove.z, fNew);
+
+    VANTOR_RETURN_IF_FAILED(m_pHostCamera->Translate(vMove.x, vMove.y, vMove.z));
+    const HRESULT hr = bOrtho ? pOrtho->SetHeight(fNew) : m_pHostCamera->SetDistance(fNew);
+    // The next Zoom starts from the distance it finds, not from its old reference.
+    (void)MotionStarting();
+    return FAILED(hr) ? hr : S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CVantor::Dolly(float fFactor) {
+    VANTOR_REQUIRE_FINITE(fFactor);
+    if (!(fFactor > 0.0f)) return E_INVALIDARG;
+    if (!m_pHostCamera) return E_FAIL;
+    StopGestureMotion();
+
+    ComPtr<IHostCameraState> pState;
+    m_pHostCamera->GetState(&pState);
+    ComPtr<IHostOrthoCamera> pOrtho;
+    if (pState) (void)pState.As(pOrtho);
+    const double dExponent = m_bTransformationLimit ? static_cast<double>(m_fTranslationScale) : 1.0;
+
+    HRESULT hr;
+    if (pOrtho) {
+        float fHeight = 0.0f;
+        VANTOR_RETURN_IF_FAILED(pOrtho->GetHeight(&fHeight));
+        const double d = m_gesture.dollyHeight.Step(fHeight, fFactor, dExponent);
+        VANTOR_REQUIRE_FINITE(ToFloat(d));
+        hr = pOrtho->SetHeight(ToFloat(d));
+        if (SUCCEEDED(hr)) m_gesture.dollyHeight.Commit(d);
+    } else {
+        float fDistance = 0.0f;
+        VANTOR_RETURN_IF_FAILED(m_pHostCamera->GetDistance(&fDistance));
+        const double d = m_gesture.dollyDistance.Step(fDistance, fFactor, dExponent);
+        VANTOR_REQUIRE_FINITE(ToFloat(d));
+        hr = m_pHostCamera->SetDistance(ToFloat(d));
+        if (SUCCEEDED(hr)) m_gesture.dollyDistance.Commit(d);
+    }
+    (void)MotionStarting();
+    return FAILED(hr) ? hr : S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CVantor::SetOrbitStyle(INT iStyle) {
+    if (iStyle != GestureState::kTrackball && iStyle != GestureState::kTurntable) return E_INVALIDARG;
+    m_gesture.iOrbitStyle = iStyle;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CVantor::GetOrbitStyle(INT* pStyle) {
+    if (!pStyle) return E_POINTER;
+    *pStyle = m_gesture.iOrbitStyle;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CVantor::SetElevationLimits(float fMinDegrees, float fMaxDegrees) {
+    VANTOR_REQUIRE_FINITE(fMinDegrees, fMaxDegrees);
+    if (!(-90.0f < fMinDegrees && fMinDegrees <= fMaxDegrees && fMaxDegrees < 90.0f)) return E_INVALIDARG;
+    m_gesture.fMinElevation = fMinDegrees;
+    m_gesture.fMaxElevation = fMaxDegrees;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CVantor::GetElevationLimits(float* pMinDegrees, float* pMaxDegrees) {
+    if (!pMinDegrees || !pMaxDegrees) return E_POINTER;
+    *pMinDegrees = m_gesture.fMinElevation;
+    *pMaxDegrees = m_gesture.fMaxElevation;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CVantor::SetOrbitUpAxis(INT iUpAxis) {
+    if (iUpAxis != -1 && !IsUpAxisCode(iUpAxis)) return E_INVALIDARG;
+    m_gesture.iOrbitUpAxis = iUpAxis;
+    m_gesture.iLatchedUpAxis = -1;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CVantor::GetOrbitUpAxis(INT* pUpAxis) {
+    if (!pUpAxis) return E_POINTER;
+    *pUpAxis = m_gesture.iOrbitUpAxis;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CVantor::Orbit(float fX, float fY) {
+    VANTOR_REQUIRE_FINITE(fX, fY);
+    if (!m_pHostCamera) return E_FAIL;
+    if (!m_gesture.bGestureOpen) StopGestureMotion();
+    if (m_gesture.iOrbitStyle == GestureState::kTrackball) return Examine(fX, fY, 0.0f);
+
+    // The factor steps of Examine: acceleration, transformation limit, fixed gain.
+    double k = 1.0;
+    if (m_bAccelEnabled) k *= static_cast<double>(m_fAccelScale) * kOrbitAccel;
+    if (m_bTransformationLimit) k *= static_cast<double>(m_fRotationScale);
+    k *= kDegreesPerUnit;
+    // A horizontal drag to the right turns the eye to the left, as Examine's does.
+    const double dYaw = -static_cast<double>(fX) * k;
+    const double dPitch = static_cast<double>(fY) * k;
+    VANTOR_REQUIRE_FINITE(ToFloat(dYaw), ToFloat(dPitch));
+    const HRESULT hr = TurntableStep(dYaw, dPitch);
+    if (SUCCEEDED(hr)) RecordGestureMotion(inertia::Kind::Turntable, dYaw, dPitch, 0.0);
+    return hr;
+}
+
+HRESULT CVantor::TurntableStep(double dYaw, double dPitch) {
+    if (!m_pHostCamera) return E_FAIL;
+    ComPtr<IHostCameraFrame> pFrame;
+    VANTOR_RETURN_IF_FAILED(m_pHostCamera->GetFrame(&pFrame));
+    if (!pFrame) return E_FAIL;
+    Vec3 vEye, vTarget, vUp;
+    VANTOR_RETURN_IF_FAILED(pFrame->GetEye(vEye.Data()));
+    VANTOR_RETURN_IF_FAILED(pFrame->GetTarget(vTarget.Data()));
+    VANTOR_RETURN_IF_FAILED(pFrame->GetUp(vUp.Data()));
+
+    INT iAxis = m_gesture.iOrbitUpAxis;
+    if (iAxis < 0) {
+        const Vec3 d = vUp - m_gesture.vLastUpSet;
+        const bool bOwnUp = std::fabs(d.x) <= kSameUp && std::fabs(d.y) <= kSameUp && std::fabs(d.z) <= kSameUp;
+        iAxis = (m_gesture.iLatchedUpAxis >= 0 && bOwnUp) ? m_gesture.iLatchedUpAxis : turntable::DominantAxisCode(vUp);
+    }
+    const turntable::Pose p = turntable::Step(D(vEye), D(vTarget), D(vUp), turntable::AxisVector(iAxis), dYaw, dPitch,
+                                              m_gesture.fMinElevation, m_gesture.fMaxElevation);
+    const Vec3 vNewEye = p.eye.ToVec3();
+    const Vec3 vNewUp = p.up.ToVec3();
+    // A camera so far out that the new eye overflows is left alone.
+    VANTOR_REQUIRE_FINITE(vNewEye.x, vNewEye.y, vNewEye.z);
+    VANTOR_RETURN_IF_FAILED(pFrame->SetEye(vNewEye.x, vNewEye.y, vNewEye.z));
+    VANTOR_RETURN_IF_FAILED(pFrame->SetUp(vNewUp.x, vNewUp.y, vNewUp.z));
+    if (m_gesture.iOrbitUpAxis < 0) {
+        m_gesture.iLatchedUpAxis = iAxis;
+        m_gesture.vLastUpSet = vNewUp;
+    }
+    return S_OK;
+}

@@ -1,0 +1,35 @@
+// Scene pieces for the OpenSceneGraph host: triangle meshes as OSG geometry,
+// and the conversion of a reference-host scene (the demo's built-in scene).
+#pragma once
+
+#include <osg/Geode>
+#include <osg/ref_ptr>
+
+#include <cstdint>
+#include <vector>
+
+#include "reference/Scene.h"
+#include "vantor/com.h"
+
+namespace osghost {
+
+// How a mesh is shaded: lit by the view's headlight with face normals, or its
+// flat colours exactly (for tests that classify read-back pixels by colour).
+enum class Shading { Lit, Flat };
+
+// A geode of one geometry: nVertices points (x, y, z), three indices per
+// triangle and one COLORREF per triangle (or a single colour when pColors has
+// one entry). Triangles do not share vertices, so each keeps its own colour
+// and normal. A KdTree is built for fast picking when bKdTree is set.
+osg::ref_ptr<osg::Geode> MakeMesh(const float* pVertices, uint32_t nVertices, const uint32_t* pIndices, uint32_t nIndices,
+                                  const std::vector<COLORREF>& colors, Shading shading, bool bKdTree = true);
+
+// An axis-aligned box, 12 triangles facing outward.
+osg::ref_ptr<osg::Geode> MakeBox(const float* pMin, const float* pMax, COLORREF color, Shading shading);
+
+// Every triangle of a reference-host scene with its colour (by triangle index;
+// white where colors is short).
+osg::ref_ptr<osg::Geode> MakeFromScene(const refhost::CScene& scene, const std::vector<COLORREF>& colors, Shading shading,
+                                       bool bKdTree = true);
+
+}  // namespace osghost

@@ -1,0 +1,485 @@
+// The OpenSceneGraph host without a graphics context: its host interfaces
+// against the reference host's (the same semantics for the same calls), the
+// OSG camera they drive, picking with OSG's intersector, states, listeners,
+// overlay elements and references.
+#include <gtest/gtest.h>
+
+#include <osg/Group>
+
+#include <cfloat>
+#include <functional>
+#include <limits>
+#include <string>
+
+#include "OsgRig.h"
+#include "reference/ReferenceHost.h"
+
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+// The scene of both hosts: a floor, a wall and a box in front of it.
+struct Boxes {
+    float min[3];
+    float max[3];
+};
+const Boxes kBoxes[] = {
+    {{-20.0f, -1.0f, -20.0f}, {20.0f, 0.0f, 20.0f}},
+    {{-10.0f, 0.0f, -12.0f}, {10.0f, 6.0f, -10.0f}},
+    {{-1.0f, 0.0f, -1.0f}, {1.0f, 2.0f, 1.0f}},
+};
+
+osg::ref_ptr<osg::Group> OsgScene() {
+    osg::ref_ptr<osg::Group> root = new osg::Group;
+    for (const Boxes& b : kBoxes) root->addChild(osghost::MakeBox(b.min, b.max, RGB(200, 200, 200), osghost::Shading::Flat));
+    return root;
+}
+
+void ReferenceScene(refhost::CReferenceHost& ref) {
+    for (const Boxes& b : kBoxes) ASSERT_EQ(S_OK, ref.Scene().AddBox(b.min, b.max));
+}
+
+template <class I>
+ComPtr<I> Get(IUnknown* p) {
+    ComPtr<I> r;
+    EXPECT_EQ(S_OK, QueryTo(p, r));
+    return r;
+}
+
+// The host interfaces of one host, as a component holds them.
+struct Ifaces {
+    explicit Ifaces(IUnknown* unk) : view(Get<IHostView>(unk)) {
+        EXPECT_EQ(S_OK, view->GetCamera(&camera));
+        EXPECT_EQ(S_OK, camera->GetFrame(&frame));
+        EXPECT_EQ(S_OK, camera->GetState(&state));
+    }
+    ComPtr<IHostView> view;
+    ComPtr<IHostCamera> camera;
+    ComPtr<IHostCameraFrame> frame;
+    ComPtr<IHostCameraState> state;
+};
+
+struct Reads {
+    float eye[3], target[3], up[3], dir[3], m[16], dist, aspect, fov = 0, height = 0;
+    bool bOrtho = false;
+};
+
+Reads Read(Ifaces& h) {
+    Reads r;
+    EXPECT_EQ(S_OK, h.frame->GetEye(r.eye));
+    EXPECT_EQ(S_OK, h.frame->GetTarget(r.target));
+    EXPECT_EQ(S_OK, h.frame->GetUp(r.up));
+    EXPECT_EQ(S_OK, h.frame->GetMatrix(r.m));
+    EXPECT_EQ(S_OK, h.frame->GetAspect(&r.aspect));
+    EXPECT_EQ(S_OK, h.camera->GetViewDirection(r.dir));
+    EXPECT_EQ(S_OK, h.camera->GetDistance(&r.dist));
+    ComPtr<IHostPerspectiveCamera> persp;
+    ComPtr<IHostOrthoCamera> ortho;
+    if (SUCCEEDED(h.state.As(persp))) {
+        EXPECT_EQ(S_OK, persp->GetFieldOfView(&r.fov));
+    }
+    if (SUCCEEDED(h.state.As(ortho))) {
+        r.bOrtho = true;
+        EXPECT_EQ(S_OK, ortho->GetHeight(&r.height));
+    }
+    return r;
+}
+
+void ExpectSame(const Reads& a, const Reads& b, const std::string& what) {
+    SCOPED_TRACE(what);
+    auto near = [](float x, float y) { return std::fabs(x - y) <= 2e-5f * std::max(1.0f, std::fabs(y)); };
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_PRED2(near, a.eye[i], b.eye[i]) << "eye " << i;
+        EXPECT_PRED2(near, a.target[i], b.target[i]) << "target " << i;
+        EXPECT_PRED2(near, a.up[i], b.up[i]) << "up " << i;
+        EXPECT_PRED2(near, a.dir[i], b.dir[i]) << "dir " << i;
+    }
+    for (int i = 0; i < 16; ++i) EXPECT_PRED2(near, a.m[i], b.m[i]) << "matrix " << i;
+    EXPECT_PRED2(near, a.dist, b.dist);
+    EXPECT_PRED2(near, a.aspect, b.aspect);
+    EXPECT_EQ(a.bOrtho, b.bOrtho);
+    EXPECT_PRED2(near, a.fov, b.fov);
+    EXPECT_PRED2(near, a.height, b.height);
+}
+
+struct Op {
+    const char* name;
+    std::function<HRESULT(Ifaces&)> call;
+};
+
+// Host calls as the component makes them, each applied to both hosts in turn.
+const Op kOps[] = {
+    {"RotateAboutTarget y 30", [](Ifaces& h) { return h.camera->RotateAboutTarget(0, 1, 0, 30); }},
+    {"RotateAboutTarget skew -47", [](Ifaces& h) { return h.camera->RotateAboutTarget(0.3f, -1, 0.2f, -47); }},
+    {"RotateAboutEye x 10", [](Ifaces& h) { return h.camera->RotateAboutEye(1, 0, 0, 10); }},
+    {"RotateAboutEye zero axis", [](Ifaces& h) { return h.camera->RotateAboutEye(0, 0, 0, 10); }},
+    {"Translate", [](Ifaces& h) { return h.camera->Translate(1.5f, -0.25f, 2); }},
+    {"SetDistance 7", [](Ifaces& h) { return h.camera->SetDistance(7); }},
+    {"SetDistance 0 (kept apart)", [](Ifaces& h) { return h.camera->SetDistance(0); }},
+    {"SetDistance 12", [](Ifaces& h) { return h.camera->SetDistance(12); }},
+    {"SetTargetDistance 3", [](Ifaces& h) { return h.camera->SetTargetDistance(3); }},
+    {"Roll 25", [](Ifaces& h) { return h.camera->Roll(25); }},
+    {"SetTarget", [](Ifaces& h) { return h.frame->SetTarget(1, 2, -3); }},
+    {"SetEye", [](Ifaces& h) { return h.frame->SetEye(4, 5, 6); }},
+    {"SetEye on the target", [](Ifaces& h) { return h.frame->SetEye(1, 2, -3); }},
+    {"SetUp tilted", [](Ifaces& h) { return h.frame->SetUp(0.2f, 1, 0); }},
+    {"SetEye straight above (up carried)", [](Ifaces& h) { return h.frame->SetEye(1, 30, -3); }},
+    {"SetUp along the view (kept)", [](Ifaces& h) { return h.frame->SetUp(0, 1, 0); }},
+    {"SetEye back to the side", [](Ifaces& h) { return h.frame->SetEye(9, 4, 2); }},
+    {"FitSphere", [](Ifaces& h) { return h.camera->FitSphere(0, 1, 0, 5); }},
+    {"FitSphere radius 0", [](Ifaces& h) { return h.camera->FitSphere(2, 1, 0, 0); }},
+    {"FitSphere negative", [](Ifaces& h) { return h.camera->FitSphere(2, 1, 0, -1); }},
+    {"Translate NaN", [](Ifaces& h) { return h.camera->Translate(kNaN, 0, 0); }},
+    {"RotateAboutTarget inf", [](Ifaces& h) { return h.camera->RotateAboutTarget(0, 1, 0, kInf); }},
+    {"SetEye beyond float range", [](Ifaces& h) { return h.frame->SetEye(FLT_MAX, FLT_MAX, FLT_MAX); }},
+    {"SetDistance NaN", [](Ifaces& h) { return h.camera->SetDistance(kNaN); }},
+    {"SetUp zero", [](Ifaces& h) { return h.frame->SetUp(0, 0, 0); }},
+    {"Roll -inf", [](Ifaces& h) { return h.camera->Roll(-kInf); }},
+};
+
+TEST(OsgHost, CameraCallsMatchTheReferenceHostAndDriveTheOsgCamera) {
+    for (bool bOrtho : {false, true}) {
+        SCOPED_TRACE(bOrtho ? "orthographic" : "perspective");
+        ot::CRig rig(OsgScene().get(), 800, 600, false);
+        refhost::CReferenceHost ref;
+        ReferenceScene(ref);
+        ASSERT_EQ(S_OK, ref.SetWindowSize(800, 600));
+        osghost::CameraPose pose;
+        pose.eye.set(3, 4, 10);
+        pose.target.set(0, 1, 0);
+        pose.bOrtho = bOrtho;
+        pose.orthoHeight = 8;
+        ASSERT_EQ(S_OK, rig.host->SetPose(pose));
+        const float eye[3] = {3, 4, 10}, target[3] = {0, 1, 0}, up[3] = {0, 1, 0};
+        ASSERT_EQ(S_OK, ref.SetCamera(eye, target, up));
+        ASSERT_EQ(S_OK, ref.SetOrthoHeight(8));
+        ref.SetProjection(bOrtho ? refhost::Projection::Orthographic : refhost::Projection::Perspective);
+        {
+            Ifaces o(rig.host->View()), r(ref.View());
+            ExpectSame(Read(o), Read(r), "start");
+            for (const Op& op : kOps) {
+                const osg::Matrixd before = rig.viewer->getCamera()->getViewMatrix();
+                const HRESULT hrOsg = op.call(o), hrRef = op.call(r);
+                EXPECT_EQ(hrRef, hrOsg) << op.name;
+                const Reads ro = Read(o);
+                ExpectSame(ro, Read(r), op.name);
+                // The OSG camera holds what the interfaces report, and a refusal left it alone.
+                const osg::Matrixd& view = rig.viewer->getCamera()->getViewMatrix();
+                for (int i = 0; i < 16; ++i)
+                    EXPECT_NEAR(ro.m[i], view.ptr()[i], 1e-5 * std::max(1.0, std::fabs(view.ptr()[i]))) << op.name << " " << i;
+                if (FAILED(hrOsg)) {
+                    EXPECT_EQ(before, view) << op.name;
+                }
+                EXPECT_TRUE(ot::MatrixFinite(view)) << op.name;
+                EXPECT_TRUE(ot::MatrixFinite(rig.viewer->getCamera()->getProjectionMatrix())) << op.name;
+            }
+            // The projection matrix carries the projection the state reports.
+            double fovy, aspect, zn, zf, l, rr, b, t;
+            const osg::Matrixd& proj = rig.viewer->getCamera()->getProjectionMatrix();
+            if (bOrtho) {
+                ASSERT_TRUE(proj.getOrtho(l, rr, b, t, zn, zf));
+                EXPECT_NEAR(ref.GetOrthoHeight(), t - b, 1e-4);
+                EXPECT_NEAR(800.0 / 600.0, (rr - l) / (t - b), 1e-9);
+                EXPECT_EQ(0.0, zn);  // nothing behind the eye's plane is drawn
+            } else {
+                ASSERT_TRUE(proj.getPerspective(fovy, aspect, zn, zf));
+                EXPECT_NEAR(45.0, fovy, 1e-9);
+                EXPECT_NEAR(800.0 / 600.0, aspect, 1e-9);
+                EXPECT_GT(zn, 0.0);
+            }
+        }
+        rig.Release();
+        ot::ExpectAllReleased(*rig.host);
+        EXPECT_EQ(0, ref.LiveReferences());
+    }
+}
+
+TEST(OsgHost, ReadsBackAViewMatrixSetByTheApplication) {
+    ot::CRig rig(OsgScene().get(), 640, 480, false);
+    osghost::CameraPose pose;
+    pose.eye.set(0, 0, 10);
+    pose.target.set(0, 0, 4);  // distance 6
+    ASSERT_EQ(S_OK, rig.host->SetPose(pose));
+    rig.viewer->getCamera()->setViewMatrixAsLookAt(osg::Vec3d(5, 1, 0), osg::Vec3d(0, 1, 0), osg::Vec3d(0, 1, 0));
+    {
+        Ifaces h(rig.host->View());
+        const Reads r = Read(h);
+        EXPECT_NEAR(5.0f, r.eye[0], 1e-5);
+        EXPECT_NEAR(1.0f, r.eye[1], 1e-5);
+        EXPECT_NEAR(6.0f, r.dist, 1e-5);  // the distance the matrix cannot hold is kept
+        EXPECT_NEAR(-1.0f, r.target[0], 1e-5);
+        EXPECT_NEAR(1.0f, r.up[1], 1e-6);
+        // A non-finite matrix from elsewhere is not taken: the host writes its last valid pose back.
+        osg::Matrixd bad;
+        bad(0, 0) = std::numeric_limits<double>::quiet_NaN();
+        rig.viewer->getCamera()->setViewMatrix(bad);
+        const Reads r2 = Read(h);
+        EXPECT_NEAR(5.0f, r2.eye[0], 1e-5);
+        EXPECT_TRUE(ot::MatrixFinite(rig.viewer->getCamera()->getViewMatrix()));
+    }
+    rig.Release();
+    ot::ExpectAllReleased(*rig.host);
+}
+
+// Picks of the OSG intersector against the reference host's BVH on the same
+// scene, over a grid of pixels, in both projections.
+TEST(OsgHost, PicksAgreeWithTheReferenceHost) {
+    for (bool bOrtho : {false, true}) {
+        SCOPED_TRACE(bOrtho ? "orthographic" : "perspective");
+        ot::CRig rig(OsgScene().get(), 160, 120, false);
+        refhost::CReferenceHost ref;
+        ReferenceScene(ref);
+        ASSERT_EQ(S_OK, ref.SetWindowSize(160, 120));
+        osghost::CameraPose pose;
+        pose.eye.set(6, 5, 14);
+        pose.target.set(0, 1, 0);
+        pose.bOrtho = bOrtho;
+        pose.orthoHeight = 16;
+        ASSERT_EQ(S_OK, rig.host->SetPose(pose));
+        const float eye[3] = {6, 5, 14}, target[3] = {0, 1, 0}, up[3] = {0, 1, 0};
+        ASSERT_EQ(S_OK, ref.SetCamera(eye, target, up));
+        ASSERT_EQ(S_OK, ref.SetOrthoHeight(16));
+        ref.SetProjection(bOrtho ? refhost::Projection::Orthographic : refhost::Projection::Perspective);
+        int nHits = 0, nMisses = 0;
+        for (LONG y = 0; y < 120; y += 7) {
+            for (LONG x = 0; x < 160; x += 7) {
+                float po[3] = {0, 0, 0}, no[3] = {0, 0, 0}, pr[3] = {0, 0, 0}, nr[3] = {0, 0, 0};
+                const HRESULT ho = rig.host->Pick(x, y, po, no), hr = ref.Pick(x, y, pr, nr);
+                ASSERT_EQ(SUCCEEDED(hr), SUCCEEDED(ho)) << x << ", " << y;
+                if (FAILED(ho)) {
+                    ++nMisses;
+                    continue;
+                }
+                ++nHits;
+                for (int i = 0; i < 3; ++i) {
+                    EXPECT_NEAR(pr[i], po[i], 1e-3) << x << ", " << y;
+                    EXPECT_NEAR(nr[i], no[i], 1e-5) << x << ", " << y;
+                }
+            }
+        }
+        // The grid sees both the boxes and the sky.
+        EXPECT_GT(nHits, 100);
+        EXPECT_GT(nMisses, 10);
+    }
+}
+
+TEST(OsgHost, BoundsOfTheSceneGraphAndOfAnEmptyScene) {
+    ot::CRig rig(OsgScene().get(), 64, 64, false);
+    ComPtr<IHostView> view = Get<IHostView>(rig.host->View());
+    float mn[3], mx[3];
+    ASSERT_EQ(S_OK, view->UpdateBBox());
+    ASSERT_EQ(S_OK, view->GetBBox(mn, mx));
+    EXPECT_FLOAT_EQ(-20.0f, mn[0]);
+    EXPECT_FLOAT_EQ(-1.0f, mn[1]);
+    EXPECT_FLOAT_EQ(20.0f, mx[2]);
+    EXPECT_FLOAT_EQ(6.0f, mx[1]);
+    rig.viewer->setSceneData(new osg::Group);
+    ASSERT_EQ(S_OK, view->UpdateBBox());
+    ASSERT_EQ(S_OK, view->GetBBox(mn, mx));
+    EXPECT_EQ(FLT_MAX, mn[0]);
+    EXPECT_EQ(-FLT_MAX, mx[2]);
+    const POINT pt = {32, 32};
+    float p[3], n[3];
+    EXPECT_EQ(E_FAIL, view->Pick(&pt, p, n));
+    view.Reset();
+    rig.Release();
+    ot::ExpectAllReleased(*rig.host);
+}
+
+TEST(OsgHost, StatesCloneCopyAndInterpolate) {
+    ot::CRig rig(OsgScene().get(), 200, 100, false);
+    refhost::CReferenceHost ref;
+    ASSERT_EQ(S_OK, ref.SetWindowSize(200, 100));
+    ASSERT_EQ(S_OK, rig.host->SetPose(osghost::CameraPose()));  // the reference host's start pose
+    {
+        Ifaces o(rig.host->View()), r(ref.View());
+        ExpectSame(Read(o), Read(r), "start");
+        ComPtr<IHostCameraState> a[2], b[2];
+        Ifaces* hosts[2] = {&o, &r};
+        for (int k = 0; k < 2; ++k) {
+            Ifaces& h = *hosts[k];
+            ASSERT_EQ(S_OK, h.state->Clone(&a[k]));
+            ASSERT_EQ(S_OK, h.camera->RotateAboutTarget(0.2f, 1, 0, 120));
+            ASSERT_EQ(S_OK, h.camera->Roll(30));
+            ASSERT_EQ(S_OK, h.camera->SetDistance(4));
+            ASSERT_EQ(S_OK, h.state->Clone(&b[k]));
+        }
+        EXPECT_EQ(2, rig.host->LiveSnapshots());
+        const Reads end = Read(o);
+        for (float t : {0.0f, 0.25f, 0.5f, 0.9f, 1.0f}) {
+            ASSERT_EQ(S_OK, o.camera->Interpolate(a[0].Get(), b[0].Get(), t));
+            ASSERT_EQ(S_OK, r.camera->Interpolate(a[1].Get(), b[1].Get(), t));
+            ExpectSame(Read(o), Read(r), "t = " + std::to_string(t));
+        }
+        // The first snapshot did not follow the camera; CopyFrom brings it back.
+        ASSERT_EQ(S_OK, o.state->CopyFrom(a[0].Get()));
+        ASSERT_EQ(S_OK, r.state->CopyFrom(a[1].Get()));
+        ExpectSame(Read(o), Read(r), "CopyFrom");
+        ASSERT_EQ(S_OK, o.state->CopyFrom(b[0].Get()));
+        ExpectSame(Read(o), end, "CopyFrom the end");
+        // A perspective snapshot answers no orthographic height.
+        ComPtr<IHostOrthoCamera> oa;
+        EXPECT_EQ(E_NOINTERFACE, a[0].As(oa));
+        EXPECT_EQ(E_INVALIDARG, o.camera->Interpolate(a[0].Get(), b[0].Get(), kNaN));
+        EXPECT_EQ(E_POINTER, o.camera->Interpolate(nullptr, b[0].Get(), 0.5f));
+        // A state of another host is not taken.
+        EXPECT_EQ(E_INVALIDARG, o.state->CopyFrom(a[1].Get()));
+        EXPECT_EQ(E_INVALIDARG, o.camera->Interpolate(a[1].Get(), b[0].Get(), 0.5f));
+    }
+    EXPECT_EQ(0, rig.host->LiveSnapshots());
+    rig.Release();
+    ot::ExpectAllReleased(*rig.host);
+    EXPECT_EQ(0, ref.LiveReferences());
+}
+
+// A listener that counts frames and may remove itself.
+class CCountingListener final : public IHostFrameListener {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IHostFrameListener)) {
+            AddRef();
+            *ppv = this;
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_cRef; }
+    ULONG STDMETHODCALLTYPE Release() override { return --m_cRef; }
+    HRESULT STDMETHODCALLTYPE FrameBegin(DWORD, DWORD) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE FrameEnd(DWORD, DWORD) override {
+        ++m_nFrames;
+        if (m_pRemoveFrom) (void)m_pRemoveFrom->RemoveListener(this);
+        return S_OK;
+    }
+    ULONG m_cRef = 0;
+    int m_nFrames = 0;
+    IHostListenerList* m_pRemoveFrom = nullptr;
+};
+
+TEST(OsgHost, ListenersFrameTimesAndViewportValues) {
+    ot::CRig rig(OsgScene().get(), 300, 200, false);
+    int nFramesRun = 0;
+    rig.host->SetFrameFunction([&] { ++nFramesRun; });
+    {
+        ComPtr<IHostView> view = Get<IHostView>(rig.host->View());
+        ComPtr<IHostListenerList> list = Get<IHostListenerList>(rig.host->View());
+        ComPtr<IHostViewport> vp = Get<IHostViewport>(rig.host->View());
+        CCountingListener stay, leave;
+        leave.m_pRemoveFrom = list.Get();
+        ASSERT_EQ(S_OK, list->AddListener(&stay));
+        ASSERT_EQ(S_OK, list->AddListener(&leave));
+        ASSERT_EQ(S_OK, view->Redraw(HOST_REDRAW_IMMEDIATE));
+        ASSERT_EQ(S_OK, view->Redraw(HOST_REDRAW_INTERIM));
+        EXPECT_EQ(2, nFramesRun);
+        EXPECT_EQ(2, stay.m_nFrames);
+        EXPECT_EQ(1, leave.m_nFrames);
+        EXPECT_EQ(0u, leave.m_cRef);
+        EXPECT_EQ(E_INVALIDARG, list->RemoveListener(&leave));
+        ASSERT_EQ(S_OK, list->RemoveListener(&stay));
+        EXPECT_EQ(0u, stay.m_cRef);
+        double t1 = -1, t2 = -1;
+        BOOL bNoSample = TRUE;
+        ASSERT_EQ(S_OK, vp->GetFrameTimes(&t1, &t2, &bNoSample));
+        EXPECT_EQ(0.0, t1);
+        EXPECT_GT(t2, 0.0);
+        EXPECT_LE(t2, 0.25);
+        EXPECT_FALSE(bNoSample);
+        LONG w = 0, h = 0;
+        ASSERT_EQ(S_OK, vp->GetWindowSize(&w, &h));
+        EXPECT_EQ(300, w);
+        EXPECT_EQ(200, h);
+        float fSetting = 0;
+        rig.viewer->getCamera()->setLODScale(2.5f);
+        ASSERT_EQ(S_OK, vp->GetRenderSetting(&fSetting));
+        EXPECT_EQ(2.5f, fSetting);
+        EXPECT_EQ(E_INVALIDARG, vp->PrepareZoomWindow(0.1f, kNaN, 0.5f, 0.6f));
+        ASSERT_EQ(S_OK, vp->PrepareZoomWindow(0.1f, 0.2f, 0.5f, 0.6f));
+        float rect[4];
+        rig.host->GetZoomWindow(rect);
+        EXPECT_EQ(0.2f, rect[1]);
+        EXPECT_EQ(0.6f, rect[3]);
+    }
+    rig.Release();
+    ot::ExpectAllReleased(*rig.host);
+}
+
+TEST(OsgHost, OverlayElementsAreCheckedAndKept) {
+    ot::CRig rig(OsgScene().get(), 64, 64, false);
+    {
+        ComPtr<IHostOverlay> overlay = Get<IHostOverlay>(rig.host->View());
+        ComPtr<IHostOverlayGraphics> g;
+        ASSERT_EQ(S_OK, overlay->GetGraphics(&g));
+        const float pts[6] = {0, 0, 0.1f, 0.1f, 0.2f, 0};
+        const float bad[4] = {0, kNaN, 1, 1};
+        struct Case {
+            const char* name;
+            HostOverlayElementDesc desc;
+            HRESULT hr;
+        } cases[] = {
+            {"two points", {HOST_OVERLAY_KIND_LINES, 0, 2, 2, pts, {0, 0, 0}}, S_OK},
+            {"three 2-d points", {HOST_OVERLAY_KIND_LINES, 0, 3, 2, pts, {0, 0, 0}}, S_OK},
+            {"two 3-d points", {HOST_OVERLAY_KIND_LINES, 0, 2, 3, pts, {0, 0, 0}}, S_OK},
+            {"other kind", {0x1001, 0, 2, 2, pts, {0, 0, 0}}, E_INVALIDARG},
+            {"one point", {HOST_OVERLAY_KIND_LINES, 0, 1, 2, pts, {0, 0, 0}}, E_INVALIDARG},
+            {"four coordinates", {HOST_OVERLAY_KIND_LINES, 0, 2, 4, pts, {0, 0, 0}}, E_INVALIDARG},
+            {"no points", {HOST_OVERLAY_KIND_LINES, 0, 2, 2, nullptr, {0, 0, 0}}, E_POINTER},
+            {"NaN point", {HOST_OVERLAY_KIND_LINES, 0, 2, 2, bad, {0, 0, 0}}, E_INVALIDARG},
+        };
+        std::vector<DWORD> ids;
+        for (const Case& c : cases) {
+            DWORD id = 0;
+            EXPECT_EQ(c.hr, g->CreateElement(&c.desc, &id)) << c.name;
+            if (c.hr == S_OK) {
+                EXPECT_NE(0u, id) << c.name;
+                ids.push_back(id);
+            }
+        }
+        EXPECT_EQ(3u, rig.host->ElementCount());
+        const float nan2[2] = {kNaN, 0};
+        EXPECT_EQ(E_INVALIDARG, g->SetElementFloats(ids[0], HOST_OVERLAY_ATTR_POSITION, 2, nan2));
+        EXPECT_EQ(S_OK, g->SetElementFloats(ids[0], HOST_OVERLAY_ATTR_POSITION, 2, pts + 2));
+        EXPECT_EQ(E_INVALIDARG, g->SetElementFloat(0xDEAD, HOST_OVERLAY_ATTR_LINE_WIDTH, 2));
+        EXPECT_EQ(E_INVALIDARG, overlay->SetElementVisible(0xDEAD, 1));
+        EXPECT_EQ(S_OK, g->DeleteElement(ids[1]));
+        EXPECT_EQ(E_INVALIDARG, g->DeleteElement(ids[1]));
+        EXPECT_EQ(2u, rig.host->ElementCount());
+    }
+    rig.Release();
+    ot::ExpectAllReleased(*rig.host);
+}
+
+// Bad numbers sent to the component never reach the OSG camera.
+TEST(OsgHost, NonFiniteInputNeverReachesTheOsgCamera) {
+    ot::CRig rig(OsgScene().get(), 320, 240, false);
+    ASSERT_TRUE(rig.ok);
+    osghost::CameraPose pose;
+    pose.eye.set(2, 3, 12);
+    ASSERT_EQ(S_OK, rig.host->SetPose(pose));
+    const osg::Matrixd before = rig.viewer->getCamera()->getViewMatrix();
+    const std::pair<const char*, std::function<HRESULT()>> calls[] = {
+        {"Examine", [&] { return rig.v->Examine(kNaN, 0, 0); }},
+        {"Zoom", [&] { return rig.v->Zoom(kInf); }},
+        {"Pan", [&] { return rig.v->Pan(0, kNaN); }},
+        {"Navigate", [&] { return rig.v->Navigate(kNaN, 0); }},
+        {"Fly", [&] { return rig.v->Fly(0, 0, kInf, 0); }},
+        {"Pitch", [&] { return rig.v->Pitch(-kInf); }},
+        {"Twist", [&] { return rig.v->Twist(kNaN); }},
+        {"RotateViewpoint", [&] { return rig.v->RotateViewpoint(kNaN, 0, 0); }},
+        {"ZoomWindow", [&] { return rig.v->ZoomWindow(kNaN, 0, 1, 1); }},
+        {"Seek", [&] { float p[3]; return rig.v->Seek(160, 120, kNaN, 0, p); }},
+        {"Explore", [&] { return rig.v3->Explore(kInf, 0); }},
+        {"Slide", [&] { return rig.v3->Slide(kNaN, kNaN); }},
+    };
+    for (const auto& c : calls) {
+        EXPECT_TRUE(FAILED(c.second())) << c.first;
+        EXPECT_EQ(before, rig.viewer->getCamera()->getViewMatrix()) << c.first;
+        EXPECT_TRUE(ot::MatrixFinite(rig.viewer->getCamera()->getProjectionMatrix())) << c.first;
+    }
+    rig.Release();
+    ot::ExpectAllReleased(*rig.host);
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 // names the object it shows.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <osg/Group>
 
 #include <cmath>
@@ -13,6 +14,11 @@
 #include "../OsgRig.h"
 
 namespace {
+
+// Mesa keeps some per-display allocations for good and unloads its driver when
+// the display closes, so a leak report would show frames of no module. Kept
+// loaded, they carry the driver's name and gl/lsan-mesa.supp names exactly them.
+void* const g_pMesaDriver = dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
 
 constexpr int kW = 320;
 constexpr int kH = 240;

@@ -1,0 +1,334 @@
+#include "osg/OsgNavigator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+using vantor::ComPtr;
+
+namespace osghost {
+namespace {
+
+constexpr float kEyeHeight = 1.7f;
+
+const std::vector<NavBinding> kBindings = {
+    {"left drag", "orbit about the target (Examine)"},
+    {"right drag, ctrl+left drag", "pan (Pan)"},
+    {"middle drag, wheel", "zoom (Zoom)"},
+    {"shift+left drag", "zoom to a rectangle, rubber band (ZoomWindow)"},
+    {"double-click", "seek to the point (Seek); ctrl: square to it"},
+    {"A, Home", "view all (ViewAll)"},
+    {"1 to 6", "look along +X +Y +Z -X -Y -Z (AlignView)"},
+    {"L", "level: no pitch, no roll (Level)"},
+    {"U", "undo roll (UndoRoll)"},
+    {"Q, E", "roll left, right (Twist; roll in fly mode)"},
+    {"W, S, up, down", "walk (Navigate; Fly in fly mode); shift: faster"},
+    {"left, right", "turn left, right"},
+    {"page up, page down", "pitch up, down (Pitch)"},
+    {"F", "fly mode on or off"},
+    {"T", "terrain following: eye 1.7 m above ground"},
+    {"C", "collision detection on or off (1 m)"},
+    {"G", "acceleration by frame time on or off"},
+    {"X", "crosshair on or off (follows the pointer)"},
+    {"R", "record the view (SetSequenceView)"},
+    {"[, ]", "previous, next recorded view"},
+    {"N", "animated transitions on or off"},
+    {"O", "orthographic or perspective projection"},
+    {"P", "print the camera to the terminal"},
+    {"H, F1", "print this help"},
+    {"Esc", "quit"},
+};
+
+using GA = osgGA::GUIEventAdapter;
+
+}  // namespace
+
+const std::vector<NavBinding>& NavBindings() { return kBindings; }
+
+std::string NavBindingsText() {
+    std::string out;
+    for (const NavBinding& b : kBindings) {
+        char line[160];
+        std::snprintf(line, sizeof line, "  %-28s %s\n", b.keys, b.action);
+        out += line;
+    }
+    return out;
+}
+
+CNavigator::CNavigator(COsgHost& host, IVantor2* pVantor, bool bPrintCamera)
+    : m_host(host), m_v(pVantor), m_bPrintCamera(bPrintCamera) {
+    (void)m_v.As(m_v3);
+    (void)m_v.As(m_utils);
+    (void)m_v.As(m_terrain);
+    float centre[3];
+    if (m_utils) (void)m_utils->GetBBoxData(centre, &m_fSceneSize);
+    if (!(m_fSceneSize > 0.0f)) m_fSceneSize = 1.0f;
+    // As vantor-demo view: walking moves eye and target together.
+    (void)m_v->SetNavYawEnabled(0);
+    (void)m_v->SetInterpolateCameraEnabled(1);
+    (void)m_v->SetInterpolateCameraTime(0.6f);
+    (void)m_v->SetCollisionMinDistance(1.0f);
+    if (m_terrain) (void)m_terrain->SetAboveHeight(kEyeHeight);
+}
+
+CNavigator::~CNavigator() = default;
+
+INT CNavigator::UpAxis() const {
+    INT i = 2;
+    if (m_utils) (void)m_utils->GetCurrentUpAxis(&i);
+    return i;
+}
+
+float CNavigator::WalkAmount(double dMetres) const {
+    return static_cast<float>(0.5 * (1.0 / (1.0 - dMetres / m_fSceneSize) - 1.0));
+}
+
+void CNavigator::PrintCamera(const char* why) {
+    if (!m_bPrintCamera) return;
+    const CameraPose& p = m_host.Pose();
+    std::printf("camera %s eye %.4f %.4f %.4f target %.4f %.4f %.4f distance %.4f\n", why, p.eye.x(), p.eye.y(), p.eye.z(),
+                p.target.x(), p.target.y(), p.target.z(), (p.target - p.eye).length());
+    std::fflush(stdout);
+}
+
+void CNavigator::FollowTerrain() {
+    if (!m_bTerrain || !m_terrain) return;
+    float adjust = 0.0f;
+    if (FAILED(m_terrain->Update(m_host.Width() / 2, m_host.Height() / 2, &adjust))) return;
+    CameraPose p = m_host.Pose();
+    p.eye.y() += adjust;
+    p.target.y() += adjust;
+    (void)m_host.SetPose(p);
+}
+
+bool CNavigator::handle(const GA& ea, osgGA::GUIActionAdapter&) {
+    const LONG w = m_host.Width(), h = m_host.Height();
+    // Pixels from the top left, inside the view.
+    const int x = std::max(0, std::min<int>(static_cast<int>(ea.getX() - ea.getXmin()), w - 1));
+    const int yRaw = ea.getMouseYOrientation() == GA::Y_INCREASING_UPWARDS ? static_cast<int>(ea.getYmax() - ea.getY())
+                                                                             : static_cast<int>(ea.getY() - ea.getYmin());
+    const int y = std::max(0, std::min<int>(yRaw, h - 1));
+    const int mod = ea.getModKeyMask();
+    const bool bCtrl = (mod & GA::MODKEY_CTRL) != 0, bShift = (mod & GA::MODKEY_SHIFT) != 0;
+    switch (ea.getEventType()) {
+    case GA::DOUBLECLICK:
+        if (ea.getButton() != GA::LEFT_MOUSE_BUTTON) return false;
+        m_drag = Drag::None;
+        Post([this, x, y, bCtrl] {
+            (void)m_v->SetAccelEnabled(0);
+            float p[3];
+            const HRESULT hr = m_v->Seek(x, y, 0.5f, bCtrl ? 1 : 0, p);
+            if (FAILED(hr)) std::printf("nothing to seek to there\n");
+            PrintCamera("seek");
+        });
+        return true;
+    case GA::PUSH: {
+        const int button = ea.getButton();
+        Drag drag = Drag::None;
+        if (button == GA::LEFT_MOUSE_BUTTON && bShift) drag = Drag::Band;
+        else if (button == GA::RIGHT_MOUSE_BUTTON || (button == GA::LEFT_MOUSE_BUTTON && bCtrl)) drag = Drag::Pan;
+        else if (button == GA::MIDDLE_MOUSE_BUTTON) drag = Drag::Zoom;
+        else if (button == GA::LEFT_MOUSE_BUTTON) drag = Drag::Orbit;
+        m_drag = drag;
+        m_iLastX = m_iOrigX = m_iPrevX = x;
+        m_iLastY = m_iOrigY = m_iPrevY = y;
+        Post([this] {
+            (void)m_v->SetAccelEnabled(0);
+            (void)m_v->MotionStarting();
+        });
+        return true;
+    }
+    case GA::DRAG:
+    case GA::MOVE: {
+        const float dx = static_cast<float>(x - m_iLastX) / w, dy = static_cast<float>(y - m_iLastY) / h;
+        switch (m_drag) {
+        case Drag::Orbit: Post([this, dx, dy] { (void)m_v->Examine(dx, dy, 0.0f); }); break;
+        case Drag::Pan: Post([this, dx, dy] { (void)m_v->Pan(dx, dy); }); break;
+        case Drag::Zoom: Post([this, dy] { (void)m_v->Zoom(-2.0f * dy); }); break;
+        case Drag::Band: {
+            const int ox = m_iOrigX, oy = m_iOrigY, px = m_iPrevX, py = m_iPrevY;
+            Post([this, ox, oy, px, py, x, y] { (void)m_v->ZoomArea(m_host.BandWindow(), ox, oy, px, py, x, y); });
+            m_iPrevX = x, m_iPrevY = y;
+            break;
+        }
+        case Drag::None: break;
+        }
+        m_iLastX = x, m_iLastY = y;
+        if (m_bCrosshair) Post([this, x, y] { (void)m_v->SetCrosshairPos(x, y); });
+        if (m_drag != Drag::None || m_bCrosshair) m_bDirty = true;
+        return m_drag != Drag::None;
+    }
+    case GA::RELEASE: {
+        if (m_drag == Drag::Band) {
+            const int ox = m_iOrigX, oy = m_iOrigY, px = m_iPrevX, py = m_iPrevY;
+            Post([this, ox, oy, px, py, w, h] {
+                (void)m_v->ZoomAreaErase(m_host.BandWindow(), ox, oy, px, py);
+                if (std::abs(px - ox) > 2 && std::abs(py - oy) > 2)
+                    (void)m_v->ZoomWindow(static_cast<float>(oy) / h, static_cast<float>(ox) / w, static_cast<float>(py) / h,
+                                          static_cast<float>(px) / w);
+            });
+        }
+        if (m_drag != Drag::None) Post([this] { PrintCamera("drag"); });
+        m_drag = Drag::None;
+        m_bDirty = true;
+        return true;
+    }
+    case GA::SCROLL: {
+        const float f = ea.getScrollingMotion() == GA::SCROLL_UP ? 1.0f : ea.getScrollingMotion() == GA::SCROLL_DOWN ? -1.0f : 0.0f;
+        if (f == 0.0f) return false;
+        Post([this, f] {
+            (void)m_v->SetAccelEnabled(0);
+            (void)m_v->MotionStarting();
+            (void)m_v->Zoom(0.1f * f);
+            PrintCamera("wheel");
+        });
+        m_bDirty = true;
+        return true;
+    }
+    case GA::KEYDOWN:
+        if (m_held.count(ea.getKey())) return true;  // auto-repeat
+        m_held.insert(ea.getKey());
+        m_iMod = mod;
+        OnKey(ea.getKey(), mod);
+        return true;
+    case GA::KEYUP:
+        m_held.erase(ea.getKey());
+        // OSG reports letters by their character: a held W lifted with shift arrives as 'W'.
+        if (ea.getKey() >= 'a' && ea.getKey() <= 'z') m_held.erase(ea.getKey() - 'a' + 'A');
+        if (ea.getKey() >= 'A' && ea.getKey() <= 'Z') m_held.erase(ea.getKey() - 'A' + 'a');
+        m_iMod = mod;
+        return true;
+    case GA::RESIZE:
+        if (m_bCrosshair) Post([this] { (void)m_v->SetCrosshairPos(m_host.Width() / 2, m_host.Height() / 2); });
+        m_drag = Drag::None;
+        m_bDirty = true;
+        return false;
+    case GA::CLOSE_WINDOW:
+    case GA::QUIT_APPLICATION: m_bQuit = true; return false;
+    default: return false;
+    }
+}
+
+void CNavigator::OnKey(int key, int) {
+    if (key >= 'A' && key <= 'Z') key = key - 'A' + 'a';
+    auto say = [](const char* text) {
+        std::printf("%s\n", text);
+        std::fflush(stdout);
+    };
+    switch (key) {
+    case GA::KEY_Escape: m_bQuit = true; return;
+    case 'a':
+    case GA::KEY_Home: Post([this] { (void)m_v->ViewAll(); }); break;
+    case '1': case '2': case '3': case '4': case '5': case '6': {
+        const INT axis = key - '1';
+        Post([this, axis] { (void)m_v->AlignView(axis); });
+        break;
+    }
+    case 'l': Post([this] { (void)m_v->Level(UpAxis(), 1, 1); }); break;
+    case 'u': Post([this] { (void)m_v->UndoRoll(UpAxis()); }); break;
+    case 'q':
+    case 'e':
+        if (!m_bFly) {
+            const float f = key == 'q' ? -5.0f : 5.0f;
+            Post([this, f] {
+                (void)m_v->SetAccelEnabled(0);
+                (void)m_v->Twist(f);
+            });
+        }
+        break;
+    case 'f':
+        m_bFly = !m_bFly;
+        say(m_bFly ? "fly mode: W/S forward and back, arrows and page up/down turn, Q/E roll" : "walk mode");
+        break;
+    case 't':
+        m_bTerrain = !m_bTerrain;
+        if (m_bTerrain) Post([this] {
+            (void)m_v->Level(UpAxis(), 1, 1);
+            FollowTerrain();
+        });
+        say(m_bTerrain ? "terrain following on: the eye keeps 1.7 m above the ground" : "terrain following off");
+        break;
+    case 'c':
+        m_bCollision = !m_bCollision;
+        Post([this] { (void)m_v->SetCollisionDetectionEnabled(m_bCollision ? 1 : 0); });
+        say(m_bCollision ? "collision detection on (1 m)" : "collision detection off");
+        break;
+    case 'g':
+        m_bAccel = !m_bAccel;
+        say(m_bAccel ? "acceleration on: walking speed follows the frame time" : "acceleration off: a fixed step per frame");
+        break;
+    case 'x':
+        m_bCrosshair = !m_bCrosshair;
+        Post([this] {
+            if (m_bCrosshair) (void)m_v->SetCrosshairPos(m_iLastX, m_iLastY);
+            (void)m_v->SetCrosshairsEnabled(m_bCrosshair ? 1 : 0);
+        });
+        break;
+    case 'r':
+        Post([this] {
+            const HRESULT hr = m_v3 ? m_v3->SetSequenceView() : E_FAIL;
+            INT n = 0;
+            if (m_v3) (void)m_v3->NumSequenceViews(&n);
+            std::printf(FAILED(hr) ? "SetSequenceView failed\n" : "recorded view %d\n", n);
+            std::fflush(stdout);
+        });
+        break;
+    case '[': Post([this] { if (m_v3) (void)m_v3->PreviousView(); }); break;
+    case ']': Post([this] { if (m_v3) (void)m_v3->NextView(); }); break;
+    case 'n':
+        m_bAnimate = !m_bAnimate;
+        Post([this] { (void)m_v->SetInterpolateCameraEnabled(m_bAnimate ? 1 : 0); });
+        say(m_bAnimate ? "animated transitions on" : "animated transitions off");
+        break;
+    case 'o': Post([this] { m_host.SetOrthographic(!m_host.Pose().bOrtho, true); }); break;
+    case 'p': Post([this] { PrintCamera("now"); }); break;
+    case 'h':
+    case GA::KEY_F1: std::printf("%s", NavBindingsText().c_str()); std::fflush(stdout); break;
+    default: return;
+    }
+    m_bDirty = true;
+    Post([this] { PrintCamera("key"); });
+}
+
+void CNavigator::RunPending() {
+    std::vector<std::function<void()>> calls;
+    calls.swap(m_pending);
+    for (auto& c : calls) c();
+    if (!calls.empty()) m_bDirty = true;
+    Held();
+}
+
+// Keys held down drive the walk and fly motions once per frame.
+void CNavigator::Held() {
+    auto held = [this](int k) { return m_held.count(k) != 0; };
+    auto letter = [&](char c) { return held(c) || held(c - 'a' + 'A'); };
+    const bool bFast = (m_iMod & GA::MODKEY_SHIFT) != 0;
+    float fwd = 0.0f, yaw = 0.0f, pitch = 0.0f, roll = 0.0f;
+    if (letter('w') || held(GA::KEY_Up)) fwd -= 1.0f;
+    if (letter('s') || held(GA::KEY_Down)) fwd += 1.0f;
+    if (held(GA::KEY_Left)) yaw -= 1.0f;
+    if (held(GA::KEY_Right)) yaw += 1.0f;
+    if (held(GA::KEY_Page_Up)) pitch += 1.0f;
+    if (held(GA::KEY_Page_Down)) pitch -= 1.0f;
+    if (m_bFly && letter('q')) roll -= 1.0f;
+    if (m_bFly && letter('e')) roll += 1.0f;
+    if (fwd == 0.0f && yaw == 0.0f && pitch == 0.0f && roll == 0.0f) return;
+    if (m_drag != Drag::None) return;
+    (void)m_v->SetAccelEnabled(m_bAccel ? 1 : 0);
+    // With acceleration the component scales each step by the mean frame time.
+    const double metres = m_bAccel ? (bFast ? 64.0 : 16.0) : (bFast ? 0.6 : 0.15);
+    const float f = fwd * WalkAmount(metres);
+    if (m_bFly) {
+        const float turn = m_bAccel ? 0.01f : 0.0025f;
+        (void)m_v->Fly(f, yaw * turn, pitch * turn, roll * turn);
+    } else {
+        const float turn = m_bAccel ? 0.03f : 0.005f;
+        if (f != 0.0f || yaw != 0.0f) (void)m_v->Navigate(f, yaw * turn);
+        if (pitch != 0.0f) (void)m_v->Pitch(pitch * (m_bAccel ? 0.5f : 0.004f));
+    }
+    FollowTerrain();
+    m_bDirty = true;
+}
+
+}  // namespace osghost

@@ -1,0 +1,71 @@
+// The OpenSceneGraph viewer's input: an osgGA event handler that maps the
+// mouse and the keys to Vantor calls with the bindings of vantor-demo view.
+//
+// Events arrive inside the viewer's frame; the calls they stand for run after
+// it (RunPending), because an animated transition renders frames of its own.
+#pragma once
+
+#include <osgGA/GUIEventHandler>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "osg/OsgHost.h"
+#include "vantor/ComPtr.h"
+#include "vantor/vantor.h"
+
+namespace osghost {
+
+struct NavBinding {
+    const char* keys;
+    const char* action;
+};
+// The bindings, in the order of the help text.
+const std::vector<NavBinding>& NavBindings();
+std::string NavBindingsText();
+
+class CNavigator : public osgGA::GUIEventHandler {
+public:
+    // The component must be bound to host; bPrintCamera prints the camera after
+    // each change made by input.
+    CNavigator(COsgHost& host, IVantor2* pVantor, bool bPrintCamera);
+    ~CNavigator() override;
+
+    bool handle(const osgGA::GUIEventAdapter& ea, osgGA::GUIActionAdapter& aa) override;
+
+    // The calls of the events of the last frame, then the held keys' walk step.
+    void RunPending();
+    // Whether something changed since the last frame, so that another is due.
+    bool Dirty() const { return m_bDirty || !m_held.empty(); }
+    void ClearDirty() { m_bDirty = false; }
+    bool Quit() const { return m_bQuit; }
+    void PrintCamera(const char* why);
+
+private:
+    void Post(std::function<void()> call) { m_pending.push_back(std::move(call)); }
+    void OnKey(int key, int mod);
+    void Held();
+    void FollowTerrain();
+    INT UpAxis() const;
+    float WalkAmount(double dMetres) const;
+
+    COsgHost& m_host;
+    vantor::ComPtr<IVantor2> m_v;
+    vantor::ComPtr<IVantor3> m_v3;
+    vantor::ComPtr<INavUtils> m_utils;
+    vantor::ComPtr<INavTerrain> m_terrain;
+    bool m_bPrintCamera;
+    std::vector<std::function<void()>> m_pending;
+    std::set<int> m_held;
+    int m_iMod = 0;
+    enum class Drag { None, Orbit, Pan, Zoom, Band } m_drag = Drag::None;
+    int m_iLastX = 0, m_iLastY = 0, m_iOrigX = 0, m_iOrigY = 0, m_iPrevX = 0, m_iPrevY = 0;
+    bool m_bFly = false, m_bTerrain = false, m_bCollision = false, m_bAccel = true, m_bAnimate = true, m_bCrosshair = false;
+    bool m_bDirty = true;
+    bool m_bQuit = false;
+    float m_fSceneSize = 1.0f;
+};
+
+}  // namespace osghost

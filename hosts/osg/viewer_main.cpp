@@ -1,0 +1,198 @@
+// vantor-osgviewer [options] [FILE...]: any model OpenSceneGraph's plugins read
+// (or the demo's built-in scene) in an OpenGL window, navigated by Vantor
+// through the OSG host with the bindings of vantor-demo view.
+#include <osgDB/FileNameUtils>
+#include <osgDB/ReadFile>
+#include <osgDB/Registry>
+#include <osgViewer/Viewer>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
+
+#include "osg/OsgHost.h"
+#include "osg/OsgNavigator.h"
+#include "osg/OsgScene.h"
+#include "scene/BuiltinScene.h"
+#include "vantor/ComPtr.h"
+#include "vantor/vantor.h"
+
+using vantor::ComPtr;
+
+namespace {
+
+const char kUsage[] =
+    "usage: vantor-osgviewer [--size WxH] [--ortho] [--print-camera] [--frames N] [FILE...]\n"
+    "  FILE            a model OpenSceneGraph reads (.osgt, .osgb, .obj, .3ds, .stl, .ply, ...);\n"
+    "                  several are shown together; none: the demo's built-in scene\n"
+    "  --size WxH      window size in pixels (default 960x600)\n"
+    "  --ortho         start with an orthographic projection\n"
+    "  --print-camera  print the camera after every change made by input\n"
+    "  --frames N      render N frames and quit (for scripts)\n";
+
+int Fail(const std::string& message, int code) {
+    std::fprintf(stderr, "vantor-osgviewer: %s\n", message.c_str());
+    return code;
+}
+
+// The application's timer client: with one registered the component samples
+// frame times (its acceleration) and redraws the rubber band after each frame.
+class CRateSink final : public INavTimerSink {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_INavTimerSink)) {
+            *ppv = this;
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE NavTimer(float) override { return S_OK; }
+};
+
+osg::ref_ptr<osg::Node> BuiltinScene(std::string* pError) {
+    refhost::CScene scene;
+    refhost::BuiltinSceneInfo info;
+    if (FAILED(refhost::BuildBuiltinScene(scene, &info))) {
+        *pError = "out of memory building the built-in scene";
+        return nullptr;
+    }
+    return osghost::MakeFromScene(scene, info.colors, osghost::Shading::Lit);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const auto tStart = std::chrono::steady_clock::now();
+    int width = 960, height = 600, frames = -1;
+    bool bOrtho = false, bPrintCamera = false;
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::printf("%s\nkeys and mouse:\n%s", kUsage, osghost::NavBindingsText().c_str());
+            return 0;
+        } else if (a == "--size") {
+            char x = 0, tail = 0;
+            if (i + 1 >= argc || std::sscanf(argv[++i], "%d%c%d%c", &width, &x, &height, &tail) != 3 || (x != 'x' && x != 'X') ||
+                width < 16 || height < 16 || width > 8192 || height > 8192)
+                return Fail("--size wants WIDTHxHEIGHT, each 16 to 8192 pixels", 2);
+        } else if (a == "--frames") {
+            char* end = nullptr;
+            if (i + 1 >= argc) return Fail("--frames wants a number of frames", 2);
+            const long n = std::strtol(argv[++i], &end, 10);
+            if (!end || *end || n < 1 || n > 1000000) return Fail("--frames wants a number from 1 to 1000000", 2);
+            frames = static_cast<int>(n);
+        } else if (a == "--ortho") {
+            bOrtho = true;
+        } else if (a == "--print-camera") {
+            bPrintCamera = true;
+        } else if (a.size() > 1 && a[0] == '-') {
+            std::fprintf(stderr, "vantor-osgviewer: unknown option %s\n%s", a.c_str(), kUsage);
+            return 2;
+        } else {
+            files.push_back(a);
+        }
+    }
+
+    // The scene: every file named, or the built-in scene.
+    osg::ref_ptr<osg::Group> root = new osg::Group;
+    for (const std::string& f : files) {
+        struct stat st;
+        if (stat(f.c_str(), &st) != 0) return Fail(f + ": no such file", 1);
+        if (!S_ISREG(st.st_mode)) return Fail(f + ": not a file", 1);
+        const std::string ext = osgDB::getLowerCaseFileExtension(f);
+        if (!osgDB::Registry::instance()->getReaderWriterForExtension(ext))
+            return Fail(f + ": no OpenSceneGraph plugin reads ." + ext + " files", 1);
+        osg::ref_ptr<osg::Node> node = osgDB::readRefNodeFile(f);
+        if (!node) return Fail(f + ": cannot read it (damaged, or not a ." + ext + " file)", 1);
+        root->addChild(node.get());
+    }
+    if (files.empty()) {
+        std::string error;
+        osg::ref_ptr<osg::Node> node = BuiltinScene(&error);
+        if (!node) return Fail(error, 1);
+        root->addChild(node.get());
+    }
+    if (!root->getBound().valid()) return Fail("the model holds no geometry", 1);
+
+    osg::ref_ptr<osgViewer::Viewer> viewer = new osgViewer::Viewer;
+    viewer->setThreadingModel(osgViewer::Viewer::SingleThreaded);
+    viewer->setSceneData(root.get());
+    viewer->setUpViewInWindow(80, 80, width, height);
+    viewer->getCamera()->setClearColor(osg::Vec4(0.62f, 0.72f, 0.85f, 1.0f));
+    viewer->realize();
+    if (!viewer->isRealized() || !viewer->getCamera()->getGraphicsContext())
+        return Fail("cannot open an OpenGL window (is DISPLAY set?)", 1);
+    if (auto* gw = dynamic_cast<osgViewer::GraphicsWindow*>(viewer->getCamera()->getGraphicsContext()))
+        gw->setWindowName(files.empty() ? "Vantor on OpenSceneGraph - H for help" : "Vantor on OpenSceneGraph - " + files[0]);
+
+    int code = 0;
+    {
+        osghost::COsgHost host(viewer.get());
+        osghost::CameraPose pose;
+        if (files.empty()) {
+            // The demo's home view of the village.
+            pose.eye.set(170, 75, 215);
+            pose.target.set(0, 4, 0);
+            (void)host.SetPose(pose);
+        }
+        ComPtr<IClassFactory> factory;
+        ComPtr<IVantor2> v;
+        ComPtr<INavUtils> utils;
+        if (FAILED(DllGetClassObject(CLSID_Vantor, IID_IClassFactory, reinterpret_cast<void**>(&factory))) ||
+            FAILED(factory->CreateInstance(nullptr, IID_IVantor2, reinterpret_cast<void**>(&v))) || FAILED(v.As(utils)) ||
+            FAILED(v->SetView3DObjectInterface(host.View())))
+            return Fail("cannot create or bind the Vantor component", 1);
+        factory.Reset();
+        CRateSink sink;
+        (void)utils->RegisterInterestInTimer(&sink);
+        if (!files.empty()) {
+            (void)v->SetInterpolateCameraEnabled(0);
+            (void)v->ViewAll();
+        }
+        if (bOrtho) host.SetOrthographic(true, true);
+        osg::ref_ptr<osghost::CNavigator> nav = new osghost::CNavigator(host, v.Get(), bPrintCamera);
+        viewer->addEventHandler(nav.get());
+        viewer->setKeyEventSetsDone(0);
+        host.Frame();
+        if (bPrintCamera) {
+            const double dStart = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
+            std::printf("first frame after %.3f s\n", dStart);
+        }
+        nav->PrintCamera("start");
+        if (frames < 0) std::printf("Vantor on OpenSceneGraph: H prints the key bindings, Esc quits.\n");
+        std::fflush(stdout);
+        int nFrames = 1;
+        while (!viewer->done() && !nav->Quit() && (frames < 0 || nFrames < frames)) {
+            nav->RunPending();
+            // The component's timer ticks while the thread pumps its messages.
+            MSG msg;
+            while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) (void)DispatchMessage(&msg);
+            if (nav->Dirty() || frames >= 0 || viewer->checkNeedToDoFrame()) {
+                nav->ClearDirty();
+                host.Frame();
+                ++nFrames;
+            } else {
+                viewer->eventTraversal();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+        nav->PrintCamera("end");
+        viewer->removeEventHandler(nav.get());
+        nav = nullptr;
+        (void)utils->UnregisterInterestInTimer(&sink);
+        utils.Reset();
+        v.Reset();
+        if (host.LiveReferences() != 0) code = Fail("host references still held at exit", 3);
+    }
+    return code;
+}

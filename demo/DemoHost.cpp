@@ -4,11 +4,13 @@
 #include <limits.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 
+#include "scene/LoadProgress.h"
 #include "vantor/InterfaceMap.h"
 #include "vantor_platform.h"
 #include "vantor_registry.h"
@@ -114,16 +116,82 @@ CDemoHost::~CDemoHost() {
     if (m_hWnd) PlatformDestroyWindow(m_hWnd);
 }
 
-bool CDemoHost::Init(LONG lWidth, LONG lHeight, std::string* pError) {
+bool CDemoHost::LoadScene(std::string* pError) {
+    if (m_bLoaded) return true;
     const double t0 = Now();
-    const HRESULT hr = refhost::BuildBuiltinScene(m_host.Scene(), &m_info);
-    if (FAILED(hr)) {
-        *pError = "cannot build the scene (out of memory)";
-        return false;
+    if (HasModel()) {
+        refhost::CLoadProgress progress;
+        refhost::ModelLoadOptions o;
+        o.up = m_up;
+        o.progress = [&](const char* phase, double f, uint64_t n) { progress.Update(phase, f, n); };
+        std::string error;
+        if (!refhost::LoadModel(m_modelPath, o, m_host.Scene(), &m_model, &error)) {
+            progress.Done();
+            *pError = m_modelPath + ": " + error;
+            return false;
+        }
+        const double tRead = Now();
+        progress.Update("BVH", 0.0, m_model.nTriangles);
+        if (FAILED(m_host.Scene().Build())) {
+            progress.Done();
+            *pError = m_modelPath + ": not enough memory for the model's BVH";
+            return false;
+        }
+        const double tBvh = Now();
+        progress.Update("drawing", 0.0, m_model.nTriangles);
+        m_renderer.SetTriangleColors(m_model.colors);
+        m_renderer.Prepare(m_host.Scene());
+        progress.Done();
+        m_dBuildSeconds = Now() - t0;
+        m_nav = refhost::NavDefaultsFor(m_model.bmin, m_model.bmax);
+        const float* lo = m_model.bmin;
+        const float* hi = m_model.bmax;
+        std::printf("Loaded %s: %s, %u triangles in %.2f s (reading %.2f s, BVH %.2f s, renderer %.2f s)\n"
+                    "  up axis %c (%s); size %.4g x %.4g x %.4g (x, y, z), from (%.4g, %.4g, %.4g) to (%.4g, %.4g, %.4g)\n"
+                    "  navigation: eye height %.3g, walk speed %.3g per second, collision distance %.3g, terrain step %.3g\n",
+                    m_modelPath.c_str(), m_model.format.c_str(), m_model.nTriangles, m_dBuildSeconds, tRead - t0, tBvh - tRead,
+                    Now() - tBvh, m_model.cUp, m_model.upSource.c_str(), hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2], lo[0], lo[1],
+                    lo[2], hi[0], hi[1], hi[2], m_nav.fEyeHeight, m_nav.fWalkSpeed, m_nav.fCollisionDistance, m_nav.fTerrainStep);
+        for (const std::string& w : m_model.Warnings()) std::fprintf(stderr, "vantor-demo: warning: %s: %s\n", m_modelPath.c_str(), w.c_str());
+        std::fflush(stdout);
+    } else {
+        const HRESULT hr = refhost::BuildBuiltinScene(m_host.Scene(), &m_info);
+        if (FAILED(hr)) {
+            *pError = "cannot build the scene (out of memory)";
+            return false;
+        }
+        m_dBuildSeconds = Now() - t0;
+        m_renderer.SetTriangleColors(m_info.colors);
+        m_renderer.Prepare(m_host.Scene());
     }
-    m_dBuildSeconds = Now() - t0;
-    m_renderer.SetTriangleColors(m_info.colors);
-    m_renderer.Prepare(m_host.Scene());
+    m_bLoaded = true;
+    return true;
+}
+
+void CDemoHost::HomeView(float* pEye, float* pTarget) const {
+    if (!HasModel()) {
+        const float eye[3] = {170.0f, 75.0f, 215.0f}, target[3] = {0.0f, 4.0f, 0.0f};
+        std::copy(eye, eye + 3, pEye);
+        std::copy(target, target + 3, pTarget);
+        return;
+    }
+    // From the front (+z) and above, far enough for the bounding sphere to fit a 45 degree view.
+    const float* lo = m_model.bmin;
+    const float* hi = m_model.bmax;
+    float r = 0.0f;
+    for (int a = 0; a < 3; ++a) {
+        pTarget[a] = 0.5f * (lo[a] + hi[a]);
+        r += 0.25f * (hi[a] - lo[a]) * (hi[a] - lo[a]);
+    }
+    r = std::max(std::sqrt(r), 1e-3f);
+    const float d = 2.6f * r;
+    pEye[0] = pTarget[0] + 0.55f * d;
+    pEye[1] = pTarget[1] + 0.45f * d;
+    pEye[2] = pTarget[2] + 0.70f * d;
+}
+
+bool CDemoHost::Init(LONG lWidth, LONG lHeight, std::string* pError) {
+    if (!LoadScene(pError)) return false;
     m_host.View()->QueryInterface(IID_IHostView, reinterpret_cast<void**>(&m_view));
     m_hWnd = PlatformCreatePixelWindow(lWidth, lHeight);
     if (!m_hWnd || FAILED(m_host.SetWindowSize(lWidth, lHeight))) {

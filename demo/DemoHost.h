@@ -9,6 +9,7 @@
 
 #include "reference/ReferenceHost.h"
 #include "scene/BuiltinScene.h"
+#include "scene/Model.h"
 #include "scene/Renderer.h"
 #include "vantor/ComPtr.h"
 #include "vantor/vantor.h"
@@ -57,13 +58,32 @@ public:
     CDemoHost(const CDemoHost&) = delete;
     CDemoHost& operator=(const CDemoHost&) = delete;
 
-    // Builds the scene and a window of lWidth x lHeight pixels. False with a message on failure.
+    // A model file to show instead of the built-in scene; before LoadScene.
+    void SetModel(const std::string& path, refhost::ModelUp up) {
+        m_modelPath = path;
+        m_up = up;
+    }
+    // Loads the model (with a progress bar on a terminal for a long load, and a
+    // summary on stdout) or builds the built-in scene. False with one line
+    // naming the file when the model cannot be shown: nothing has been written then.
+    bool LoadScene(std::string* pError);
+    // Builds the scene (unless LoadScene did) and a window of lWidth x lHeight pixels.
+    // False with a message on failure.
     bool Init(LONG lWidth, LONG lHeight, std::string* pError);
     // Creates the component the COM way and binds it; registers the library
     // first when the registry does not name it. pLog receives what was done.
     bool CreateComponent(std::string* pLog, std::string* pError);
     // Resizes the window and the view.
     bool Resize(LONG lWidth, LONG lHeight);
+
+    bool HasModel() const { return !m_modelPath.empty(); }
+    const std::string& ModelPath() const { return m_modelPath; }
+    const refhost::ModelInfo& Model() const { return m_model; }
+    // Navigation settings for the scene: the built-in scene's, or scaled to the model.
+    const refhost::NavDefaults& Nav() const { return m_nav; }
+    // The host's home view: the built-in scene's overview, or the model seen
+    // from the front and above, whole.
+    void HomeView(float* pEye, float* pTarget) const;
 
     refhost::CReferenceHost& Host() { return m_host; }
     const refhost::BuiltinSceneInfo& Info() const { return m_info; }
@@ -103,6 +123,11 @@ public:
 private:
     refhost::CReferenceHost m_host;
     refhost::BuiltinSceneInfo m_info;
+    std::string m_modelPath;
+    refhost::ModelUp m_up = refhost::ModelUp::FromFile;
+    refhost::ModelInfo m_model;
+    refhost::NavDefaults m_nav{1.7f, 4.0f, 1.5f, 0.4f};
+    bool m_bLoaded = false;
     refhost::CRenderer m_renderer;
     HWND m_hWnd = nullptr;
     double m_dBuildSeconds = 0.0;
@@ -118,6 +143,11 @@ private:
     ComPtr<INavTerrain> m_terrain;
     ComPtr<INavCollision> m_collision;
 };
+
+// --up's letter ('x', 'y', 'z'; 0 for none) as the loader's choice.
+inline refhost::ModelUp ModelUpOption(char c) {
+    return c == 'x' ? refhost::ModelUp::X : c == 'y' ? refhost::ModelUp::Y : c == 'z' ? refhost::ModelUp::Z : refhost::ModelUp::FromFile;
+}
 
 // How long ago a steady clock started, in seconds.
 double Now();

@@ -217,6 +217,13 @@ int CTour::Run() {
         m_nKeyInStep = -1;
         m_h.SetRenderEnabled(m_pStep->bSelected);
         void (CTour::*run)() = kSteps[m_iStep].run;
+        const char* why = nullptr;
+        if (m_h.HasModel() && !(run = ForModel(m_pStep->name, &why))) {
+            m_pStep->bSelected = false;
+            Caption(std::string("Skipped on a loaded model: it needs ") + why + ".");
+            m_skipped += (m_skipped.empty() ? "" : ", ") + m_pStep->name;
+            continue;
+        }
         (this->*run)();
         m_h.Pump();
         host.GetEye(m_pStep->eye);
@@ -262,6 +269,7 @@ int CTour::Run() {
                     m_nWritten, static_cast<long>(m_h.Width()), static_cast<long>(m_h.Height()), elapsed,
                     1000.0 * sum / r.size(), 1000.0 * r[r.size() / 2], 1000.0 * r.back());
     }
+    if (!m_skipped.empty()) std::printf("Skipped on this model (they need the built-in scene): %s\n", m_skipped.c_str());
     std::printf("Wrote %s\n", (fs::path(m_o.outDir) / "index.html").string().c_str());
     return 0;
 }
@@ -292,12 +300,20 @@ int RunTour(const TourOptions& options) {
         std::fprintf(stderr, "vantor-demo: %s; see vantor-demo --help\n", error.c_str());
         return 2;
     }
+    CDemoHost host;
+    // A model that cannot be shown is refused before anything is written.
+    if (!options.modelPath.empty()) {
+        host.SetModel(options.modelPath, ModelUpOption(options.cUp));
+        if (!host.LoadScene(&error)) {
+            std::fprintf(stderr, "vantor-demo: %s\n", error.c_str());
+            return 2;
+        }
+    }
     // The folder first: a tour that cannot be written is not worth running (or registering for).
     if (!tour::PrepareOutput(options.outDir, &error)) {
         std::fprintf(stderr, "vantor-demo: %s\n", error.c_str());
         return 1;
     }
-    CDemoHost host;
     if (!host.Init(options.lWidth, options.lHeight, &error) || !host.CreateComponent(&log, &error)) {
         std::fprintf(stderr, "vantor-demo: %s\n", error.c_str());
         return 1;

@@ -26,6 +26,10 @@ struct TourOptions {
     std::string steps;
     int iPngLevel = 6;
     bool bProgress = true;  // a progress bar on stderr (when it is a terminal)
+    // A model file to show instead of the built-in scene, and its up axis
+    // ('x', 'y', 'z'; 0: from the file).
+    std::string modelPath;
+    char cUp = 0;
 };
 
 struct TourStepInfo {

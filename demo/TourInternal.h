@@ -124,6 +124,17 @@ public:
     void Crosshair();
     void Acceleration();
 
+    // ---- on a loaded model (ModelTour.cpp) ----
+    using StepFn = void (CTour::*)();
+    // The step to run on a model: the step itself, a variant of it, or null
+    // when it needs the built-in scene (*pWhy then says what it needs).
+    static StepFn ForModel(const std::string& name, const char** pWhy);
+    void ModelStart();
+    void ModelSeek();
+    void ModelZoomWindow();
+    void ModelLevel();
+    void ModelWalk();
+
 private:
     // A frame drawn by the host itself (after the tour's own camera change).
     void Frame() {
@@ -199,6 +210,7 @@ private:
     bool m_bTty = false;
     double m_dLastProgress = -1.0;
     int m_nKeyInStep = -1;  // the frame of the present step that is its key frame, counted from 1
+    std::string m_skipped;  // steps skipped on a loaded model, by name
 };
 
 // Parses --steps ("seek,walk", "2-5"; empty: all) into one flag per step.

@@ -96,7 +96,7 @@ private:
     // Walking speed in metres per second: a fraction of the distance to the
     // target, so that W moves visibly from a close view and from the overview.
     double WalkSpeed(bool bFast) const {
-        const double v = std::max(3.0, 0.3 * m_h.Host().GetDistance()) * (bFast ? 4.0 : 1.0);
+        const double v = std::max(m_h.HasModel() ? double(m_h.Nav().fWalkSpeed) : 3.0, 0.3 * m_h.Host().GetDistance()) * (bFast ? 4.0 : 1.0);
         return std::min(v, 0.45 * m_fSceneSize);
     }
 
@@ -161,8 +161,8 @@ bool CView::Open(std::string* pError) {
     V()->SetNavYawEnabled(0);
     V()->SetInterpolateCameraEnabled(1);
     V()->SetInterpolateCameraTime(0.6f);
-    V()->SetCollisionMinDistance(1.0f);
-    m_h.Terrain()->SetAboveHeight(kEyeHeight);
+    V()->SetCollisionMinDistance(m_h.HasModel() ? m_h.Nav().fCollisionDistance : 1.0f);
+    m_h.Terrain()->SetAboveHeight(m_h.HasModel() ? m_h.Nav().fEyeHeight : kEyeHeight);
     m_h.Host().SetFrameCallback([this](LONG) { OnFrameTime(); });
     m_h.SetFrameObserver([this] { OnDrawn(); });
     return true;
@@ -606,13 +606,22 @@ int RunView(const ViewOptions& options) {
     } quit;
     CDemoHost host;
     std::string error, log;
+    if (!options.modelPath.empty()) {
+        host.SetModel(options.modelPath, ModelUpOption(options.cUp));
+        if (!host.LoadScene(&error)) {
+            std::fprintf(stderr, "vantor-demo: %s\n", error.c_str());
+            return 2;
+        }
+    }
     if (!host.Init(options.lWidth, options.lHeight, &error) || !host.CreateComponent(&log, &error)) {
         std::fprintf(stderr, "vantor-demo: %s\n", error.c_str());
         return 1;
     }
     std::printf("%s", log.c_str());
     // Start from the host's home view.
-    const float eye[3] = {170.0f, 75.0f, 215.0f}, target[3] = {0.0f, 4.0f, 0.0f}, up[3] = {0.0f, 1.0f, 0.0f};
+    float eye[3], target[3];
+    const float up[3] = {0.0f, 1.0f, 0.0f};
+    host.HomeView(eye, target);
     host.Host().SetCamera(eye, target, up);
     int code = 0;
     {

@@ -17,6 +17,10 @@ struct ViewOptions {
     bool bPrintCamera = false;
     // SDL's offscreen and dummy video drivers show nothing; they are refused unless asked for.
     bool bAllowOffscreen = false;
+    // A model file to show instead of the built-in scene, and its up axis
+    // ('x', 'y', 'z'; 0: from the file).
+    std::string modelPath;
+    char cUp = 0;
 };
 
 // A key or mouse binding of the window.

@@ -1,8 +1,8 @@
 // vantor-demo: the reference host with its built-in scene driving the Vantor
 // component.
 //
-//   vantor-demo [tour] [--out DIR] [--size WxH] [--steps LIST] ...
-//   vantor-demo view [--size WxH] [--print-camera] [--allow-offscreen]
+//   vantor-demo [tour] [--model FILE] [--up x|y|z] [--out DIR] [--size WxH] [--steps LIST] ...
+//   vantor-demo view [FILE] [--up x|y|z] [--size WxH] [--print-camera] [--allow-offscreen]
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,8 +15,9 @@ namespace {
 
 void Usage(FILE* f) {
     std::fprintf(f,
-                 "usage: vantor-demo [tour] [--out DIR] [--size WxH] [--steps LIST] [--png-level N] [--no-progress]\n"
-                 "       vantor-demo view [--size WxH] [--print-camera] [--allow-offscreen]\n"
+                 "usage: vantor-demo [tour] [--model FILE] [--up x|y|z] [--out DIR] [--size WxH] [--steps LIST] [--png-level N]\n"
+                 "                   [--no-progress]\n"
+                 "       vantor-demo view [FILE] [--up x|y|z] [--size WxH] [--print-camera] [--allow-offscreen]\n"
                  "       vantor-demo --help\n\n"
                  "tour (the default) plays a scripted tour of everything the component does and writes numbered PNG\n"
                  "frames, a contact sheet, an animated tour.webp, steps.tsv and index.html into DIR (default:\n"
@@ -32,6 +33,10 @@ void Usage(FILE* f) {
                  "shows these bindings in the window:\n%s"
                  "It needs a display; SDL's offscreen and dummy video drivers (which show nothing) are refused\n"
                  "unless --allow-offscreen is given.\n"
+                 "\nFILE (view) or --model FILE (tour) shows a model instead of the built-in scene: glTF 2.0 (.gltf, .glb),\n"
+                 "OBJ with MTL, PLY, STL, FBX, 3DS or COLLADA (.dae), with flat colours from its materials or vertex\n"
+                 "colours. The up axis comes from the file where the format states it (else y); --up overrides it.\n"
+                 "The tour on a model runs the steps that work on any model and names those it skips.\n"
                  "\nThe component is created through CoCreateInstance from the registry file (VANTOR_REGISTRY, else\n"
                  "$XDG_DATA_HOME/vantor/registry.reg, else ~/.local/share/vantor/registry.reg); this build's library is\n"
                  "registered there first unless the registry already names it.\n",
@@ -79,6 +84,8 @@ int main(int argc, char** argv) {
     demo::ViewOptions view;
     bool bSizeGiven = false;
     LONG w = 0, h = 0;
+    std::string model;
+    char cUp = 0;
     // Options of one command only, so that a misplaced one is named as such.
     auto only = [&](const std::string& option, const char* owner) {
         return UsageError(option + " is an option of " + owner + ", not of " + command);
@@ -90,7 +97,7 @@ int main(int argc, char** argv) {
             Usage(stdout);
             return 0;
         }
-        if (a == "--size" || a == "--out" || a == "--steps" || a == "--png-level") {
+        if (a == "--size" || a == "--out" || a == "--steps" || a == "--png-level" || a == "--model" || a == "--up") {
             if (!bHasValue) return UsageError(a + " needs a value");
         }
         if (a == "--size") {
@@ -119,16 +126,29 @@ int main(int argc, char** argv) {
             } else {
                 tour.bProgress = false;
             }
+        } else if (a == "--model") {
+            if (!model.empty()) return UsageError("one model at a time");
+            model = argv[++i];
+            if (model.empty()) return UsageError("--model needs a file name");
+        } else if (a == "--up") {
+            const std::string v = argv[++i];
+            if (v != "x" && v != "y" && v != "z") return UsageError("--up takes x, y or z, not \"" + v + "\"");
+            cUp = v[0];
         } else if (a == "--print-camera" || a == "--allow-offscreen") {
             if (command != "view") return only(a, "view");
             if (a == "--print-camera") view.bPrintCamera = true;
             else view.bAllowOffscreen = true;
         } else if (!a.empty() && a[0] == '-') {
             return UsageError("unknown option \"" + a + "\" for " + command);
+        } else if (command == "view" && model.empty() && !a.empty()) {
+            model = a;
         } else {
             return UsageError("unexpected argument \"" + a + "\"");
         }
     }
+    if (cUp && model.empty()) return UsageError("--up turns a model file; name one");
+    tour.modelPath = view.modelPath = model;
+    tour.cUp = view.cUp = cUp;
     if (command == "tour") {
         if (bSizeGiven) tour.lWidth = w, tour.lHeight = h;
         return demo::RunTour(tour);

@@ -1,0 +1,103 @@
+// vantor-demo with a model file: bad files are refused with one line and exit
+// code 2 before anything is written; a tour of a small model runs the steps
+// that work on any model and names the ones it skips.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "scene/SceneGen.h"
+
+namespace {
+
+struct Result {
+    int code = -1;
+    std::string out, err;
+};
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class ModelDemo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/vantor-model-demo-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(tmpl));
+        m_dir = tmpl;
+    }
+    void TearDown() override { ASSERT_EQ(0, std::system(("rm -rf '" + m_dir + "'").c_str())); }
+
+    Result Run(const std::string& args) {
+        const std::string cmd = "VANTOR_REGISTRY='" + m_dir + "/registry.reg' '" VANTOR_DEMO_PATH "' " + args + " >'" + m_dir +
+                                "/out.txt' 2>'" + m_dir + "/err.txt'";
+        Result r;
+        const int status = std::system(cmd.c_str());
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = ReadAll(m_dir + "/out.txt");
+        r.err = ReadAll(m_dir + "/err.txt");
+        return r;
+    }
+    bool Exists(const std::string& p) {
+        struct stat st;
+        return stat(p.c_str(), &st) == 0;
+    }
+    std::string m_dir;
+};
+
+TEST_F(ModelDemo, BadFilesGiveOneLineAndExitCode2AndWriteNothing) {
+    std::ofstream(m_dir + "/broken.glb", std::ios::binary) << std::string("glTF\x02\0\0\0garbage", 15);
+    std::ofstream(m_dir + "/points.obj") << "v 0 0 0\nv 1 0 0\n";
+    std::ofstream(m_dir + "/notes.txt1") << "not a model\n";
+    struct Case {
+        std::string args, line;
+    } cases[] = {
+        {"tour --model '" + m_dir + "/missing.glb'", m_dir + "/missing.glb: no such file"},
+        {"tour --model '" + m_dir + "/broken.glb'", m_dir + "/broken.glb: not a readable glTF 2.0 (binary) file"},
+        {"tour --model '" + m_dir + "/points.obj'", m_dir + "/points.obj: the model has no faces"},
+        {"tour --model '" + m_dir + "/notes.txt1'", m_dir + "/notes.txt1: not a model file this demo reads"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Result r = Run(c.args + " --out '" + m_dir + "/tour'");
+        EXPECT_EQ(2, r.code);
+        EXPECT_EQ(0u, r.err.find("vantor-demo: " + c.line)) << r.err;
+        EXPECT_EQ(1, std::count(r.err.begin(), r.err.end(), '\n')) << r.err;
+        EXPECT_FALSE(Exists(m_dir + "/tour"));
+        EXPECT_FALSE(Exists(m_dir + "/registry.reg"));
+    }
+    // --up without a model, and a wrong axis, are usage errors.
+    EXPECT_EQ(2, Run("tour --up z").code);
+    EXPECT_EQ(2, Run("tour --model x.glb --up w").code);
+}
+
+TEST_F(ModelDemo, TheTourOfAModelRunsTheGeneralStepsAndNamesTheSkippedOnes) {
+    refhost::GenMesh mesh;
+    ASSERT_TRUE(refhost::Generate(refhost::GenKind::City, 2, &mesh));
+    std::string error;
+    ASSERT_TRUE(refhost::WriteGenMesh(m_dir + "/city.glb", mesh, &error)) << error;
+    const Result r = Run("tour --model '" + m_dir + "/city.glb' --size 64x48 --steps start,seek,walk --no-progress --out '" + m_dir + "/tour'");
+    ASSERT_EQ(0, r.code) << r.err;
+    EXPECT_NE(std::string::npos, r.out.find("Loaded " + m_dir + "/city.glb: glTF 2.0 (binary), 648 triangles")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("navigation: eye height 1.7,")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("Skipped on this model (they need the built-in scene): seek-normal, fly, terrain, acceleration"))
+        << r.out;
+    for (const char* step : {" 1 start ", " 6 seek ", "11 walk "}) EXPECT_NE(std::string::npos, r.out.find(step)) << step;
+    EXPECT_TRUE(Exists(m_dir + "/tour/frames/frame_00001.png"));
+    // The seek found the model near the centre of the view.
+    EXPECT_EQ(std::string::npos, r.out.find("nothing to seek to"));
+    EXPECT_NE(std::string::npos, ReadAll(m_dir + "/tour/steps.tsv").find("pixel=")) << ReadAll(m_dir + "/tour/steps.tsv");
+}
+
+}  // namespace

@@ -5,8 +5,9 @@
 #                       class-registration library, Vantor.dll's import library
 #   bin/vantor-regsvr   registration on Linux; bin/vantor.tlb on Windows
 #   lib/cmake/Vantor/   find_package(Vantor): Vantor::vantor (headers and COM,
-#                       to create the object with CoCreateInstance) and
-#                       Vantor::component (links the component itself)
+#                       to create the object with CoCreateInstance),
+#                       Vantor::component (links the component itself) and
+#                       Vantor::regsvr (the registration program, Linux)
 #   lib/pkgconfig/vantor.pc   the same as Vantor::vantor, for pkg-config
 #
 # Components: runtime (what runs), development (what builds a host), debug
@@ -20,7 +21,7 @@ endif()
 set(VANTOR_SHIPPED_PROGRAMS)
 if(TARGET vantor-regsvr)
   list(APPEND VANTOR_SHIPPED_PROGRAMS vantor-regsvr)
-  set_target_properties(vantor-regsvr PROPERTIES INSTALL_RPATH "$ORIGIN/${VANTOR_BIN_TO_LIB}")
+  set_target_properties(vantor-regsvr PROPERTIES INSTALL_RPATH "$ORIGIN/${VANTOR_BIN_TO_LIB}" EXPORT_NAME regsvr)
 endif()
 
 install(TARGETS ${VANTOR_SHIPPED_LIBRARIES} vantor_host EXPORT VantorTargets
@@ -28,7 +29,7 @@ install(TARGETS ${VANTOR_SHIPPED_LIBRARIES} vantor_host EXPORT VantorTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
 if(VANTOR_SHIPPED_PROGRAMS)
-  install(TARGETS ${VANTOR_SHIPPED_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+  install(TARGETS ${VANTOR_SHIPPED_PROGRAMS} EXPORT VantorTargets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
 endif()
 
 vantor_split_debug_info(${VANTOR_SHIPPED_LIBRARIES})  # the programs in their own folders

@@ -11,7 +11,9 @@ find_program(CMAKE_RC_COMPILER NAMES ${VANTOR_MINGW_PREFIX}-windres REQUIRED)
 # does not derive the prefix from the -posix compiler names).
 find_program(CMAKE_OBJCOPY NAMES ${VANTOR_MINGW_PREFIX}-objcopy REQUIRED)
 find_program(CMAKE_STRIP NAMES ${VANTOR_MINGW_PREFIX}-strip REQUIRED)
-set(CMAKE_FIND_ROOT_PATH /usr/${VANTOR_MINGW_PREFIX})
+# Prefixes given in CMAKE_PREFIX_PATH hold Windows packages (an unzipped Vantor
+# kit, for one), so they are searched as they are, beside the MinGW root.
+set(CMAKE_FIND_ROOT_PATH /usr/${VANTOR_MINGW_PREFIX} ${CMAKE_PREFIX_PATH})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds and runs every test: a normal build, then an AddressSanitizer +
+# Builds and runs every test: a normal build, the host kit installed and used
+# by a separate host project (scripts/consumer-test.sh), then an AddressSanitizer +
 # UndefinedBehaviorSanitizer build (leaks fail the run), the fuzzer over its
 # corpus plus new runs (20000 runs in all), every native test program under Valgrind's
-# memcheck, then the Windows build with its tests under Wine. Any failure fails
-# the run.
+# memcheck, then the Windows build with its tests under Wine and a host built
+# from its zip. Any failure fails the run.
 source "$(dirname "$0")/common.sh"
 
 ensure_packages "${VANTOR_PACKAGES[@]}"
@@ -15,6 +16,8 @@ ensure_packages libopenscenegraph-dev libgl1-mesa-dri
 echo "== native build and tests"
 configure_and_build "$VANTOR_ROOT/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ctest --test-dir "$VANTOR_ROOT/build/release" -j "$VANTOR_JOBS" --output-on-failure
+
+bash "$VANTOR_ROOT/scripts/consumer-test.sh" "$VANTOR_ROOT/build/release"
 
 echo "== sanitizer build and tests"
 configure_and_build "$VANTOR_ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DVANTOR_SANITIZE=ON -DVANTOR_BUILD_BENCH=OFF

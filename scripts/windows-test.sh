@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The Windows build and its tests: Vantor.dll, OvixComCreate.dll and the test
 # programs cross-built with MinGW-w64, run under Wine in a fresh prefix on a
-# virtual X display. A machine that cannot build or run them fails the run.
+# virtual X display; then the zip that cpack makes of the build, and the guide's
+# minimal host cross-built against the unzipped kit alone and run under Wine after
+# regsvr32 from the unzipped folder (tests/consumer). A machine that cannot build
+# or run them fails the run.
 source "$(dirname "$0")/common.sh"
 
 VANTOR_WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix googletest
-                         wine wine64 wine64-tools libwine-dev xvfb xauth)
+                         wine wine64 wine64-tools libwine-dev xvfb xauth unzip)
 ensure_packages "${VANTOR_WINDOWS_PACKAGES[@]}"
 
 fail() {
@@ -44,3 +47,24 @@ xvfb-run -a -s "-screen 0 1024x768x24" \
     ctest --test-dir "$BUILD_DIR" -j "$VANTOR_JOBS" --no-tests=error --output-on-failure || status=$?
 wineserver -w
 [ "$status" -eq 0 ] || fail "Windows tests failed"
+
+echo "== Windows zip: the minimal host built against its contents only, run under Wine"
+rm -rf "$BUILD_DIR/packages"
+(cd "$BUILD_DIR" && cpack -G ZIP >/dev/null) || fail "cpack could not make the zip"
+version="$(sed -n 's/^project(Vantor VERSION \([0-9.]*\).*/\1/p' "$VANTOR_ROOT/CMakeLists.txt")"
+zip="$BUILD_DIR/packages/Vantor-$version-win64.zip"
+[ -f "$zip" ] || fail "no $zip"
+kit="$BUILD_DIR/kit"
+rm -rf "$kit" "$BUILD_DIR/kit-consumer"
+unzip -q "$zip" -d "$kit"
+for f in bin/Vantor.dll bin/OvixComCreate.dll bin/vantor.tlb lib/libVantor.dll.a include/vantor/vantor.h INSTALL.txt; do
+    [ -f "$kit/$f" ] || fail "the zip has no $f"
+done
+cmake -S "$VANTOR_ROOT/tests/consumer" -B "$BUILD_DIR/kit-consumer" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$VANTOR_ROOT/cmake/mingw-w64-x86_64.cmake" -DCMAKE_PREFIX_PATH="$kit" >/dev/null
+cmake --build "$BUILD_DIR/kit-consumer" -j "$VANTOR_JOBS"
+status=0
+xvfb-run -a -s "-screen 0 1024x768x24" \
+    ctest --test-dir "$BUILD_DIR/kit-consumer" --no-tests=error --output-on-failure || status=$?
+wineserver -w
+[ "$status" -eq 0 ] || fail "the host built from the zip failed under Wine"

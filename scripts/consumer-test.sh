@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The host kit as a host sees it, on Linux: installs a build (default
+# build/release, built if needed) into a fresh prefix, moves the prefix, and
+# checks that nothing in it names the old place; builds tests/consumer against
+# the moved prefix with CMAKE_PREFIX_PATH only and runs its tests (register with
+# the installed vantor-regsvr, create by CLSID and ProgID, orbit and zoom,
+# release, unregister); builds the guide's minimal host with pkg-config only and
+# runs the same checks; then makes the Debian packages and builds the consumer
+# against their unpacked contents.
+#
+#   ./scripts/consumer-test.sh [BUILD_DIR]
+source "$(dirname "$0")/common.sh"
+
+ensure_packages "${VANTOR_PACKAGES[@]}" pkg-config dpkg-dev file
+
+fail() {
+    echo "consumer-test: $*" >&2
+    exit 1
+}
+
+build="${1:-$VANTOR_ROOT/build/release}"
+if [ $# -eq 0 ]; then
+    configure_and_build "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+build="$(cd "$build" && pwd)"
+work="$build/consumer"
+rm -rf "$work"
+mkdir -p "$work"
+# Nothing may come from the build tree or the caller's environment.
+unset LD_LIBRARY_PATH PKG_CONFIG_PATH CMAKE_PREFIX_PATH
+
+echo "== install into a fresh prefix, then move it"
+cmake --install "$build" --prefix "$work/first-prefix" >/dev/null
+mv "$work/first-prefix" "$work/moved"
+prefix="$work/moved"
+# The debug files name the sources they came from, as they should.
+if grep -rlF -e "$work/first-prefix" -e "$build" --exclude='*.debug' "$prefix"; then
+    fail "the installed files above name the install prefix or the build tree"
+fi
+
+echo "== CMake: find_package(Vantor) from the moved prefix"
+cmake -S "$VANTOR_ROOT/tests/consumer" -B "$work/cmake-build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$work/cmake-build" -j "$VANTOR_JOBS"
+ctest --test-dir "$work/cmake-build" --output-on-failure --no-tests=error
+
+echo "== pkg-config: the minimal host from vantor.pc alone"
+export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
+[ "$(pkg-config --modversion vantor)" = "$(sed -n 's/^project(Vantor VERSION \([0-9.]*\).*/\1/p' "$VANTOR_ROOT/CMakeLists.txt")" ] ||
+    fail "vantor.pc has another version than the project"
+examples="$VANTOR_ROOT/docs/examples"
+# shellcheck disable=SC2046
+c++ -std=c++17 -Wall -Wextra -Wpedantic -Werror -o "$work/minimal_host_pc" \
+    "$examples/minimal_host.cpp" "$examples/minimal_host_linux.cpp" \
+    $(pkg-config --cflags --libs vantor) -Wl,-rpath,"$(pkg-config --variable=libdir vantor)"
+cmake -DREGSVR="$prefix/bin/vantor-regsvr" -DHOST="$work/minimal_host_pc" -DLIBRARY="$prefix/lib/libvantor.so" \
+      -DREGISTRY="$work/pc-registry.reg" -P "$VANTOR_ROOT/tests/consumer/RunHost.cmake" >/dev/null
+unset PKG_CONFIG_PATH
+
+echo "== Debian packages"
+(cd "$build" && cpack -G DEB >/dev/null) || fail "cpack failed"
+mkdir -p "$work/deb-root"
+for deb in "$build"/packages/libvantor_*.deb "$build"/packages/libvantor-dev_*.deb "$build"/packages/libvantor-dbg_*.deb; do
+    [ -f "$deb" ] || fail "no package $deb"
+    dpkg-deb -x "$deb" "$work/deb-root"
+    echo "$(basename "$deb"): $(dpkg-deb -f "$deb" Depends)"
+done
+cmake -S "$VANTOR_ROOT/tests/consumer" -B "$work/deb-build" -G Ninja -DCMAKE_PREFIX_PATH="$work/deb-root/usr" >/dev/null
+cmake --build "$work/deb-build" -j "$VANTOR_JOBS"
+ctest --test-dir "$work/deb-build" --output-on-failure --no-tests=error
+
+echo "== the host kit works from an installed tree and from the packages"

@@ -3,6 +3,7 @@
 #include "object/Vantor.h"
 
 HRESULT STDMETHODCALLTYPE CVantor::SetHomeView() {
+    VANTOR_RECORD(kRec_IVantor4_SetHomeView);
     if (!m_pHostView) return E_FAIL;
     ComPtr<IHostCameraState> pState;
     m_pHostView->GetCameraState(&pState);
@@ -15,11 +16,14 @@ HRESULT STDMETHODCALLTYPE CVantor::SetHomeView() {
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::ResetHomeView() {
+    VANTOR_RECORD(kRec_IVantor4_ResetHomeView);
     m_pHomeView.Reset();
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::GoHome() {
+    VANTOR_RECORD(kRec_IVantor4_GoHome);
+    CGestureHistoryScope history(*this);  // one view in the history, when that mode is on
     StopGestureMotion();
     if (!m_pHostView) return E_FAIL;
     if (!m_pHomeView) return ViewAll();

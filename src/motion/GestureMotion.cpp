@@ -17,15 +17,21 @@ bool SamePose(const Vec3* a, const Vec3* b) {
 }  // namespace
 
 HRESULT STDMETHODCALLTYPE CVantor::BeginGesture() {
+    VANTOR_RECORD(kRec_IVantor4_BeginGesture);
     StopGestureMotion();
+    // A second begin restarts the drag but not its record in the view history.
+    if (!m_gesture.bGestureOpen) GestureHistoryBegin();
     m_gesture.bGestureOpen = true;
     m_gesture.drag.Begin(GetTickCount());
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::EndGesture() {
+    VANTOR_RECORD(kRec_IVantor4_EndGesture);
     if (!m_gesture.bGestureOpen) return S_OK;
     m_gesture.bGestureOpen = false;
+    // The view where the hand let go, before any inertia carries it on.
+    GestureHistoryEnd();
     if (!m_gesture.bInertiaEnabled || !m_pHostCamera) return S_OK;
     const DWORD dwNow = GetTickCount();
     inertia::Kind kind = inertia::Kind::None;
@@ -45,6 +51,7 @@ void CVantor::RecordDragSample(inertia::Kind kind, double a0, double a1, double 
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::SetInertiaEnabled(LONG bEnabled) {
+    VANTOR_RECORD(kRec_IVantor4_SetInertiaEnabled, bEnabled);
     m_gesture.bInertiaEnabled = bEnabled ? 1 : 0;
     if (!bEnabled && m_gesture.inertia.Active()) {
         m_gesture.inertia.Stop();
@@ -60,6 +67,7 @@ HRESULT STDMETHODCALLTYPE CVantor::GetInertiaEnabled(LONG* pEnabled) {
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::SetInertiaHalfLife(float fSeconds) {
+    VANTOR_RECORD(kRec_IVantor4_SetInertiaHalfLife, fSeconds);
     VANTOR_REQUIRE_FINITE(fSeconds);
     if (!(fSeconds > 0.0f)) return E_INVALIDARG;
     m_gesture.fInertiaHalfLife = fSeconds;
@@ -73,6 +81,7 @@ HRESULT STDMETHODCALLTYPE CVantor::GetInertiaHalfLife(float* pSeconds) {
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::SetAutoRotateSpeed(float fDegreesPerSecond) {
+    VANTOR_RECORD(kRec_IVantor4_SetAutoRotateSpeed, fDegreesPerSecond);
     VANTOR_REQUIRE_FINITE(fDegreesPerSecond);
     m_gesture.fAutoRotateSpeed = fDegreesPerSecond;
     if (fDegreesPerSecond == 0.0f) {
@@ -96,6 +105,7 @@ HRESULT STDMETHODCALLTYPE CVantor::GetAutoRotateSpeed(float* pDegreesPerSecond) 
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::StopMotion() {
+    VANTOR_RECORD(kRec_IVantor4_StopMotion);
     StopGestureMotion();
     return S_OK;
 }
@@ -163,6 +173,8 @@ void CVantor::OnGestureTick() {
                 break;
         }
     }
+    // Inertia of an orbit turns about the target: the pivot indicator follows it.
+    if (SUCCEEDED(hr) && m_gesture.inertia.Active() && m_gesture.inertia.GetKind() != inertia::Kind::Pan) NotePivotAtTarget();
     if (SUCCEEDED(hr) && m_gesture.bAutoRotating) hr = TurntableStep(static_cast<double>(m_gesture.fAutoRotateSpeed) * dSeconds, 0.0);
     // A host that refuses a step ends the motion rather than be asked again and again.
     if (FAILED(hr) || FAILED(ReadPose(m_gesture.avPose))) {

@@ -32,6 +32,7 @@ turntable::DVec D(const Vec3& v) { return turntable::DVec::From(v); }
 }  // namespace
 
 HRESULT STDMETHODCALLTYPE CVantor::ZoomToPixel(LONG x, LONG y, float fFactor) {
+    VANTOR_RECORD(kRec_IVantor4_ZoomToPixel, x, y, fFactor);
     VANTOR_REQUIRE_FINITE(fFactor);
     if (!(fFactor > 0.0f)) return E_INVALIDARG;
     if (!m_pHostView || !m_pHostCamera) return E_FAIL;
@@ -68,7 +69,8 @@ HRESULT STDMETHODCALLTYPE CVantor::ZoomToPixel(LONG x, LONG y, float fFactor) {
     double ox = 0.0, oy = 0.0, oz = 0.0, dPoint = 0.0;
     const POINT pt = {x, y};
     Vec3 vPoint, vNormal;
-    if (SUCCEEDED(m_pHostView->Pick(&pt, vPoint.Data(), vNormal.Data()))) {
+    const bool bHit = SUCCEEDED(m_pHostView->Pick(&pt, vPoint.Data(), vNormal.Data()));
+    if (bHit) {
         float m[16];
         VANTOR_RETURN_IF_FAILED(pFrame->GetMatrix(m));
         const turntable::DVec d = D(vPoint) - D(vTarget);
@@ -100,12 +102,24 @@ HRESULT STDMETHODCALLTYPE CVantor::ZoomToPixel(LONG x, LONG y, float fFactor) {
 
     VANTOR_RETURN_IF_FAILED(m_pHostCamera->Translate(vMove.x, vMove.y, vMove.z));
     const HRESULT hr = bOrtho ? pOrtho->SetHeight(fNew) : m_pHostCamera->SetDistance(fNew);
+    // The pivot indicator at the point zoomed about: the picked point, else the
+    // ray's point at the target's depth (view offset from the old target).
+    if (SUCCEEDED(hr) && m_pivot.bEnabled) {
+        float m[16];
+        if (bHit) {
+            NotePivot(vPoint);
+        } else if (SUCCEEDED(pFrame->GetMatrix(m))) {
+            NotePivot(Vec3(ToFloat(vTarget.x + ox * m[0] + oy * m[1] + oz * m[2]), ToFloat(vTarget.y + ox * m[4] + oy * m[5] + oz * m[6]),
+                           ToFloat(vTarget.z + ox * m[8] + oy * m[9] + oz * m[10])));
+        }
+    }
     // The next Zoom starts from the distance it finds, not from its old reference.
     (void)MotionStarting();
     return FAILED(hr) ? hr : S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::Dolly(float fFactor) {
+    VANTOR_RECORD(kRec_IVantor4_Dolly, fFactor);
     VANTOR_REQUIRE_FINITE(fFactor);
     if (!(fFactor > 0.0f)) return E_INVALIDARG;
     if (!m_pHostCamera) return E_FAIL;
@@ -138,6 +152,7 @@ HRESULT STDMETHODCALLTYPE CVantor::Dolly(float fFactor) {
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::SetOrbitStyle(INT iStyle) {
+    VANTOR_RECORD(kRec_IVantor4_SetOrbitStyle, iStyle);
     if (iStyle != GestureState::kTrackball && iStyle != GestureState::kTurntable) return E_INVALIDARG;
     m_gesture.iOrbitStyle = iStyle;
     return S_OK;
@@ -150,6 +165,7 @@ HRESULT STDMETHODCALLTYPE CVantor::GetOrbitStyle(INT* pStyle) {
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::SetElevationLimits(float fMinDegrees, float fMaxDegrees) {
+    VANTOR_RECORD(kRec_IVantor4_SetElevationLimits, fMinDegrees, fMaxDegrees);
     VANTOR_REQUIRE_FINITE(fMinDegrees, fMaxDegrees);
     if (!(-90.0f < fMinDegrees && fMinDegrees <= fMaxDegrees && fMaxDegrees < 90.0f)) return E_INVALIDARG;
     m_gesture.fMinElevation = fMinDegrees;
@@ -165,6 +181,7 @@ HRESULT STDMETHODCALLTYPE CVantor::GetElevationLimits(float* pMinDegrees, float*
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::SetOrbitUpAxis(INT iUpAxis) {
+    VANTOR_RECORD(kRec_IVantor4_SetOrbitUpAxis, iUpAxis);
     if (iUpAxis != -1 && !IsUpAxisCode(iUpAxis)) return E_INVALIDARG;
     m_gesture.iOrbitUpAxis = iUpAxis;
     m_gesture.iLatchedUpAxis = -1;
@@ -178,6 +195,7 @@ HRESULT STDMETHODCALLTYPE CVantor::GetOrbitUpAxis(INT* pUpAxis) {
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::Orbit(float fX, float fY) {
+    VANTOR_RECORD(kRec_IVantor4_Orbit, fX, fY);
     VANTOR_REQUIRE_FINITE(fX, fY);
     if (!m_pHostCamera) return E_FAIL;
     if (!m_gesture.bGestureOpen) StopGestureMotion();
@@ -194,6 +212,7 @@ HRESULT STDMETHODCALLTYPE CVantor::Orbit(float fX, float fY) {
     VANTOR_REQUIRE_FINITE(ToFloat(dYaw), ToFloat(dPitch));
     const HRESULT hr = TurntableStep(dYaw, dPitch);
     if (SUCCEEDED(hr)) RecordGestureMotion(inertia::Kind::Turntable, dYaw, dPitch, 0.0);
+    if (SUCCEEDED(hr)) NotePivotAtTarget();
     return hr;
 }
 

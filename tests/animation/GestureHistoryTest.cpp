@@ -144,6 +144,47 @@ TEST_F(GestureHistory, UndoAndRedoOfWholeGesturesAroundOtherMotions) {
     EXPECT_TRUE(p2 == PoseOf(host));
 }
 
+TEST_F(GestureHistory, ABracketedDragIsOneStepOfUndo) {
+    ASSERT_EQ(S_OK, v4->SetGestureHistoryEnabled(1));
+    const Pose p0 = PoseOf(host);
+    ASSERT_EQ(S_OK, v4->BeginGesture());
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(S_OK, v4->Orbit(0.01f, 0.005f));
+    // A Seek inside the drag is part of it.
+    ASSERT_EQ(S_OK, v->Seek(100, 100, 0.2f, 0, nullptr));
+    ASSERT_EQ(S_OK, v4->BeginGesture()) << "a second begin does not start another record";
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(S_OK, v->Pan(0.01f, 0.0f));
+    EXPECT_EQ(0, Count()) << "nothing until the drag ends";
+    ASSERT_EQ(S_OK, v4->EndGesture());
+    const Pose p1 = PoseOf(host);
+    EXPECT_EQ(2, Count());
+    ASSERT_EQ(S_OK, v4->EndGesture()) << "an end without a drag";
+    EXPECT_EQ(2, Count());
+    // A drag that changes nothing records nothing.
+    ASSERT_EQ(S_OK, v4->BeginGesture());
+    ASSERT_EQ(S_OK, v4->EndGesture());
+    EXPECT_EQ(2, Count());
+    ASSERT_EQ(S_OK, v4->BeginGesture());
+    ASSERT_EQ(S_OK, v->Zoom(0.2f));
+    ASSERT_EQ(S_OK, v4->EndGesture());
+    const Pose p2 = PoseOf(host);
+    EXPECT_EQ(3, Count());
+    ASSERT_EQ(S_OK, v3->PreviousView());
+    EXPECT_TRUE(p1 == PoseOf(host));
+    ASSERT_EQ(S_OK, v3->PreviousView());
+    EXPECT_TRUE(p0 == PoseOf(host));
+    ASSERT_EQ(S_OK, v3->NextView());
+    ASSERT_EQ(S_OK, v3->NextView());
+    EXPECT_TRUE(p2 == PoseOf(host));
+}
+
+TEST_F(GestureHistory, GoHomeIsOneGesture) {
+    ASSERT_EQ(S_OK, v4->SetHomeView());
+    ASSERT_EQ(S_OK, v->AlignView(0));
+    ASSERT_EQ(S_OK, v4->SetGestureHistoryEnabled(1));
+    ASSERT_EQ(S_OK, v4->GoHome());
+    EXPECT_EQ(2, Count());
+}
+
 TEST_F(GestureHistory, SwitchedOffMidwayRecordsNothingMore) {
     ASSERT_EQ(S_OK, v4->SetGestureHistoryEnabled(1));
     ASSERT_EQ(S_OK, v->AlignView(0));

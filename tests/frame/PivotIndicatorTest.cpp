@@ -88,6 +88,44 @@ TEST_F(PivotIndicator, ShownAtThePivotInItsColourAndSize) {
     EXPECT_EQ(outer.points[0], outer.points[outer.points.size() - 2]) << "a closed ring";
 }
 
+TEST_F(PivotIndicator, AtThePointAZoomToThePixelKeepsUnderIt) {
+    // A wall at z = -5 fills the view: the point under the pixel is picked.
+    const float lo[3] = {-100, -100, -6}, hi[3] = {100, 100, -5};
+    ASSERT_EQ(S_OK, host.Scene().AddBox(lo, hi));
+    const float eye[3] = {0, 0, 10}, target[3] = {0, 0, 0}, up[3] = {0, 1, 0};
+    ASSERT_EQ(S_OK, host.SetCamera(eye, target, up));
+    ASSERT_EQ(S_OK, v4->SetPivotIndicatorEnabled(1));
+    for (refhost::Projection projection : {refhost::Projection::Perspective, refhost::Projection::Orthographic}) {
+        host.SetProjection(projection);
+        ASSERT_EQ(S_OK, host.SetCamera(eye, target, up));
+        // The zoom keeps the picked point under the centre of pixel (300, 50) of
+        // 400 x 200, so the marker sits there.
+        ASSERT_EQ(S_OK, v4->ZoomToPixel(300, 50, 1.5f));
+        const std::vector<DWORD> ids = Visible();
+        ASSERT_EQ(2u, ids.size());
+        const std::vector<float> pos = Attribute(ids[0], HOST_OVERLAY_ATTR_POSITION);
+        EXPECT_NEAR(300.5 / 400.0, pos[0], 1e-4);
+        EXPECT_NEAR(50.5 / 200.0, pos[1], 1e-4);
+    }
+}
+
+TEST_F(PivotIndicator, ShownByTheTurntableAtTheTarget) {
+    ASSERT_EQ(S_OK, v4->SetPivotIndicatorEnabled(1));
+    ASSERT_EQ(S_OK, v4->SetOrbitStyle(1));
+    ASSERT_EQ(S_OK, v4->Orbit(0.1f, 0.05f));
+    const std::vector<DWORD> ids = Visible();
+    ASSERT_EQ(2u, ids.size());
+    const std::vector<float> pos = Attribute(ids[0], HOST_OVERLAY_ATTR_POSITION);
+    EXPECT_NEAR(0.5f, pos[0], 1e-5);
+    EXPECT_NEAR(0.5f, pos[1], 1e-5);
+    // Pan is not about a point: it leaves the indicator as it was.
+    PlatformAdvanceClock(1000);
+    frame_test::PumpMessages();
+    ASSERT_TRUE(Visible().empty());
+    ASSERT_EQ(S_OK, v->Pan(0.1f, 0.0f));
+    EXPECT_TRUE(Visible().empty());
+}
+
 TEST_F(PivotIndicator, HiddenAMomentAfterTheLastMotion) {
     ASSERT_EQ(S_OK, v4->SetPivotIndicatorEnabled(1));
     ASSERT_EQ(S_OK, v->Examine(0.1f, 0.0f, 0.0f));

@@ -89,14 +89,16 @@ struct Rig {
         (void)view->GetCamera(&camera);
         v = CreateVantor<IVantor2>();
         v3 = Query<IVantor3>(v);
+        v4 = Query<IVantor4>(v);
         utils = Query<INavUtils>(v);
         listener = Query<IHostFrameListener>(v);
-        ok = v && v3 && utils && listener && camera && viewport && SUCCEEDED(v->SetView3DObjectInterface(unk));
+        ok = v && v3 && v4 && utils && listener && camera && viewport && SUCCEEDED(v->SetView3DObjectInterface(unk));
     }
 
     ~Rig() {
         listener.Reset();
         utils.Reset();
+        v4.Reset();
         v3.Reset();
         v.Reset();
         camera.Reset();
@@ -132,6 +134,7 @@ struct Rig {
     ComPtr<IHostCamera> camera;
     ComPtr<IVantor2> v;
     ComPtr<IVantor3> v3;
+    ComPtr<IVantor4> v4;
     ComPtr<INavUtils> utils;
     ComPtr<IHostFrameListener> listener;
     bool ok = false;
@@ -257,6 +260,83 @@ void BM_Zoom(benchmark::State& state) {
             ComPtr<IHostOrthoCamera> ortho;
             (void)st.As(ortho);
             (void)cam->SetDistance(i & 1 ? 10.0f : 9.8039f);
+        });
+}
+
+// The wheel: a notch in, a notch out (1.25 and its reciprocal), distance 10 and 8.
+void BM_Dolly(benchmark::State& state) {
+    Rig rig(state.range(0));
+    IVantor4* v4 = rig.v4.Get();
+    IHostCamera* cam = rig.camera.Get();
+    Measure(
+        state, rig, kBatch, [=](int i) { return v4->Dolly(i & 1 ? 0.8f : 1.25f); },
+        [=](int i) {
+            ComPtr<IHostCameraState> st;
+            (void)cam->GetState(&st);
+            ComPtr<IHostOrthoCamera> ortho;
+            (void)st.As(ortho);
+            float d;
+            (void)cam->GetDistance(&d);
+            (void)cam->SetDistance(i & 1 ? 10.0f : 8.0f);
+        });
+}
+
+// The wheel toward the point under the centre pixel (on the reference host the
+// front of the box at the origin, 8 units ahead): in and out by 1.25.
+void BM_ZoomToPixel(benchmark::State& state) {
+    Rig rig(state.range(0));
+    IVantor4* v4 = rig.v4.Get();
+    IHostView* view = rig.view.Get();
+    IHostCamera* cam = rig.camera.Get();
+    const LONG x = kWidth / 2, y = kHeight / 2;
+    Measure(
+        state, rig, kBatch, [=](int i) { return v4->ZoomToPixel(x, y, i & 1 ? 0.8f : 1.25f); },
+        [=](int i) {
+            ComPtr<IHostCameraFrame> fr;
+            (void)cam->GetFrame(&fr);
+            float eye[3], target[3];
+            (void)fr->GetEye(eye);
+            (void)fr->GetTarget(target);
+            ComPtr<IHostCameraState> st;
+            (void)cam->GetState(&st);
+            ComPtr<IHostOrthoCamera> ortho;
+            ComPtr<IHostPerspectiveCamera> persp;
+            (void)st.As(ortho);
+            (void)st.As(persp);
+            float f;
+            (void)persp->GetFieldOfView(&f);
+            const POINT pt = {x, y};
+            float point[3], normal[3];
+            (void)view->Pick(&pt, point, normal);
+            float m[16];
+            (void)fr->GetMatrix(m);
+            (void)cam->Translate(0.0f, 0.0f, 0.0f);
+            (void)cam->SetDistance(i & 1 ? 10.0f : 8.0f);
+        });
+}
+
+// A turntable drag step, 2 degrees of yaw to and fro.
+void BM_Turntable(benchmark::State& state) {
+    Rig rig(state.range(0));
+    IVantor4* v4 = rig.v4.Get();
+    IHostCamera* cam = rig.camera.Get();
+    (void)v4->SetOrbitStyle(1);
+    const float s = 10.0f * static_cast<float>(std::sin(2.0 * 3.14159265358979 / 180.0));
+    const float c = 10.0f * static_cast<float>(std::cos(2.0 * 3.14159265358979 / 180.0));
+    Measure(
+        state, rig, kBatch, [=](int i) { return v4->Orbit(Sign(i) * 0.01f, 0.0f); },
+        [=](int i) {
+            ComPtr<IHostCameraFrame> fr;
+            (void)cam->GetFrame(&fr);
+            float eye[3], target[3], up[3];
+            (void)fr->GetEye(eye);
+            (void)fr->GetTarget(target);
+            (void)fr->GetUp(up);
+            if (i & 1)
+                (void)fr->SetEye(0.0f, 0.0f, 10.0f);
+            else
+                (void)fr->SetEye(-s, 0.0f, c);
+            (void)fr->SetUp(0.0f, 1.0f, 0.0f);
         });
 }
 
@@ -651,6 +731,8 @@ void Register() {
     };
     const Case cases[] = {
         {"Examine", BM_Examine},     {"Pan", BM_Pan},
+        {"Turntable", BM_Turntable}, {"Dolly", BM_Dolly},
+        {"ZoomToPixel", BM_ZoomToPixel},
         {"Zoom", BM_Zoom},           {"Navigate+collision", BM_Navigate},
         {"Explore", BM_Explore},     {"Seek", BM_Seek},
         {"ZoomWindowExt", BM_ZoomWindowExt}, {"FrameEnd", BM_FrameEnd},

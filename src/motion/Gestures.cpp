@@ -62,7 +62,11 @@ HRESULT STDMETHODCALLTYPE CVantor::ZoomToPixel(LONG x, LONG y, float fFactor) {
         float fFieldOfView = kDefaultFieldOfView;
         float f = 0.0f;
         if (pPerspective && SUCCEEDED(pPerspective->GetFieldOfView(&f))) fFieldOfView = f;
-        fHeight = ToFloat(2.0 * dTarget * std::tan(0.5 * fFieldOfView * turntable::kRadiansPerDegree));
+        if (!(fFieldOfView == m_gesture.fCachedFieldOfView)) {
+            m_gesture.dCachedHalfTan = std::tan(0.5 * static_cast<double>(fFieldOfView) * turntable::kRadiansPerDegree);
+            m_gesture.fCachedFieldOfView = fFieldOfView;
+        }
+        fHeight = ToFloat(2.0 * dTarget * m_gesture.dCachedHalfTan);
     }
 
     // The point's offset from the target in view space (x right, y up, z back).

@@ -28,6 +28,23 @@ struct DVec {
     friend DVec operator*(const DVec& a, double s) { return DVec(a.x * s, a.y * s, a.z * s); }
 };
 
+// sin and cos of x radians. Drag steps turn by small angles, where the series
+// to x^9 and x^10 is exact to double precision (below 0.1 rad the first term
+// left out is under 3e-19) at a fraction of the cost of the library calls.
+inline void SinCos(double x, double* pSin, double* pCos) {
+    if (std::fabs(x) <= 0.1) {
+        const double x2 = x * x;
+        // Horner form with the factorials' reciprocals: multiplications only.
+        constexpr double s3 = -1.0 / 6.0, s5 = 1.0 / 120.0, s7 = -1.0 / 5040.0, s9 = 1.0 / 362880.0;
+        constexpr double c2 = -1.0 / 2.0, c4 = 1.0 / 24.0, c6 = -1.0 / 720.0, c8 = 1.0 / 40320.0, c10 = -1.0 / 3628800.0;
+        *pSin = x + x * x2 * (s3 + x2 * (s5 + x2 * (s7 + x2 * s9)));
+        *pCos = 1.0 + x2 * (c2 + x2 * (c4 + x2 * (c6 + x2 * (c8 + x2 * c10))));
+        return;
+    }
+    *pSin = std::sin(x);
+    *pCos = std::cos(x);
+}
+
 // The unit vector of an up-axis code: 0 +X, 1 -X, 2 +Y, 3 -Y, 4 +Z, 5 -Z.
 inline DVec AxisVector(int iCode) {
     double c[3] = {0.0, 0.0, 0.0};
@@ -72,28 +89,55 @@ struct Pose {
 // degrees of elevation, held within [dMin, dMax] degrees. The distance to the
 // target is kept. Straight above or below the target, the horizontal direction
 // of the eye is taken opposite to the camera's up vector, as a small pitch
-// would move it.
+// would move it. A step without pitch keeps the elevation's sine and cosine as
+// they are, and one without yaw the azimuth: a drag step costs only the turns
+// it makes (one sincos each).
 inline Pose Step(const DVec& eye, const DVec& target, const DVec& camUp, const DVec& up, double dYaw, double dPitch, double dMin,
                  double dMax) {
     const DVec offset = eye - target;
-    const double r = offset.Length();
-    const double e0 = Elevation(offset, up);
-    // The horizontal unit direction from the target toward the eye.
-    DVec a = offset - up * offset.Dot(up);
-    if (!(a.Length() > 1e-9 * r)) {
-        a = camUp - up * camUp.Dot(up);
-        a = a * -1.0;
+    const double h = offset.Dot(up);
+    // The horizontal part of the offset: from the target toward the eye.
+    DVec a = offset - up * h;
+    const double r2 = offset.Dot(offset);
+    const double a2 = a.Dot(a);
+    if (dPitch == 0.0 && a2 > 1e-18 * r2) {
+        // A pure yaw turns the horizontal part and keeps the height. The level up
+        // vector is up |a|^2 - a' h scaled to unit length: its length is |a| r.
+        double s = 0.0, c = 1.0;
+        SinCos(dYaw * kRadiansPerDegree, &s, &c);
+        const DVec a1 = a * c + up.Cross(a) * s;
+        Pose p;
+        p.eye = target + up * h + a1;
+        p.up = (up * a2 - a1 * h) * (1.0 / std::sqrt(a2 * r2));
+        return p;
+    }
+    const double r = std::sqrt(r2);
+    double aLen = std::sqrt(a2);
+    if (!(aLen > 1e-9 * r)) {
+        a = (camUp - up * camUp.Dot(up)) * -1.0;
         // Up lying along the axis too: any horizontal direction will do.
         if (!(a.Length() > 1e-9)) a = std::fabs(up.x) < 0.9 ? up.Cross(DVec(1.0, 0.0, 0.0)) : up.Cross(DVec(0.0, 1.0, 0.0));
+        aLen = 0.0;
     }
-    a = a * (1.0 / a.Length());
-    const double yaw = dYaw * kRadiansPerDegree;
-    // a is orthogonal to the axis, so the rotation is a turn in the horizontal plane.
-    const DVec a1 = a * std::cos(yaw) + up.Cross(a) * std::sin(yaw);
-    const double e1 = StepElevation(e0, dPitch, dMin, dMax) * kRadiansPerDegree;
+    a = a * (1.0 / (aLen > 0.0 ? aLen : a.Length()));
+    // Sine and cosine of the elevation.
+    const double invR = r > 0.0 ? 1.0 / r : 0.0;
+    double sinE = r > 0.0 ? h * invR : 0.0;
+    double cosE = r > 0.0 ? aLen * invR : 1.0;
+    if (dPitch != 0.0) {
+        const double e0 = std::atan2(sinE, cosE) / kRadiansPerDegree;
+        const double e1 = StepElevation(e0, dPitch, dMin, dMax) * kRadiansPerDegree;
+        SinCos(e1, &sinE, &cosE);
+    }
+    if (dYaw != 0.0) {
+        // a is orthogonal to the axis, so the rotation is a turn in the horizontal plane.
+        double s = 0.0, c = 1.0;
+        SinCos(dYaw * kRadiansPerDegree, &s, &c);
+        a = a * c + up.Cross(a) * s;
+    }
     Pose p;
-    p.eye = target + (a1 * std::cos(e1) + up * std::sin(e1)) * r;
-    p.up = up * std::cos(e1) - a1 * std::sin(e1);
+    p.eye = target + (a * cosE + up * sinE) * r;
+    p.up = up * cosE - a * sinE;
     return p;
 }
 

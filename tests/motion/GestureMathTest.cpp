@@ -89,6 +89,15 @@ TEST(TurntableMath, StraightAboveTheTargetTheCameraUpGivesTheAzimuth) {
     EXPECT_NEAR(80.0, turntable::Elevation(q.eye, up), 1e-9);
 }
 
+TEST(TurntableMath, SinCosIsTheLibrarysToDoublePrecision) {
+    for (double x : {0.0, 1e-9, -0.003, 0.05, -0.0999, 0.1, 0.1000001, -0.7, 2.5, 400.0}) {
+        double s = 0, c = 0;
+        turntable::SinCos(x, &s, &c);
+        EXPECT_NEAR(std::sin(x), s, 4e-16) << x;
+        EXPECT_NEAR(std::cos(x), c, 4e-16) << x;
+    }
+}
+
 TEST(TurntableMath, DominantAxisFollowsTheUpAxisRules) {
     struct Case {
         float x, y, z;

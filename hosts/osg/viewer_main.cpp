@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -103,8 +104,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    // The scene: every file named, or the built-in scene.
-    osg::ref_ptr<osg::Group> root = new osg::Group;
+    // Files are checked first; the scene is then read or built while the window opens.
     for (const std::string& f : files) {
         struct stat st;
         if (stat(f.c_str(), &st) != 0) return Fail(f + ": no such file", 1);
@@ -112,26 +112,46 @@ int main(int argc, char** argv) {
         const std::string ext = osgDB::getLowerCaseFileExtension(f);
         if (!osgDB::Registry::instance()->getReaderWriterForExtension(ext))
             return Fail(f + ": no OpenSceneGraph plugin reads ." + ext + " files", 1);
-        osg::ref_ptr<osg::Node> node = osgDB::readRefNodeFile(f);
-        if (!node) return Fail(f + ": cannot read it (damaged, or not a ." + ext + " file)", 1);
-        root->addChild(node.get());
     }
-    if (files.empty()) {
-        std::string error;
-        osg::ref_ptr<osg::Node> node = BuiltinScene(&error);
-        if (!node) return Fail(error, 1);
-        root->addChild(node.get());
-    }
-    if (!root->getBound().valid()) return Fail("the model holds no geometry", 1);
+    std::string loadError;
+    std::future<osg::ref_ptr<osg::Group>> loading = std::async(std::launch::async, [&files, &loadError] {
+        osg::ref_ptr<osg::Group> root = new osg::Group;
+        // Models keep their own axes (the OBJ reader would turn y-up files to z-up):
+        // the camera's up is the world's +y, as in vantor-demo.
+        osg::ref_ptr<osgDB::Options> options = new osgDB::Options("noRotation");
+        // Picks (seek, collision, terrain) search a KdTree per geometry instead of every
+        // triangle: on a million triangles 2 us instead of 10 ms per pick.
+        options->setBuildKdTreesHint(osgDB::Options::BUILD_KDTREES);
+        for (const std::string& f : files) {
+            osg::ref_ptr<osg::Node> node = osgDB::readRefNodeFile(f, options.get());
+            if (!node) {
+                loadError = f + ": cannot read it (damaged, or not a ." + osgDB::getLowerCaseFileExtension(f) + " file)";
+                return osg::ref_ptr<osg::Group>();
+            }
+            root->addChild(node.get());
+        }
+        if (files.empty()) {
+            osg::ref_ptr<osg::Node> node = BuiltinScene(&loadError);
+            if (!node) return osg::ref_ptr<osg::Group>();
+            root->addChild(node.get());
+        }
+        if (!root->getBound().valid()) {
+            loadError = "the model holds no geometry";
+            return osg::ref_ptr<osg::Group>();
+        }
+        return root;
+    });
 
     osg::ref_ptr<osgViewer::Viewer> viewer = new osgViewer::Viewer;
     viewer->setThreadingModel(osgViewer::Viewer::SingleThreaded);
-    viewer->setSceneData(root.get());
     viewer->setUpViewInWindow(80, 80, width, height);
     viewer->getCamera()->setClearColor(osg::Vec4(0.62f, 0.72f, 0.85f, 1.0f));
     viewer->realize();
+    osg::ref_ptr<osg::Group> root = loading.get();
+    if (!root) return Fail(loadError, 1);
     if (!viewer->isRealized() || !viewer->getCamera()->getGraphicsContext())
         return Fail("cannot open an OpenGL window (is DISPLAY set?)", 1);
+    viewer->setSceneData(root.get());
     if (auto* gw = dynamic_cast<osgViewer::GraphicsWindow*>(viewer->getCamera()->getGraphicsContext()))
         gw->setWindowName(files.empty() ? "Vantor on OpenSceneGraph - H for help" : "Vantor on OpenSceneGraph - " + files[0]);
 

@@ -1,0 +1,166 @@
+// The viewer's event handler: OSG mouse and key events become the Vantor calls
+// of vantor-demo view's bindings, seen in the camera they move.
+#include <gtest/gtest.h>
+
+#include <osg/Group>
+
+#include <functional>
+#include <string>
+
+#include "OsgRig.h"
+#include "osg/OsgNavigator.h"
+#if VANTOR_HAVE_DEMO_BINDINGS
+#include "View.h"
+#endif
+
+namespace {
+
+using GA = osgGA::GUIEventAdapter;
+constexpr int kW = 400;
+constexpr int kH = 300;
+
+const float kBoxMin[3] = {-1, 0, -1}, kBoxMax[3] = {1, 2, 1};
+
+struct Input {
+    GA::EventType type;
+    float x, y;  // pixels from the top left
+    int button = 0;
+    int mod = 0;
+    int key = 0;
+    GA::ScrollingMotion scroll = GA::SCROLL_NONE;
+};
+
+// An event as an OSG window delivers it (y growing upward).
+osg::ref_ptr<GA> Event(const Input& in) {
+    osg::ref_ptr<GA> e = new GA;
+    e->setEventType(in.type);
+    e->setInputRange(0, 0, kW, kH);
+    e->setMouseYOrientation(GA::Y_INCREASING_UPWARDS);
+    e->setX(in.x);
+    e->setY(kH - in.y);
+    e->setButton(in.button);
+    e->setModKeyMask(in.mod);
+    e->setKey(in.key);
+    e->setScrollingMotion(in.scroll);
+    return e;
+}
+
+struct Case {
+    const char* name;
+    std::vector<Input> inputs;
+    std::function<void(const osghost::CameraPose& before, const osghost::CameraPose& after)> check;
+};
+
+double Dist(const osghost::CameraPose& p) { return (p.target - p.eye).length(); }
+
+void ExpectVec(const osg::Vec3d& a, const osg::Vec3d& b, double tol, const std::string& what) {
+    EXPECT_LT((a - b).length(), tol) << what << ": (" << a.x() << ", " << a.y() << ", " << a.z() << ") vs (" << b.x() << ", "
+                                     << b.y() << ", " << b.z() << ")";
+}
+
+const Case kCases[] = {
+    {"left drag orbits about the target",
+     {{GA::PUSH, 200, 150, GA::LEFT_MOUSE_BUTTON}, {GA::DRAG, 240, 150, GA::LEFT_MOUSE_BUTTON}, {GA::RELEASE, 240, 150, GA::LEFT_MOUSE_BUTTON}},
+     [](const osghost::CameraPose& a, const osghost::CameraPose& b) {
+         ExpectVec(b.target, a.target, 1e-4, "target");
+         EXPECT_NEAR(Dist(a), Dist(b), 1e-4);
+         EXPECT_GT((b.eye - a.eye).length(), 1.0);
+     }},
+    {"right drag pans",
+     {{GA::PUSH, 200, 150, GA::RIGHT_MOUSE_BUTTON}, {GA::DRAG, 220, 170, GA::RIGHT_MOUSE_BUTTON}, {GA::RELEASE, 220, 170, GA::RIGHT_MOUSE_BUTTON}},
+     [](const osghost::CameraPose& a, const osghost::CameraPose& b) {
+         ExpectVec(b.eye - a.eye, b.target - a.target, 1e-4, "eye and target move together");
+         EXPECT_GT((b.eye - a.eye).length(), 0.1);
+     }},
+    {"ctrl+left drag pans",
+     {{GA::PUSH, 200, 150, GA::LEFT_MOUSE_BUTTON, GA::MODKEY_CTRL}, {GA::DRAG, 180, 150, GA::LEFT_MOUSE_BUTTON, GA::MODKEY_CTRL},
+      {GA::RELEASE, 180, 150, GA::LEFT_MOUSE_BUTTON, GA::MODKEY_CTRL}},
+     [](const osghost::CameraPose& a, const osghost::CameraPose& b) {
+         ExpectVec(b.eye - a.eye, b.target - a.target, 1e-4, "eye and target move together");
+         EXPECT_GT((b.eye - a.eye).length(), 0.1);
+     }},
+    {"middle drag up zooms in",
+     {{GA::PUSH, 200, 150, GA::MIDDLE_MOUSE_BUTTON}, {GA::DRAG, 200, 120, GA::MIDDLE_MOUSE_BUTTON}, {GA::RELEASE, 200, 120, GA::MIDDLE_MOUSE_BUTTON}},
+     [](const osghost::CameraPose& a, const osghost::CameraPose& b) {
+         ExpectVec(b.target, a.target, 1e-4, "target");
+         EXPECT_LT(Dist(b), Dist(a) - 0.1);
+     }},
+    {"wheel zooms",
+     {{GA::SCROLL, 200, 150, 0, 0, 0, GA::SCROLL_UP}},
+     [](const osghost::CameraPose& a, const osghost::CameraPose& b) {
+         ExpectVec(b.target, a.target, 1e-4, "target");
+         EXPECT_LT(Dist(b), Dist(a) - 0.1);
+     }},
+    {"double-click seeks to the box",
+     {{GA::DOUBLECLICK, 200, 150, GA::LEFT_MOUSE_BUTTON}},
+     [](const osghost::CameraPose& a, const osghost::CameraPose& b) {
+         for (int i = 0; i < 3; ++i) {
+             EXPECT_GE(b.target[i], kBoxMin[i] - 1e-3);
+             EXPECT_LE(b.target[i], kBoxMax[i] + 1e-3);
+         }
+         EXPECT_LT(Dist(b), 0.6 * (a.eye - b.target).length());
+     }},
+    {"3 looks along +Z", {{GA::KEYDOWN, 0, 0, 0, 0, '3'}, {GA::KEYUP, 0, 0, 0, 0, '3'}},
+     [](const osghost::CameraPose&, const osghost::CameraPose& b) {
+         osg::Vec3d d = b.target - b.eye;
+         d.normalize();
+         EXPECT_NEAR(1.0, std::fabs(d.z()), 1e-5);
+     }},
+    {"A views all", {{GA::KEYDOWN, 0, 0, 0, 0, 'a'}, {GA::KEYUP, 0, 0, 0, 0, 'a'}},
+     [](const osghost::CameraPose&, const osghost::CameraPose& b) { ExpectVec(b.target, osg::Vec3d(0, 1, 0), 1e-4, "target"); }},
+    {"O switches projection", {{GA::KEYDOWN, 0, 0, 0, 0, 'o'}, {GA::KEYUP, 0, 0, 0, 0, 'o'}},
+     [](const osghost::CameraPose& a, const osghost::CameraPose& b) { EXPECT_NE(a.bOrtho, b.bOrtho); }},
+    {"Q twists", {{GA::KEYDOWN, 0, 0, 0, 0, 'q'}, {GA::KEYUP, 0, 0, 0, 0, 'q'}},
+     [](const osghost::CameraPose& a, const osghost::CameraPose& b) {
+         ExpectVec(b.eye, a.eye, 1e-4, "eye");
+         EXPECT_NEAR(std::cos(5.0 * 3.14159265358979 / 180.0), osghost::camera::Axes(a).up * osghost::camera::Axes(b).up, 1e-4);
+     }},
+};
+
+TEST(OsgNavigator, BindingsDriveTheCamera) {
+    osg::ref_ptr<osg::Group> scene = new osg::Group;
+    scene->addChild(osghost::MakeBox(kBoxMin, kBoxMax, RGB(200, 50, 50), osghost::Shading::Flat));
+    ot::CRig rig(scene.get(), kW, kH, false);
+    ASSERT_TRUE(rig.ok);
+    {
+        osg::ref_ptr<osghost::CNavigator> nav = new osghost::CNavigator(*rig.host, rig.v.Get(), false);
+        // N first: transitions off, so each change is complete when its call returns.
+        for (GA::EventType t : {GA::KEYDOWN, GA::KEYUP}) nav->handle(*Event({t, 0, 0, 0, 0, 'n'}), *rig.viewer);
+        nav->RunPending();
+        LONG bAnimated = 1;
+        ASSERT_EQ(S_OK, rig.v->GetInterpolateCameraEnabled(&bAnimated));
+        EXPECT_EQ(0, bAnimated);
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(c.name);
+            osghost::CameraPose start;
+            start.eye.set(3, 4, 9);
+            start.target.set(0, 1, 0);
+            ASSERT_EQ(S_OK, rig.host->SetPose(start));
+            const osghost::CameraPose before = rig.host->Pose();
+            for (const Input& in : c.inputs) {
+                nav->handle(*Event(in), *rig.viewer);
+                nav->RunPending();
+            }
+            c.check(before, rig.host->Pose());
+        }
+        // Esc asks to quit.
+        EXPECT_FALSE(nav->Quit());
+        nav->handle(*Event({GA::KEYDOWN, 0, 0, 0, 0, GA::KEY_Escape}), *rig.viewer);
+        EXPECT_TRUE(nav->Quit());
+    }
+    rig.Release();
+    ot::ExpectAllReleased(*rig.host);
+}
+
+#if VANTOR_HAVE_DEMO_BINDINGS
+// The same hands work in both windows: the viewer binds exactly the keys and
+// buttons of vantor-demo view, in the same order.
+TEST(OsgNavigator, BindsTheKeysOfVantorDemoView) {
+    const std::vector<demo::ViewBinding>& theirs = demo::ViewBindingTable();
+    const std::vector<osghost::NavBinding>& ours = osghost::NavBindings();
+    ASSERT_EQ(theirs.size(), ours.size());
+    for (size_t i = 0; i < ours.size(); ++i) EXPECT_STREQ(theirs[i].keys, ours[i].keys) << i;
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,129 @@
+// vantor-osgviewer as a user runs it: models of every format the plugins are
+// asked to read, the built-in scene, and clear refusals of bad input.
+#include <gtest/gtest.h>
+
+#include <osgDB/WriteFile>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "../OsgRig.h"
+
+namespace {
+
+struct ViewerRun {
+    int code = -1;
+    std::string output;
+};
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+ViewerRun Viewer(const std::string& args) {
+    ViewerRun r;
+    const std::string cmd = Quote(VANTOR_OSGVIEWER_PATH) + " " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[512];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
+    const int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+// A scratch folder removed at the end.
+struct TempDir {
+    TempDir() {
+        char tmpl[] = "/tmp/vantor-osgviewer-XXXXXX";
+        path = mkdtemp(tmpl) ? tmpl : "/tmp";
+    }
+    ~TempDir() { (void)std::system(("rm -rf " + Quote(path)).c_str()); }
+    std::string path;
+};
+
+// The target the viewer reports at start ("camera start eye ... target x y z ...").
+bool StartTarget(const std::string& out, float* t) {
+    const size_t at = out.find("camera start ");
+    if (at == std::string::npos) return false;
+    const size_t tt = out.find("target ", at);
+    return tt != std::string::npos && std::sscanf(out.c_str() + tt, "target %f %f %f", &t[0], &t[1], &t[2]) == 3;
+}
+
+const float kMin[3] = {4, 1, -4}, kMax[3] = {6, 3, -2};  // centre (5, 2, -3)
+
+void WritePly(const std::string& path) {
+    std::ofstream f(path);
+    f << "ply\nformat ascii 1.0\nelement vertex 8\nproperty float x\nproperty float y\nproperty float z\n"
+         "element face 12\nproperty list uchar int vertex_indices\nend_header\n";
+    for (int i = 0; i < 8; ++i) f << ((i & 1) ? kMax[0] : kMin[0]) << ' ' << ((i & 2) ? kMax[1] : kMin[1]) << ' ' << ((i & 4) ? kMax[2] : kMin[2]) << '\n';
+    const int faces[12][3] = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
+                              {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
+    for (const auto& t : faces) f << "3 " << t[0] << ' ' << t[1] << ' ' << t[2] << '\n';
+}
+
+TEST(OsgViewer, OpensEveryFormatAndFramesTheModel) {
+    TempDir dir;
+    osg::ref_ptr<osg::Geode> box = osghost::MakeBox(kMin, kMax, RGB(200, 120, 40), osghost::Shading::Lit);
+    for (const char* ext : {"osgt", "osgb", "obj", "3ds", "stl", "ply"}) {
+        SCOPED_TRACE(ext);
+        const std::string file = dir.path + "/box." + ext;
+        if (std::string(ext) == "ply")
+            WritePly(file);  // the plugin reads PLY but writes none
+        else
+            ASSERT_TRUE(osgDB::writeNodeFile(*box, file)) << "OpenSceneGraph cannot write " << file;
+        const ViewerRun r = Viewer("--frames 2 --print-camera --size 200x150 " + Quote(file));
+        ASSERT_EQ(0, r.code) << r.output;
+        float t[3];
+        ASSERT_TRUE(StartTarget(r.output, t)) << r.output;
+        EXPECT_NEAR(5.0f, t[0], 0.01f) << r.output;
+        EXPECT_NEAR(2.0f, t[1], 0.01f) << r.output;
+        EXPECT_NEAR(-3.0f, t[2], 0.01f) << r.output;
+    }
+}
+
+TEST(OsgViewer, StartsOnTheBuiltInSceneInEitherProjection) {
+    for (const char* extra : {"", "--ortho"}) {
+        const ViewerRun r = Viewer(std::string("--frames 3 --print-camera --size 320x200 ") + extra);
+        ASSERT_EQ(0, r.code) << r.output;
+        EXPECT_NE(std::string::npos, r.output.find("camera start eye 170.0000 75.0000 215.0000 target 0.0000 4.0000 0.0000"))
+            << r.output;
+        EXPECT_NE(std::string::npos, r.output.find("first frame after ")) << r.output;
+    }
+}
+
+TEST(OsgViewer, RefusesBadInputWithOneClearLine) {
+    TempDir dir;
+    const std::string garbage = dir.path + "/broken.osgt", unknown = dir.path + "/model.xyz", empty = dir.path + "/empty.obj";
+    std::ofstream(garbage) << "this is not a scene graph\n\x01\x02\x03";
+    std::ofstream(unknown) << "v 0 0 0\n";
+    std::ofstream(empty) << "# no geometry\n";
+    const struct {
+        std::string args;
+        int code;
+        const char* says;
+    } cases[] = {
+        {Quote(dir.path + "/missing.obj"), 1, "missing.obj: no such file"},
+        {Quote(dir.path), 1, ": not a file"},
+        {Quote(unknown), 1, "no OpenSceneGraph plugin reads .xyz files"},
+        {Quote(garbage), 1, "broken.osgt: cannot read it"},
+        {Quote(empty), 1, "empty.obj: cannot read it"},
+        {"--size 10x10", 2, "--size wants WIDTHxHEIGHT"},
+        {"--size 300", 2, "--size wants WIDTHxHEIGHT"},
+        {"--frames 0", 2, "--frames wants a number"},
+        {"--wobble", 2, "unknown option --wobble"},
+    };
+    for (const auto& c : cases) {
+        const ViewerRun r = Viewer(c.args);
+        EXPECT_EQ(c.code, r.code) << c.args << "\n" << r.output;
+        EXPECT_NE(std::string::npos, r.output.find(c.says)) << c.args << "\n" << r.output;
+        EXPECT_EQ(std::string::npos, r.output.find("camera start")) << c.args;
+    }
+}
+
+}  // namespace

@@ -198,6 +198,7 @@ bool CDemoHost::Init(LONG lWidth, LONG lHeight, std::string* pError) {
         *pError = "cannot create a window of that size";
         return false;
     }
+    m_host.SetFitSphereCallback([this](float x, float y, float z, float fRadius) { return FitScene(x, y, z, fRadius); });
     m_host.SetRenderCallback([this](refhost::CReferenceHost& host, LONG) {
         if (!m_bRender) return;
         const double t = Now();
@@ -207,6 +208,41 @@ bool CDemoHost::Init(LONG lWidth, LONG lHeight, std::string* pError) {
         m_dRenderSeconds = Now() - t;
     });
     return true;
+}
+
+// ViewAll asks the host to fit the scene's bounding sphere, with the box's
+// diagonal as its radius: a sphere twice the scene's size, which leaves it a
+// small tile in the middle. This host frames the box itself instead, from the
+// present view direction, so that the scene fills the view.
+HRESULT CDemoHost::FitScene(float x, float y, float z, float fRadius) {
+    float lo[3], hi[3];
+    m_host.Scene().ComputeBounds(lo, hi);
+    const double aspect = static_cast<double>(m_host.GetWindowWidth()) / m_host.GetWindowHeight();
+    if (!(lo[0] <= hi[0])) return m_host.Camera().FitSphere(x, y, z, fRadius, aspect);
+    const double c[3] = {0.5 * (lo[0] + hi[0]), 0.5 * (lo[1] + hi[1]), 0.5 * (lo[2] + hi[2])};
+    const refhost::ViewBasis b = m_host.Camera().Basis();
+    constexpr double kFill = 0.94;  // of the view's height or width, whichever the scene meets first
+    const double tanV = std::tan(0.5 * m_host.GetFieldOfView() * 3.14159265358979 / 180.0) * kFill;
+    const double tanH = tanV * aspect;
+    double d = 0.0, maxX = 0.0, maxY = 0.0;
+    for (int i = 0; i < 8; ++i) {
+        const double r[3] = {((i & 1) ? hi[0] : lo[0]) - c[0], ((i & 2) ? hi[1] : lo[1]) - c[1], ((i & 4) ? hi[2] : lo[2]) - c[2]};
+        const double xr = r[0] * b.right.x + r[1] * b.right.y + r[2] * b.right.z;
+        const double yu = r[0] * b.up.x + r[1] * b.up.y + r[2] * b.up.z;
+        const double zb = r[0] * b.back.x + r[1] * b.back.y + r[2] * b.back.z;  // toward the eye
+        // The corner's depth from the eye is d - zb; it must see the corner inside the view.
+        d = std::max({d, zb + std::fabs(xr) / tanH, zb + std::fabs(yu) / tanV});
+        maxX = std::max(maxX, std::fabs(xr)), maxY = std::max(maxY, std::fabs(yu));
+    }
+    const float eye[3] = {static_cast<float>(c[0] + b.back.x * d), static_cast<float>(c[1] + b.back.y * d),
+                          static_cast<float>(c[2] + b.back.z * d)};
+    const float target[3] = {static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2])};
+    const float up[3] = {static_cast<float>(b.up.x), static_cast<float>(b.up.y), static_cast<float>(b.up.z)};
+    const HRESULT hr = m_host.SetCamera(eye, target, up);
+    if (FAILED(hr)) return hr;
+    if (m_host.GetProjection() == refhost::Projection::Orthographic)
+        return m_host.SetOrthoHeight(static_cast<float>(2.0 * std::max(maxY, maxX / aspect) / kFill));
+    return S_OK;
 }
 
 bool CDemoHost::Resize(LONG lWidth, LONG lHeight) {

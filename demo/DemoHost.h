@@ -121,6 +121,8 @@ public:
     bool FindPixelOn(const std::string& landmark, LONG* pX, LONG* pY);
 
 private:
+    HRESULT FitScene(float x, float y, float z, float fRadius);
+
     refhost::CReferenceHost m_host;
     refhost::BuiltinSceneInfo m_info;
     std::string m_modelPath;

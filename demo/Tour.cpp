@@ -63,8 +63,11 @@ void CTour::OnFrame() {
         LONG w = 0, h = 0;
         const DWORD* p = m_h.Pixels(&w, &h);
         m_last.assign(p, p + static_cast<size_t>(w) * h);
+        if (m_bClock) DrawClock(m_last.data(), w, h, m_dTourSeconds - m_dClockStart);
         const int n = ++m_nWritten;
-        m_writer->Write((fs::path(m_o.outDir) / "frames" / FrameName(n)).string(), p, w, h);
+        m_frames.push_back({static_cast<int>(m_iStep), m_dTourSeconds, m_dFrameSeconds, m_bHolding});
+        m_dTourSeconds += m_dFrameSeconds;
+        m_writer->Write((fs::path(m_o.outDir) / "frames" / FrameName(n)).string(), m_last.data(), w, h);
         if (m_pStep->firstFrame < 0) m_pStep->firstFrame = n;
         m_pStep->lastFrame = n;
         m_renderSeconds.push_back(m_h.LastRenderSeconds());
@@ -275,7 +278,9 @@ int CTour::Run() {
 }
 
 // The files made from the frames, in the order a reader needs them.
-bool CTour::WriteOutputs(std::string* pError) { return WriteContactSheet(pError) && WriteReport(pError); }
+bool CTour::WriteOutputs(std::string* pError) {
+    return WriteContactSheet(pError) && WriteFrameTable(pError) && WriteReport(pError);
+}
 
 }  // namespace tour
 

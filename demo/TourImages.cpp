@@ -1,5 +1,6 @@
 // The tour's pictures: frames encoded on worker threads, and the contact sheet.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 
@@ -28,6 +29,52 @@ void CPngWriter::Work() {
             if (m_error.empty()) m_error = error;
         }
     }
+}
+
+void DrawClock(COLORREF* pPixels, LONG lWidth, LONG lHeight, double dSeconds) {
+    // A dial whose hand turns once a second, and the time in tenths.
+    const int scale = lHeight >= 240 ? 2 : 1;
+    const std::string text = Format("%.1f s", dSeconds);
+    const int r = 9 * scale, pad = 3 * scale;
+    const int boxW = 2 * r + 3 * pad + TextWidth(text, scale), boxH = 2 * r + 2 * pad;
+    const int x0 = static_cast<int>(lWidth) - boxW - 4, y0 = 4;
+    ShadeRect(pPixels, lWidth, lHeight, x0, y0, x0 + boxW, y0 + boxH, RGB(10, 12, 16), 0.7f);
+    const double cx = x0 + pad + r, cy = y0 + pad + r;
+    for (int i = 0; i < 48; ++i) {
+        const double a = 2 * 3.14159265358979 * i / 48;
+        const int px = static_cast<int>(cx + r * std::cos(a)), py = static_cast<int>(cy + r * std::sin(a));
+        if (px >= 0 && py >= 0 && px < lWidth && py < lHeight) pPixels[static_cast<size_t>(py) * lWidth + px] = kClockColor;
+    }
+    const double turn = dSeconds - std::floor(dSeconds);
+    const double a = 2 * 3.14159265358979 * turn - 3.14159265358979 / 2;
+    for (int k = 0; k <= 4 * r; ++k) {
+        const double t = k / (4.0 * r) * (r - scale);
+        const int px = static_cast<int>(cx + t * std::cos(a)), py = static_cast<int>(cy + t * std::sin(a));
+        for (int dy = 0; dy < scale; ++dy)
+            for (int dx = 0; dx < scale; ++dx)
+                if (px + dx < lWidth && py + dy < lHeight && px + dx >= 0 && py + dy >= 0)
+                    pPixels[static_cast<size_t>(py + dy) * lWidth + px + dx] = kClockColor;
+    }
+    DrawText(pPixels, lWidth, lHeight, x0 + 2 * pad + 2 * r, y0 + (boxH - kGlyphHeight * scale) / 2, text, scale, kClockColor);
+}
+
+void AddInset(Image* pImage, LONG x0, LONG y0, LONG w, LONG h, int iZoom, const std::string& label) {
+    Image& im = *pImage;
+    x0 = std::max<LONG>(0, std::min<LONG>(x0, im.lWidth - w)), y0 = std::max<LONG>(0, std::min<LONG>(y0, im.lHeight - h));
+    const Image src = im;
+    const LONG iw = w * iZoom, ih = h * iZoom, border = 2;
+    const LONG ox = im.lWidth - iw - border - 6, oy = im.lHeight - ih - border - 6;
+    if (ox < 0 || oy < 0) return;
+    for (LONG y = -border; y < ih + border; ++y)
+        for (LONG x = -border; x < iw + border; ++x) {
+            const bool bEdge = x < 0 || y < 0 || x >= iw || y >= ih;
+            im.pixels[static_cast<size_t>(oy + y) * im.lWidth + ox + x] =
+                bEdge ? kClockColor : src.At(x0 + x / iZoom, y0 + y / iZoom);
+        }
+    const int scale = im.lHeight >= 240 ? 2 : 1;
+    ShadeRect(im.pixels.data(), im.lWidth, im.lHeight, ox, oy, ox + TextWidth(label, scale) + 6, oy + kGlyphHeight * scale + 4,
+              RGB(10, 12, 16), 0.7f);
+    DrawText(im.pixels.data(), im.lWidth, im.lHeight, ox + 3, oy + 2, label, scale, kClockColor);
 }
 
 Image Downscale(const Image& src, int factor) {
@@ -75,6 +122,14 @@ bool CTour::WriteContactSheet(std::string* pError) {
                         &sheet.pixels[static_cast<size_t>(y + label + yy) * sheet.lWidth + x]);
         std::string text = Format("%d %s", shown[i]->index, shown[i]->name.c_str());
         DrawText(sheet.pixels.data(), sheet.lWidth, sheet.lHeight, x, y + 1, text, scale, RGB(230, 230, 230));
+    }
+    // Each key picture on its own, for the page.
+    std::error_code ec;
+    fs::create_directories(fs::path(m_o.outDir) / "keys", ec);
+    for (const StepRecord* s : shown) {
+        if (!WritePng((fs::path(m_o.outDir) / "keys" / (s->name + ".png")).string(), s->key.pixels.data(), s->key.lWidth,
+                      s->key.lHeight, m_o.iPngLevel, pError))
+            return false;
     }
     return WritePng((fs::path(m_o.outDir) / "contact-sheet.png").string(), sheet.pixels.data(), sheet.lWidth, sheet.lHeight,
                     m_o.iPngLevel, pError);

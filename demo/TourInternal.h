@@ -79,6 +79,14 @@ private:
     std::string m_error;
 };
 
+// One written frame: when it shows in tour time and for how long.
+struct FrameRecord {
+    int step = 0;         // index into the steps
+    double dStart = 0.0;  // seconds of tour time, from the first written frame
+    double dSeconds = 0.0;
+    bool bHold = false;   // the camera holds still on purpose (and the caption says so)
+};
+
 struct StepRecord {
     int index = 0;
     std::string name, title, caption;
@@ -144,6 +152,13 @@ private:
     void Hold(int n) {
         for (int i = 0; i < n; ++i) Frame();
     }
+    // Frames in which the camera stays put on purpose, for longer than a
+    // glance: the caption must say so, and the checks of the tour allow it.
+    void HoldStill(int n) {
+        m_bHolding = true;
+        Hold(n);
+        m_bHolding = false;
+    }
     void OnFrame();
     void OnClock();
     void Check(HRESULT hr, const char* what) {
@@ -192,6 +207,7 @@ private:
     void Progress(bool bFinal = false);
     bool WriteOutputs(std::string* pError);
     bool WriteReport(std::string* pError);
+    bool WriteFrameTable(std::string* pError);
     bool WriteContactSheet(std::string* pError);
 
     CDemoHost& m_h;
@@ -211,6 +227,12 @@ private:
     double m_dLastProgress = -1.0;
     int m_nKeyInStep = -1;  // the frame of the present step that is its key frame, counted from 1
     std::string m_skipped;  // steps skipped on a loaded model, by name
+    bool m_bHolding = false;
+    // A clock drawn on the frames (tour time since it started), while it runs.
+    bool m_bClock = false;
+    double m_dClockStart = 0.0;
+    std::vector<FrameRecord> m_frames;  // every frame written, in order
+    double m_dTourSeconds = 0.0;        // tour time of the frames written so far
 };
 
 // Parses --steps ("seek,walk", "2-5"; empty: all) into one flag per step.
@@ -219,6 +241,15 @@ bool ParseSelection(const std::string& text, std::vector<bool>* pSelected, std::
 // Makes the folder and its frames/ folder and checks that files can be written
 // there; removes the frames of an earlier tour.
 bool PrepareOutput(const std::filesystem::path& dir, std::string* pError);
+
+// The colour of the clock drawn on frames whose timing matters.
+constexpr COLORREF kClockColor = RGB(255, 226, 120);
+// The clock: tour time in a corner of the frame.
+void DrawClock(COLORREF* pPixels, LONG lWidth, LONG lHeight, double dSeconds);
+
+// Draws a magnified copy of a w x h part of the image (at x0, y0) in its
+// bottom-right corner, framed and labelled: a detail that a thumbnail would lose.
+void AddInset(Image* pImage, LONG x0, LONG y0, LONG w, LONG h, int iZoom, const std::string& label);
 
 // A smaller copy of an image, each pixel the mean of factor x factor.
 Image Downscale(const Image& src, int factor);

@@ -1,5 +1,6 @@
 // The tour's text outputs: steps.tsv for programs, index.html for people.
 #include <filesystem>
+#include <cmath>
 #include <fstream>
 
 #include "TourInternal.h"
@@ -9,18 +10,35 @@ namespace tour {
 
 namespace fs = std::filesystem;
 
+// frames.tsv: every frame written, with its step and its time, so that a player
+// (the page, the animated picture) shows each for as long as it lasted.
+bool CTour::WriteFrameTable(std::string* pError) {
+    std::ofstream tsv(fs::path(m_o.outDir) / "frames.tsv");
+    tsv << "frame\tstep\tstart_ms\tms\thold\n";
+    for (size_t i = 0; i < m_frames.size(); ++i) {
+        const FrameRecord& f = m_frames[i];
+        tsv << (i + 1) << '\t' << m_steps[f.step].name << '\t' << std::lround(f.dStart * 1000.0) << '\t'
+            << std::lround(f.dSeconds * 1000.0) << '\t' << (f.bHold ? 1 : 0) << '\n';
+    }
+    if (!tsv) {
+        *pError = "cannot write frames.tsv";
+        return false;
+    }
+    return true;
+}
+
 bool CTour::WriteReport(std::string* pError) {
     // steps.tsv: one line per step that was written.
     {
         std::ofstream tsv(fs::path(m_o.outDir) / "steps.tsv");
-        tsv << "index\tname\tfirst\tlast\tkey\teye\ttarget\tdistance\tfacts\n";
+        tsv << "index\tname\tfirst\tlast\tkey\teye\ttarget\tdistance\tfacts\tcaption\n";
         for (const StepRecord& s : m_steps) {
             if (!s.bSelected) continue;
             tsv << s.index << '\t' << s.name << '\t' << s.firstFrame << '\t' << s.lastFrame << '\t' << s.keyFrame << '\t'
                 << Format("%g,%g,%g", s.eye[0], s.eye[1], s.eye[2]) << '\t'
                 << Format("%g,%g,%g", s.target[0], s.target[1], s.target[2]) << '\t' << Format("%g", s.distance) << '\t';
             for (size_t i = 0; i < s.facts.size(); ++i) tsv << (i ? ";" : "") << s.facts[i].first << '=' << s.facts[i].second;
-            tsv << '\n';
+            tsv << '\t' << s.caption << '\n';
         }
         if (!tsv) {
             *pError = "cannot write steps.tsv";

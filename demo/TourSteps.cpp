@@ -90,44 +90,47 @@ void CTour::Pan() {
 }
 
 void CTour::Zoom() {
-    Check(V()->SetAccelEnabled(1), "SetAccelEnabled");
-    Check(V()->SetAccelMultiplier(1.0f), "SetAccelMultiplier");
-    Check(V()->MotionStarting(), "MotionStarting");
-    const float start = Distance();
-    int nIn = 0, nOut = 0;
-    float last = start;
-    // In: the step shrinks with the distance, so the approach is even on screen.
-    while (nIn < 140) {
-        Check(V()->Zoom(15.0f), "Zoom");
-        Frame();
-        ++nIn;
-        const float d = Distance();
-        if (d < 0.08f * start && last >= 0.08f * start) MarkKey();
-        if (d >= last && d <= 0.00011f) break;
-        last = d;
-    }
-    const float nearest = Distance();
-    Hold(2);
-    last = nearest;
-    while (nOut < 120) {
-        Check(V()->Zoom(-15.0f), "Zoom");
-        Frame();
-        ++nOut;
-        const float d = Distance();
-        if (d <= last) break;
-        last = d;
-    }
-    const float farthest = Distance();
-    Hold(2);
+    // The target is a point in the air over the south side of the plaza, so that at
+    // the near limit the eye is there, among the houses, rather than pressed to a
+    // surface; the reference distance the drag starts from puts the far limit
+    // where the whole village is still in view.
+    const float reference = 1.5f;
+    const float t[3] = {0.0f, 5.0f, 14.0f};
+    const double dir[3] = {0.0, 0.34, 0.94};  // from the target toward the eye
+    Cut(t[0] + static_cast<float>(dir[0] * reference), t[1] + static_cast<float>(dir[1] * reference),
+        t[2] + static_cast<float>(dir[2] * reference), t[0], t[1], t[2]);
     Check(V()->SetAccelEnabled(0), "SetAccelEnabled");
-    Caption(Format("Zoom with acceleration: each increment is proportional to the scene size over the distance. In: "
-                   "%d increments from %.1f m down to the near limit of %g m from the target; out again: %d "
-                   "increments to the far limit, %.0f m, 500 times the reference distance %.1f m taken when the "
-                   "drag began.",
-                   nIn, start, nearest, nOut, farthest, start));
+    Check(V()->MotionStarting(), "MotionStarting");
+    Hold(1);
+    // Zoom's distance is reference / (2z + 1) for the accumulated amount z; these
+    // amounts step the distance so that the picture changes evenly: equal steps of
+    // log(distance + 15 m), the houses being some 15 m from the target.
+    const double kScene = 15.0;
+    auto zoomTo = [&](double dNext) {
+        const double dNow = Distance();
+        Check(V()->Zoom(static_cast<float>(0.5 * (reference / dNext - reference / dNow))), "Zoom");
+        Frame();
+    };
+    const double farLimit = 500.0 * reference;
+    const int nOut = 40, nIn = 42, nAtLimit = 8;
+    for (int i = 1; i <= nOut; ++i) zoomTo(std::exp(std::log(reference + kScene) + (std::log(farLimit + kScene) - std::log(reference + kScene)) * i / nOut) - kScene);
+    // Past the far limit: the same calls leave the distance where it is.
+    for (int i = 0; i < nAtLimit; ++i) zoomTo(2.0 * farLimit);
+    const float farthest = Distance();
+    for (int i = 1; i <= nIn; ++i) zoomTo(std::max(1e-5, std::exp(std::log(farLimit + kScene) + (std::log(kScene) - std::log(farLimit + kScene)) * i / nIn) - kScene));
+    // And past the near limit.
+    for (int i = 0; i < nAtLimit; ++i) zoomTo(1e-6);
+    MarkKey();
+    const float nearest = Distance();
+    Caption(Format("Zoom moves the eye along the line of sight to the target, here a point in the air over the plaza. "
+                   "The drag starts %.1f m from it, and that distance becomes Zoom's reference: out, the eye stops at "
+                   "the far limit, 500 times the reference, %.0f m (further increments leave it there); in, it stops "
+                   "at the near limit, %g m from the target, where the eye is in effect at the target, among the "
+                   "houses. The amounts are chosen so the picture changes evenly.",
+                   reference, farthest, nearest));
     Fact("nearest", Format("%g", nearest));
     Fact("farthest", Format("%g", farthest));
-    Fact("reference", Format("%g", start));
+    Fact("reference", Format("%g", reference));
 }
 
 void CTour::Seek() {
@@ -204,8 +207,10 @@ void CTour::SeekNormal() {
 
 void CTour::ZoomWindow() {
     Animate(true, 0.5f);
-    // The host's home view, where the village is large enough to drag around.
-    Cut(170.0f, 75.0f, 215.0f, 0.0f, 4.0f, 0.0f);
+    // High over the south-east, where the village is large enough to drag around;
+    // the view it zooms to is recorded, and from that height the transitions of
+    // the views step come down onto the plaza over the roofs, not through them.
+    Cut(105.0f, 150.0f, 135.0f, 0.0f, 4.0f, 0.0f);
     // The rectangle around the plaza and its houses.
     refhost::CReferenceHost& host = m_h.Host();
     double xs[4], ys[4];
@@ -228,7 +233,14 @@ void CTour::ZoomWindow() {
         Check(V()->ZoomArea(m_h.Window(), x0, y0, px, py, nx, ny), "ZoomArea");
         px = nx, py = ny;
         Frame();
-        if (i == n) MarkKey();
+        if (i == n) {
+            MarkKey();
+            // The dotted band is one pixel wide: the key picture shows its corner magnified.
+            if (m_pStep->bSelected) {
+                const LONG cw = std::max<LONG>(16, w / 12), ch = std::max<LONG>(12, h / 12);
+                AddInset(&m_pStep->key, x0 - cw / 3, y0 - ch / 3, cw, ch, 4, "band x4");
+            }
+        }
     }
     const int dragLast = m_nWritten;
     Check(V()->ZoomAreaErase(m_h.Window(), x0, y0, px, py), "ZoomAreaErase");
@@ -239,7 +251,7 @@ void CTour::ZoomWindow() {
     Check(V()->ZoomWindow(top, left, bottom, right), "ZoomWindow");
     m_h.Pump();
     Check(V3()->SetSequenceView(), "SetSequenceView");
-    Caption(Format("From the host's home view, a shift-drag from (%ld, %ld) to (%ld, %ld): the host forwards each pointer position to ZoomArea, which "
+    Caption(Format("From high over the village, a shift-drag from (%ld, %ld) to (%ld, %ld): the host forwards each pointer position to ZoomArea, which "
                    "draws the rubber band by inverting a dotted frame in the host's window; the host redraws the scene "
                    "every frame and the component draws the band again after it. ZoomAreaErase removes it, and "
                    "ZoomWindow zooms to the rectangle (top %.3f, left %.3f, bottom %.3f, right %.3f of the view), "
@@ -312,12 +324,16 @@ void CTour::Level() {
 
 void CTour::Walk() {
     Animate(false, 0.5f);
+    // Far enough from the wall that it still reads as a wall with a doorway, not a blank screen.
+    const float kMinDistance = 6.0f;
     Check(V()->SetNavYawEnabled(0), "SetNavYawEnabled");
     Check(V()->SetCollisionDetectionEnabled(1), "SetCollisionDetectionEnabled");
-    Check(V()->SetCollisionMinDistance(1.5f), "SetCollisionMinDistance");
+    Check(V()->SetCollisionMinDistance(kMinDistance), "SetCollisionMinDistance");
     Check(V()->SetAccelEnabled(0), "SetAccelEnabled");
-    // On the plaza, facing the door of house 1; the back wall is 30 m ahead.
-    Cut(0.0f, kEyeHeight, -14.0f, 0.0f, kEyeHeight, -30.0f);
+    // On the plaza, facing the front wall of house 1 beside its door.
+    const refhost::Landmark* door = m_h.Info().Find("house 1 door");
+    const float dx = door ? door->centre[0] : 0.0f, dz = door ? door->centre[2] : -31.0f;
+    Cut(dx - 1.8f, kEyeHeight, dz + 22.0f, dx - 1.8f, kEyeHeight, dz - 10.0f);
     Hold(1);
     Check(V()->MotionStarting(), "MotionStarting");
     const float f = -WalkAmount(0.55);
@@ -331,7 +347,7 @@ void CTour::Walk() {
         Frame();
         m_h.Host().GetEye(after);
         if (std::fabs(after[2] - before[2]) < 1e-4f) ++nStopped;
-        if (before[2] > -31.0f && after[2] <= -31.0f) MarkKey();  // in front of the doorway
+        if (nStopped == 1) MarkKey();
     }
     LONG bColl = 0;
     float dist = 0;
@@ -339,11 +355,15 @@ void CTour::Walk() {
     Check(m_h.Collision()->Update(m_h.Width() / 2, m_h.Height() / 2, &bColl, &dist), "INavCollision::Update");
     float eye[3];
     m_h.Host().GetEye(eye);
-    Caption(Format("Walking with collision detection (minimum distance 1.5 m): Navigate steps 0.55 m forward per frame, "
-                   "through the doorway of house 1, until the collision check stops the eye in front of the back wall. "
-                   "It walked %.1f m and stands %.2f m from the wall; the last %d steps were cut to nothing.",
-                   eye0[2] - eye[2], 1.5f - dist, nStopped));
-    Fact("wall_distance", Format("%g", 1.5f - dist));
+    double px = -1, py = -1;
+    if (door) refhost::CRenderer::Project(m_h.Host(), door->centre, &px, &py);
+    Caption(Format("Walking with collision detection (minimum distance %.0f m): Navigate steps 0.55 m forward per frame "
+                   "toward house 1, beside its door, until the collision check (a ray through the centre of the view) "
+                   "stops the eye in front of the wall. It walked %.1f m and stands %.2f m from the wall, its doorway "
+                   "to the right; the last %d steps were cut to nothing.",
+                   kMinDistance, eye0[2] - eye[2], kMinDistance - dist, nStopped));
+    Fact("wall_distance", Format("%g", kMinDistance - dist));
+    Fact("door_pixel", Format("%ld,%ld", std::lround(px), std::lround(py)));
     Check(V()->SetCollisionDetectionEnabled(0), "SetCollisionDetectionEnabled");
 }
 
@@ -394,9 +414,13 @@ void CTour::Terrain() {
     Check(V()->SetNavYawEnabled(0), "SetNavYawEnabled");
     Check(V()->SetCollisionDetectionEnabled(0), "SetCollisionDetectionEnabled");
     Check(m_h.Terrain()->SetAboveHeight(kEyeHeight), "SetAboveHeight");
+    // From beyond the crest back along the path, over the hill and past the tower
+    // toward the village: the walk ends on the village's side of the hill, from
+    // where the way back to the recorded views is open.
     const refhost::Landmark* path = m_h.Info().Find("path");
-    const float x0 = path->centre[0], z0 = 0.0f, y0 = refhost::BuiltinTerrainHeight(x0, z0) + kEyeHeight;
-    Cut(x0, y0, z0, x0 + 20.0f, y0, z0);
+    const float x0 = path->centre[0] + 115.0f, z0 = 6.0f * std::sin(x0 / 35.0f),
+                y0 = refhost::BuiltinTerrainHeight(x0, z0) + kEyeHeight;
+    Cut(x0, y0, z0, x0 - 20.0f, y0, 6.0f * std::sin((x0 - 20.0f) / 35.0f));
     Hold(1);
     Check(V()->MotionStarting(), "MotionStarting");
     const float f = -WalkAmount(1.0);
@@ -415,7 +439,7 @@ void CTour::Terrain() {
         frame->GetEye(eye);
         eye[1] += adjust;
         frame->SetEye(eye[0], eye[1], eye[2]);
-        const float ax = eye[0] + 25.0f, az = 6.0f * std::sin(ax / 35.0f);
+        const float ax = eye[0] - 25.0f, az = 6.0f * std::sin(ax / 35.0f);
         frame->SetTarget(ax, refhost::BuiltinTerrainHeight(ax, az) + kEyeHeight, az);
         Frame();
         const float ground = refhost::BuiltinTerrainHeight(eye[0], eye[2]);
@@ -424,7 +448,7 @@ void CTour::Terrain() {
         if (i == 30) MarkKey();
     }
     Check(V3()->SetSequenceView(), "SetSequenceView");
-    Caption(Format("Terrain following along the path over the hill: after each walk step INavTerrain::Update casts a ray "
+    Caption(Format("Terrain following along the path over the hill, back toward the village: after each walk step INavTerrain::Update casts a ray "
                    "down from the eye and reports how far the eye must rise or sink to stay 1.7 m above the ground; "
                    "the client moves the eye by that much and looks at the path ahead. The ground rose and fell between %.1f and %.1f m; "
                    "the eye stayed %.2f to %.2f m above it. View recorded (4).",
@@ -489,6 +513,9 @@ void CTour::Crosshair() {
 }
 
 void CTour::Acceleration() {
+    // The frames' own times matter here: a clock on them shows the tour time.
+    m_bClock = true;
+    m_dClockStart = m_dTourSeconds;
     Check(V()->SetFramerateSampleSize(3), "SetFramerateSampleSize");
     Check(V()->SetAccelEnabled(1), "SetAccelEnabled");
     Check(V()->SetAccelMultiplier(8.0f), "SetAccelMultiplier");
@@ -521,14 +548,17 @@ void CTour::Acceleration() {
     };
     float rate30 = 0, rate10 = 0;
     const double a30 = orbit(1.0 / 30.0, 30, &rate30);
+    MarkKey();  // before the turn brings the golden ring across the view
     const double a10 = orbit(0.1, 10, &rate10);
     SetFrameSeconds(kTourFrameSeconds);
+    m_bClock = false;
     Check(V()->SetAccelEnabled(0), "SetAccelEnabled");
     Check(V()->SetFramerateSampleSize(50), "SetFramerateSampleSize");
     Caption(Format("With acceleration on, the same orbit input per frame turns by an amount scaled by the mean frame "
                    "time, which the component's 20 ms timer refreshes. At %.0f frames per second (as NavTimer reports) "
                    "30 frames turned %.1f degrees; at %.0f frames per second 10 frames turned %.1f degrees: the same "
-                   "speed per second whatever the frame rate.",
+                   "speed per second whatever the frame rate. The clock in the corner shows the tour time: the "
+                   "second half plays at 10 frames per second.",
                    rate30, a30, rate10, a10));
     Fact("rate_fast", Format("%g", rate30));
     Fact("rate_slow", Format("%g", rate10));

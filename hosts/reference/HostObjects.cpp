@@ -186,6 +186,7 @@ HRESULT STDMETHODCALLTYPE CHostCamera::Roll(float fDegrees) { return m_count.Roo
 
 HRESULT STDMETHODCALLTYPE CHostCamera::FitSphere(float x, float y, float z, float fRadius) {
     CHostView* pRoot = m_count.Root();
+    if (pRoot->m_fitSphere) return pRoot->m_fitSphere(x, y, z, fRadius);
     return pRoot->m_model.FitSphere(x, y, z, fRadius, static_cast<double>(pRoot->m_lWidth) / pRoot->m_lHeight);
 }
 
@@ -321,6 +322,7 @@ void CHostView::Shutdown() {
     listeners.clear();
     m_render = nullptr;
     m_onFrame = nullptr;
+    m_fitSphere = nullptr;
     m_pOwner = nullptr;
     m_bOwned = false;
     DestroyIfUnused();

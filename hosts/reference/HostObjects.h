@@ -271,6 +271,7 @@ public:
     LONG m_lLastRedrawFlags = 0;
     std::function<void(LONG)> m_render;
     std::function<void(LONG)> m_onFrame;
+    std::function<HRESULT(float, float, float, float)> m_fitSphere;
     std::vector<ComPtr<IHostFrameListener>> m_listeners;
     std::vector<OverlayRecord> m_elements;
     DWORD m_dwNextElement = 1;

@@ -93,6 +93,10 @@ void CReferenceHost::SetRenderCallback(std::function<void(CReferenceHost& host, 
     m_pView->m_render = [this, render = std::move(render)](LONG lFlags) { render(*this, lFlags); };
 }
 
+void CReferenceHost::SetFitSphereCallback(std::function<HRESULT(float, float, float, float)> fit) {
+    m_pView->m_fitSphere = std::move(fit);
+}
+
 void CReferenceHost::SetFrameCallback(std::function<void(LONG lFlags)> onFrame) {
     m_pView->m_onFrame = std::move(onFrame);
 }

@@ -151,6 +151,9 @@ public:
     void SetRenderCallback(std::function<void(CReferenceHost& host, LONG lFlags)> render);
     // Called after the render step of every Redraw, e.g. to advance a manual clock.
     void SetFrameCallback(std::function<void(LONG lFlags)> onFrame);
+    // Replaces the camera model's fit in IHostCamera::FitSphere (e.g. a host that
+    // frames its scene's box rather than the sphere it is given); empty: the model's.
+    void SetFitSphereCallback(std::function<HRESULT(float x, float y, float z, float fRadius)> fit);
     size_t ListenerCount() const;
 
     // ---- overlay -----------------------------------------------------------------

@@ -68,9 +68,27 @@ std::map<std::string, TourStep> ReadSteps(const std::string& path) {
                 if (eq != std::string::npos) s.facts[fact.substr(0, eq)] = fact.substr(eq + 1);
             }
         }
+        if (cols.size() > 9) s.caption = cols[9];
         steps[s.name] = s;
     }
     return steps;
+}
+
+std::vector<TourFrame> ReadFrames(const std::string& path) {
+    std::vector<TourFrame> frames;
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);  // the header
+    while (std::getline(in, line)) {
+        std::stringstream ss(line);
+        TourFrame f;
+        int hold = 0;
+        if (ss >> f.frame >> f.step >> f.startMs >> f.ms >> hold) {
+            f.bHold = hold != 0;
+            frames.push_back(f);
+        }
+    }
+    return frames;
 }
 
 demo::Image LoadPng(const std::string& path) {

@@ -43,8 +43,18 @@ struct TourStep {
     std::string name;
     int first = -1, last = -1, key = -1;
     std::map<std::string, std::string> facts;
+    std::string caption;
 };
 std::map<std::string, TourStep> ReadSteps(const std::string& path);
+
+// One line of the tour's frames.tsv.
+struct TourFrame {
+    int frame = 0;
+    std::string step;
+    int startMs = 0, ms = 0;
+    bool bHold = false;
+};
+std::vector<TourFrame> ReadFrames(const std::string& path);
 
 demo::Image LoadPng(const std::string& path);
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "DemoTestUtil.h"
@@ -75,6 +76,18 @@ double CentreUniformity(const demo::Image& im) {
     int best = 0;
     for (const auto& c : counts) best = std::max(best, c.second);
     return static_cast<double>(best) / n;
+}
+
+// Whether a frame shows nothing: one colour over nearly all of it.
+bool IsBlank(const demo::Image& im) {
+    std::vector<COLORREF> sorted = im.pixels;
+    std::sort(sorted.begin(), sorted.end());
+    size_t best = 0;
+    for (size_t i = 0, j = 0; i < sorted.size(); i = j) {
+        while (j < sorted.size() && sorted[j] == sorted[i]) ++j;
+        best = std::max(best, j - i);
+    }
+    return best > 0.9 * sorted.size();
 }
 
 TEST(TourTest, WritesNumberedFramesAContactSheetAPageAndALinePerStep) {
@@ -220,12 +233,19 @@ TEST(TourTest, WalkStopsAtTheMinimumDistanceInFrontOfTheWall) {
     Tour t;
     RunTour(t, "walk");
     const demotest::TourStep& s = t.steps["walk"];
-    EXPECT_NEAR(std::stod(s.facts.at("wall_distance")), 1.5, 0.02);
-    // From the plaza the view is varied; at the end the wall fills it.
-    EXPECT_LT(CentreUniformity(t.Load(s.first)), 0.8);
-    EXPECT_GT(CentreUniformity(t.Load(s.last)), 0.95);
-    // The last frames are the same picture: the walk is stopped.
-    EXPECT_EQ(DifferingFraction(t.Load(s.last - 1), t.Load(s.last)), 0.0);
+    EXPECT_NEAR(std::stod(s.facts.at("wall_distance")), 6.0, 0.02);
+    // From the plaza the view is varied; at the end the wall fills the middle of the view...
+    const demo::Image first = t.Load(s.first), last = t.Load(s.last);
+    EXPECT_LT(CentreUniformity(first), 0.8);
+    EXPECT_GT(CentreUniformity(last), 0.5);
+    // ...but reads as a wall with its doorway: the door, where the step says it is, is not the wall's colour.
+    long dx = 0, dy = 0;
+    ASSERT_EQ(std::sscanf(s.facts.at("door_pixel").c_str(), "%ld,%ld", &dx, &dy), 2);
+    ASSERT_TRUE(dx >= 0 && dx < kWidth && dy >= 0 && dy < kHeight) << dx << "," << dy;
+    EXPECT_NE(last.At(dx, dy), last.At(kWidth / 2, kHeight / 2));
+    EXPECT_FALSE(IsBlank(last));
+    // The last frames are the same picture (to a few pixels): the walk is stopped.
+    EXPECT_LT(DifferingFraction(t.Load(s.last - 1), last), 0.0005);
 }
 
 TEST(TourTest, CrosshairIsDrawnWhileEnabledInItsColour) {
@@ -263,6 +283,74 @@ TEST(TourTest, ASecondRunFindsTheRegistration) {
     EXPECT_NE(second.output.find("is registered"), std::string::npos) << second.output;
     EXPECT_EQ(second.output.find("Registered"), std::string::npos) << second.output;
 
+}
+
+// Every step shows its point: no picture stays blank or unchanged for more than
+// half a second of tour time, unless the tour holds the camera still on purpose
+// and the step's caption says so. The frames' times come from frames.tsv, so
+// slow frames (a tenth of a second each) count for what they last.
+TEST(TourTest, NoStepShowsABlankOrFrozenPictureForLongerThanHalfASecond) {
+    Tour t;
+    RunTour(t, "1-16");
+    const std::vector<demotest::TourFrame> frames = demotest::ReadFrames(t.Out() + "/frames.tsv");
+    ASSERT_EQ(t.steps.size(), 16u);
+    ASSERT_EQ(static_cast<int>(frames.size()), t.steps["acceleration"].last);
+    std::string problems;
+    std::set<std::string> held;
+    // The present run of frames that add nothing: first frame, length in ms, all held on purpose, any blank.
+    bool bInRun = false, bRunHeld = true, bRunBlank = false;
+    int runFirst = 0, runMs = 0;
+    auto close = [&](int lastFrame) {
+        if (bInRun && runMs > 500 && !bRunHeld) {
+            problems += frames[runFirst - 1].step + ": frames " + std::to_string(runFirst) + "-" + std::to_string(lastFrame) +
+                        (bRunBlank ? " blank or" : "") + " unchanged for " + std::to_string(runMs) + " ms\n";
+        }
+        bInRun = false;
+    };
+    demo::Image prev;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const demotest::TourFrame& f = frames[i];
+        ASSERT_EQ(f.frame, static_cast<int>(i + 1));
+        const demo::Image im = t.Load(f.frame);
+        const bool bNewStep = i == 0 || frames[i - 1].step != f.step;
+        if (bNewStep) close(f.frame - 1);
+        const bool bBlank = IsBlank(im);
+        const bool bSame = !bNewStep && DifferingFraction(prev, im) < 0.0005;
+        if (bBlank || bSame) {
+            if (!bInRun) {
+                // An unchanged picture has been showing since the frame it repeats.
+                bInRun = true, bRunHeld = true, bRunBlank = false;
+                runFirst = bSame ? f.frame - 1 : f.frame;
+                runMs = bSame ? frames[i - 1].ms : 0;
+            }
+            runMs += f.ms;
+            bRunHeld = bRunHeld && f.bHold;
+            bRunBlank = bRunBlank || bBlank;
+        } else {
+            close(f.frame - 1);
+        }
+        if (f.bHold) held.insert(f.step);
+        prev = im;
+    }
+    close(frames.back().frame);
+    EXPECT_EQ(problems, "");
+    for (const std::string& step : held) {
+        EXPECT_NE(t.steps[step].caption.find("holds still"), std::string::npos) << step << ": " << t.steps[step].caption;
+    }
+    // The timing of the frames: one after the other, 1/30 s each, except the slow half of the last step.
+    for (size_t i = 1; i < frames.size(); ++i) {
+        EXPECT_NEAR(frames[i].startMs, frames[i - 1].startMs + frames[i - 1].ms, 1) << "frame " << frames[i].frame;
+    }
+    int nSlow = 0;
+    for (const demotest::TourFrame& f : frames) {
+        if (f.ms == 100) {
+            ++nSlow;
+            EXPECT_EQ(f.step, "acceleration");
+        } else {
+            EXPECT_EQ(f.ms, 33) << "frame " << f.frame;
+        }
+    }
+    EXPECT_GE(nSlow, 10);
 }
 
 // A mistake on the command line: one line that names it, where to read more, exit code 2.

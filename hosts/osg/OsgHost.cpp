@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "vantor/ComPtr.h"
+#include "vantor/InterfaceMap.h"
 #include "vantor_platform.h"
 
 // Private interface by which the host recognises its own camera-state objects.
@@ -46,14 +47,7 @@ HRESULT HandOut(T* p, T** pp) {
 
 template <class I>
 HRESULT QuerySingle(I* self, REFIID riid, void** ppv) {
-    if (!ppv) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, __uuidof(I))) {
-        self->AddRef();
-        *ppv = self;
-        return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
+    return vantor::InterfaceMap(riid, ppv).Identity(self).Entry(self).Answer();
 }
 
 ComPtr<IOsgHostCameraState> OwnState(IHostCameraState* p) {
@@ -393,23 +387,14 @@ ULONG STDMETHODCALLTYPE CHostSnapshot::Release() {
 // ---- camera states ----------------------------------------------------------------
 
 HRESULT STDMETHODCALLTYPE CStateBase::QueryInterface(REFIID riid, void** ppv) {
-    if (!ppv) return E_POINTER;
-    IUnknown* p = nullptr;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IHostCameraState))
-        p = static_cast<IHostCameraState*>(this);
-    else if (IsEqualIID(riid, IID_IHostPerspectiveCamera) && !Data().bOrtho)
-        p = static_cast<IHostPerspectiveCamera*>(this);
-    else if (IsEqualIID(riid, IID_IHostOrthoCamera) && Data().bOrtho)
-        p = static_cast<IHostOrthoCamera*>(this);
-    else if (IsEqualIID(riid, IID_IOsgHostCameraState))
-        p = static_cast<IOsgHostCameraState*>(this);
-    if (!p) {
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    p->AddRef();
-    *ppv = p;
-    return S_OK;
+    // The projection interfaces follow the state's projection.
+    return vantor::InterfaceMap(riid, ppv)
+        .Identity(static_cast<IHostCameraState*>(this))
+        .Entry(static_cast<IHostCameraState*>(this))
+        .EntryIf(static_cast<IHostPerspectiveCamera*>(this), [this] { return !Data().bOrtho; })
+        .EntryIf(static_cast<IHostOrthoCamera*>(this), [this] { return Data().bOrtho; })
+        .Entry(static_cast<IOsgHostCameraState*>(this))
+        .Answer();
 }
 
 HRESULT STDMETHODCALLTYPE CStateBase::CopyFrom(IHostCameraState* pFrom) {
@@ -692,23 +677,13 @@ void CHostView::RecycleSnapshot(CHostSnapshot* p) {
 }
 
 HRESULT STDMETHODCALLTYPE CHostView::QueryInterface(REFIID riid, void** ppv) {
-    if (!ppv) return E_POINTER;
-    IUnknown* p = nullptr;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IHostView))
-        p = static_cast<IHostView*>(this);
-    else if (IsEqualIID(riid, IID_IHostViewport))
-        p = static_cast<IHostViewport*>(this);
-    else if (IsEqualIID(riid, IID_IHostListenerList))
-        p = static_cast<IHostListenerList*>(this);
-    else if (IsEqualIID(riid, IID_IHostOverlay))
-        p = static_cast<IHostOverlay*>(this);
-    if (!p) {
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    p->AddRef();
-    *ppv = p;
-    return S_OK;
+    return vantor::InterfaceMap(riid, ppv)
+        .Identity(static_cast<IHostView*>(this))
+        .Entry(static_cast<IHostView*>(this))
+        .Entry(static_cast<IHostViewport*>(this))
+        .Entry(static_cast<IHostListenerList*>(this))
+        .Entry(static_cast<IHostOverlay*>(this))
+        .Answer();
 }
 
 // ---- view: the OSG camera -------------------------------------------------------------

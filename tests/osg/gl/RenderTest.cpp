@@ -176,6 +176,38 @@ TEST_P(OsgRender, SeekCentresTheObjectSoughtTo) {
     EXPECT_GT(FindBlob(after, isRed).n, red.n * 2);
 }
 
+// An animated seek renders its frames through the host's Redraw, each one a
+// real frame of the viewer, and ends where the plain seek ends.
+TEST_P(OsgRender, AnimatedSeekRendersItsFramesThroughRedraw) {
+    const osghost::CameraPose start = rig->host->Pose();
+    auto isRed = [](const uint8_t* p) { return Classify(kObjects, p) == 1; };
+    const Blob red = FindBlob(Render(), isRed);
+    ASSERT_GT(red.n, 50);
+    const LONG x = static_cast<LONG>(red.cx), y = static_cast<LONG>(red.cy);
+    float p[3];
+    ASSERT_EQ(S_OK, rig->v->Seek(x, y, 0.5f, 0, p));
+    const osghost::CameraPose plain = rig->host->Pose();
+    ASSERT_EQ(S_OK, rig->host->SetPose(start));
+    ASSERT_EQ(S_OK, rig->v->SetInterpolateCameraEnabled(1));
+    ASSERT_EQ(S_OK, rig->v->SetInterpolateCameraTime(0.3f));
+    int nRedCentre = 0;
+    rig->host->SetFrameObserver([&] {
+        rig->CheckCamera();
+        const std::vector<uint8_t> px = rig->ReadPixels();
+        nRedCentre += isRed(At(px, kW / 2, kH / 2)) ? 1 : 0;
+    });
+    const uint64_t nBefore = rig->host->FrameCount();
+    ASSERT_EQ(S_OK, rig->v->Seek(x, y, 0.5f, 0, p));
+    const uint64_t nFrames = rig->host->FrameCount() - nBefore;
+    rig->host->SetFrameObserver([this] { rig->CheckCamera(); });
+    EXPECT_GE(nFrames, 3u);
+    // The last frames show the box at the centre; the first did not.
+    EXPECT_GE(nRedCentre, 1);
+    EXPECT_LT(nRedCentre, static_cast<int>(nFrames));
+    EXPECT_LT((rig->host->Pose().eye - plain.eye).length(), 1e-3);
+    EXPECT_LT((rig->host->Pose().target - plain.target).length(), 1e-3);
+}
+
 // ZoomWindow on the red box's pixel rectangle makes the box fill the view.
 TEST_P(OsgRender, ZoomWindowFitsTheRectangle) {
     osghost::CameraPose pose = rig->host->Pose();

@@ -27,7 +27,11 @@ std::string Quote(const std::string& s) {
 
 ViewerRun Viewer(const std::string& args) {
     ViewerRun r;
-    const std::string cmd = Quote(VANTOR_OSGVIEWER_PATH) + " " + args + " 2>&1";
+    // In the sanitizer build the viewer's own leak check is off: Mesa's driver is
+    // unloaded before it runs, so its allocations show as frames of no module that no
+    // suppression can name (test_osg_gl keeps the driver loaded and checks the host
+    // in process), and OSG's .osgt reader leaks on a damaged file.
+    const std::string cmd = "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" " + Quote(VANTOR_OSGVIEWER_PATH) + " " + args + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
     char buf[512];

@@ -4,7 +4,9 @@
 # stripped and its debug information kept beside it in <file>.debug, which the
 # stripped file names in its .gnu_debuglink section (gdb and valgrind look it
 # up there; on Windows gdb does the same for the DLLs). On by default for
-# Release and RelWithDebInfo, the builds that are shipped.
+# Release and RelWithDebInfo, the builds that are shipped; Release compiles
+# these targets with -g too (GCC's code is the same with and without it), so
+# their .debug files describe them and not only the runtime linked in.
 if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo)$")
   set(VANTOR_SPLIT_DEBUG_DEFAULT ON)
 else()
@@ -27,6 +29,7 @@ function(vantor_split_debug_info)
     else()
       set(mode --strip-unneeded)  # keeps the exported symbols
     endif()
+    target_compile_options(${t} PRIVATE $<$<CONFIG:Release>:-g>)
     add_custom_command(TARGET ${t} POST_BUILD
       COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE_NAME:${t}> $<TARGET_FILE_NAME:${t}>.debug
       COMMAND ${CMAKE_STRIP} ${mode} $<TARGET_FILE_NAME:${t}>

@@ -19,16 +19,24 @@ namespace {
 
 constexpr int kStatusRows = 20;
 constexpr float kEyeHeight = 1.7f;
+// The wheel's zoom per notch.
+constexpr float kWheelFactor = 1.2f;
 
 // Every key and mouse binding: the help overlay (H) and --help print these
 // rows, so a new binding is a case in OnKey (or OnButton) and a row here.
 const ViewBinding kBindings[] = {
-    {"left drag", "orbit about the target (Examine)"},
+    {"left drag", "orbit as a turntable: the horizon stays level, stops short of the poles (Orbit)"},
+    {"K", "turntable or trackball orbit (SetOrbitStyle; trackball is Examine)"},
+    {"I", "inertia on or off: a flick keeps turning and slows down (SetInertiaEnabled)"},
     {"right drag, ctrl+left drag", "pan (Pan)"},
-    {"middle drag, wheel", "zoom (Zoom)"},
+    {"wheel", "zoom toward the pointer, one factor per notch (ZoomToPixel)"},
+    {"middle drag", "zoom (Zoom)"},
     {"shift+left drag", "zoom to a rectangle, rubber band (ZoomWindow)"},
     {"double-click", "seek to the point (Seek); ctrl: square to it"},
-    {"A, Home", "view all (ViewAll)"},
+    {"A", "view all (ViewAll)"},
+    {"Home", "go home: the stored view, else view all (GoHome)"},
+    {"shift+Home", "store the view as home (SetHomeView)"},
+    {"Y", "auto-rotate on or off, 20 degrees a second (SetAutoRotateSpeed)"},
     {"1 to 6", "look along +X +Y +Z -X -Y -Z (AlignView)"},
     {"L", "level: no pitch, no roll (Level)"},
     {"U", "undo roll (UndoRoll)"},
@@ -82,6 +90,7 @@ private:
         m_message.clear();
     }
     IVantor2* V() const { return m_h.Vantor(); }
+    IVantor4* V4() const { return m_v4.Get(); }
     INT UpAxis() const {
         INT i = 2;
         m_h.Utils()->GetCurrentUpAxis(&i);
@@ -117,6 +126,8 @@ private:
     int m_iLastX = 0, m_iLastY = 0, m_iOrigX = 0, m_iOrigY = 0, m_iPrevX = 0, m_iPrevY = 0;
     // Modes.
     bool m_bFly = false, m_bTerrain = false, m_bCollision = false, m_bAccel = true, m_bAnimate = true, m_bCrosshair = false;
+    bool m_bTrackball = false, m_bInertia = false, m_bAutoRotate = false;
+    ComPtr<IVantor4> m_v4;
     float m_fSceneSize = 1.0f;
     double m_dLastFrame = -1.0;
     std::string m_message;
@@ -159,6 +170,14 @@ bool CView::Open(std::string* pError) {
     // Walking moves eye and target together; the host applies the component's
     // frame-time factors through the listener and the timer.
     V()->SetNavYawEnabled(0);
+    // The gestures of modern viewers: a turntable about the scene's up axis (the
+    // demo's scenes are y-up), zoom to the pointer on the wheel.
+    if (FAILED(QueryTo(V(), m_v4))) {
+        *pError = "the component does not answer IVantor4";
+        return false;
+    }
+    V4()->SetOrbitStyle(1);
+    V4()->SetOrbitUpAxis(2);
     V()->SetInterpolateCameraEnabled(1);
     V()->SetInterpolateCameraTime(0.6f);
     V()->SetCollisionMinDistance(m_h.HasModel() ? m_h.Nav().fCollisionDistance : 1.0f);
@@ -260,11 +279,12 @@ void CView::Present() {
 
 void CView::PrintCamera(const char* why) {
     if (!m_o.bPrintCamera) return;
-    float e[3], t[3];
+    float e[3], t[3], u[3];
     m_h.Host().GetEye(e);
     m_h.Host().GetTarget(t);
-    std::printf("camera %s eye %.4f %.4f %.4f target %.4f %.4f %.4f distance %.4f\n", why, e[0], e[1], e[2], t[0], t[1], t[2],
-                m_h.Host().GetDistance());
+    m_h.Host().GetUp(u);
+    std::printf("camera %s eye %.4f %.4f %.4f target %.4f %.4f %.4f up %.4f %.4f %.4f distance %.4f\n", why, e[0], e[1], e[2], t[0], t[1],
+                t[2], u[0], u[1], u[2], m_h.Host().GetDistance());
     std::fflush(stdout);
 }
 
@@ -303,8 +323,29 @@ void CView::OnKey(const SDL_KeyboardEvent& e) {
         }
         m_bQuit = true;
         return;
-    case SDLK_a:
-    case SDLK_HOME: animated(V()->ViewAll(), "ViewAll"); break;
+    case SDLK_a: animated(V()->ViewAll(), "ViewAll"); break;
+    case SDLK_HOME:
+        if (e.keysym.mod & KMOD_SHIFT) {
+            Say(SUCCEEDED(V4()->SetHomeView()) ? "home view stored" : "SetHomeView failed");
+            break;
+        }
+        animated(V4()->GoHome(), "GoHome");
+        break;
+    case SDLK_k:
+        m_bTrackball = !m_bTrackball;
+        V4()->SetOrbitStyle(m_bTrackball ? 0 : 1);
+        Say(m_bTrackball ? "trackball orbit: drags turn about the view's axes" : "turntable orbit: the horizon stays level");
+        break;
+    case SDLK_i:
+        m_bInertia = !m_bInertia;
+        V4()->SetInertiaEnabled(m_bInertia ? 1 : 0);
+        Say(m_bInertia ? "inertia on: a flick keeps turning" : "inertia off");
+        break;
+    case SDLK_y:
+        m_bAutoRotate = !m_bAutoRotate;
+        V4()->SetAutoRotateSpeed(m_bAutoRotate ? 20.0f : 0.0f);
+        Say(m_bAutoRotate ? "auto-rotate on: any input stops it" : "auto-rotate off");
+        break;
     case SDLK_1: case SDLK_2: case SDLK_3: case SDLK_4: case SDLK_5: case SDLK_6:
         animated(V()->AlignView(static_cast<INT>(k - SDLK_1)), "AlignView");
         break;
@@ -416,8 +457,11 @@ void CView::OnButton(const SDL_MouseButtonEvent& e, bool bDown) {
         } else if (e.button == SDL_BUTTON_LEFT) {
             m_drag = Drag::Orbit;
         }
+        // Orbit and pan drags are gestures: at the release, inertia may carry them on.
+        if (m_drag == Drag::Orbit || m_drag == Drag::Pan) V4()->BeginGesture();
         return;
     }
+    if (m_drag == Drag::Orbit || m_drag == Drag::Pan) V4()->EndGesture();
     if (m_drag == Drag::Band) {
         V()->ZoomAreaErase(m_h.Window(), m_iOrigX, m_iOrigY, m_iPrevX, m_iPrevY);
         if (std::abs(m_iPrevX - m_iOrigX) > 2 && std::abs(m_iPrevY - m_iOrigY) > 2) {
@@ -436,7 +480,7 @@ void CView::OnMotion(const SDL_MouseMotionEvent& e) {
     const int x = std::max(0, std::min<int>(e.x, w - 1)), y = std::max(0, std::min<int>(e.y, h - 1));
     const float dx = static_cast<float>(x - m_iLastX) / w, dy = static_cast<float>(y - m_iLastY) / h;
     switch (m_drag) {
-    case Drag::Orbit: V()->Examine(dx, dy, 0.0f); break;
+    case Drag::Orbit: V4()->Orbit(dx, dy); break;
     case Drag::Pan: V()->Pan(dx, dy); break;
     case Drag::Zoom: V()->Zoom(-2.0f * dy); break;
     case Drag::Band:
@@ -511,7 +555,14 @@ int CView::Loop() {
                     Unsay();
                     V()->SetAccelEnabled(0);
                     V()->MotionStarting();
-                    V()->Zoom(0.1f * ev.wheel.y);
+                    {
+                        // One constant factor per notch, toward the point under the pointer.
+                        int x = 0, y = 0;
+                        SDL_GetMouseState(&x, &y);
+                        x = std::max(0, std::min<int>(x, m_h.Width() - 1));
+                        y = std::max(0, std::min<int>(y, m_h.Height() - 1));
+                        for (int n = 0; n < std::abs(ev.wheel.y); ++n) V4()->ZoomToPixel(x, y, ev.wheel.y > 0 ? kWheelFactor : 1.0f / kWheelFactor);
+                    }
                     Changed();
                     PrintCamera("wheel");
                     break;

@@ -21,7 +21,7 @@ using demotest::Green;
 using demotest::Red;
 
 struct Camera {
-    double eye[3] = {0, 0, 0}, target[3] = {0, 0, 0}, distance = 0;
+    double eye[3] = {0, 0, 0}, target[3] = {0, 0, 0}, up[3] = {0, 0, 0}, distance = 0;
 };
 
 // The last "camera <why> ..." line of the log for that reason.
@@ -32,8 +32,9 @@ bool FindCamera(const std::string& log, const std::string& why, Camera* pCamera)
     while (std::getline(lines, line)) {
         Camera c;
         char reason[32];
-        if (std::sscanf(line.c_str(), "camera %31s eye %lf %lf %lf target %lf %lf %lf distance %lf", reason, &c.eye[0], &c.eye[1],
-                        &c.eye[2], &c.target[0], &c.target[1], &c.target[2], &c.distance) == 8 &&
+        if (std::sscanf(line.c_str(), "camera %31s eye %lf %lf %lf target %lf %lf %lf up %lf %lf %lf distance %lf", reason, &c.eye[0],
+                        &c.eye[1], &c.eye[2], &c.target[0], &c.target[1], &c.target[2], &c.up[0], &c.up[1], &c.up[2],
+                        &c.distance) == 11 &&
             why == reason) {
             *pCamera = c;
             bFound = true;
@@ -126,6 +127,14 @@ TEST(ViewTest, MouseAndKeysDriveTheCameraAndTheWindowShowsTheScene) {
     EXPECT_GT(Distance(start.eye, dragged.eye), 0.1 * start.distance);
     EXPECT_NEAR(Distance(start.target, dragged.target), 0.0, 1e-3);
     EXPECT_NEAR(dragged.distance, start.distance, 1e-3 * start.distance);
+    // The left drag is a turntable about +Y: the view's right vector stays horizontal
+    // (no roll), which the printed up vector shows: right = (target - eye) x up.
+    const double d[3] = {dragged.target[0] - dragged.eye[0], dragged.target[1] - dragged.eye[1], dragged.target[2] - dragged.eye[2]};
+    const double rightY = d[2] * dragged.up[0] - d[0] * dragged.up[2];
+    const double rightLen = std::sqrt(std::pow(d[1] * dragged.up[2] - d[2] * dragged.up[1], 2) + rightY * rightY +
+                                      std::pow(d[0] * dragged.up[1] - d[1] * dragged.up[0], 2));
+    EXPECT_NEAR(0.0, rightY / rightLen, 1e-3) << "the drag rolled the view";
+    EXPECT_GT(dragged.up[1], 0.5);
     // Key 3 looks at the target from +Z.
     EXPECT_NEAR(aligned.eye[0], aligned.target[0], 1e-2);
     EXPECT_NEAR(aligned.eye[1], aligned.target[1], 1e-2);

@@ -11,14 +11,22 @@ namespace osghost {
 namespace {
 
 constexpr float kEyeHeight = 1.7f;
+// The wheel's zoom per notch, as in vantor-demo view.
+constexpr float kWheelFactor = 1.2f;
 
 const std::vector<NavBinding> kBindings = {
-    {"left drag", "orbit about the target (Examine)"},
+    {"left drag", "orbit as a turntable: the horizon stays level, stops short of the poles (Orbit)"},
+    {"K", "turntable or trackball orbit (SetOrbitStyle; trackball is Examine)"},
+    {"I", "inertia on or off: a flick keeps turning and slows down (SetInertiaEnabled)"},
     {"right drag, ctrl+left drag", "pan (Pan)"},
-    {"middle drag, wheel", "zoom (Zoom)"},
+    {"wheel", "zoom toward the pointer, one factor per notch (ZoomToPixel)"},
+    {"middle drag", "zoom (Zoom)"},
     {"shift+left drag", "zoom to a rectangle, rubber band (ZoomWindow)"},
     {"double-click", "seek to the point (Seek); ctrl: square to it"},
-    {"A, Home", "view all (ViewAll)"},
+    {"A", "view all (ViewAll)"},
+    {"Home", "go home: the stored view, else view all (GoHome)"},
+    {"shift+Home", "store the view as home (SetHomeView)"},
+    {"Y", "auto-rotate on or off, 20 degrees a second (SetAutoRotateSpeed)"},
     {"1 to 6", "look along +X +Y +Z -X -Y -Z (AlignView)"},
     {"L", "level: no pitch, no roll (Level)"},
     {"U", "undo roll (UndoRoll)"},
@@ -59,6 +67,7 @@ std::string NavBindingsText() {
 CNavigator::CNavigator(COsgHost& host, IVantor2* pVantor, bool bPrintCamera)
     : m_host(host), m_v(pVantor), m_bPrintCamera(bPrintCamera) {
     (void)m_v.As(m_v3);
+    (void)m_v.As(m_v4);
     (void)m_v.As(m_utils);
     (void)m_v.As(m_terrain);
     float centre[3];
@@ -66,6 +75,9 @@ CNavigator::CNavigator(COsgHost& host, IVantor2* pVantor, bool bPrintCamera)
     if (!(m_fSceneSize > 0.0f)) m_fSceneSize = 1.0f;
     // As vantor-demo view: walking moves eye and target together.
     (void)m_v->SetNavYawEnabled(0);
+    // As vantor-demo view: a turntable about +Y, zoom to the pointer on the wheel.
+    if (m_v4) (void)m_v4->SetOrbitStyle(1);
+    if (m_v4) (void)m_v4->SetOrbitUpAxis(2);
     (void)m_v->SetInterpolateCameraEnabled(1);
     (void)m_v->SetInterpolateCameraTime(0.6f);
     (void)m_v->SetCollisionMinDistance(1.0f);
@@ -133,9 +145,11 @@ bool CNavigator::handle(const GA& ea, osgGA::GUIActionAdapter&) {
         m_drag = drag;
         m_iLastX = m_iOrigX = m_iPrevX = x;
         m_iLastY = m_iOrigY = m_iPrevY = y;
-        Post([this] {
+        Post([this, drag] {
             (void)m_v->SetAccelEnabled(0);
             (void)m_v->MotionStarting();
+            // Orbit and pan drags are gestures: at the release, inertia may carry them on.
+            if (m_v4 && (drag == Drag::Orbit || drag == Drag::Pan)) (void)m_v4->BeginGesture();
         });
         return true;
     }
@@ -143,7 +157,7 @@ bool CNavigator::handle(const GA& ea, osgGA::GUIActionAdapter&) {
     case GA::MOVE: {
         const float dx = static_cast<float>(x - m_iLastX) / w, dy = static_cast<float>(y - m_iLastY) / h;
         switch (m_drag) {
-        case Drag::Orbit: Post([this, dx, dy] { (void)m_v->Examine(dx, dy, 0.0f); }); break;
+        case Drag::Orbit: Post([this, dx, dy] { (void)(m_v4 ? m_v4->Orbit(dx, dy) : m_v->Examine(dx, dy, 0.0f)); }); break;
         case Drag::Pan: Post([this, dx, dy] { (void)m_v->Pan(dx, dy); }); break;
         case Drag::Zoom: Post([this, dy] { (void)m_v->Zoom(-2.0f * dy); }); break;
         case Drag::Band: {
@@ -169,6 +183,7 @@ bool CNavigator::handle(const GA& ea, osgGA::GUIActionAdapter&) {
                                           static_cast<float>(px) / w);
             });
         }
+        if (m_v4 && (m_drag == Drag::Orbit || m_drag == Drag::Pan)) Post([this] { (void)m_v4->EndGesture(); });
         if (m_drag != Drag::None) Post([this] { PrintCamera("drag"); });
         m_drag = Drag::None;
         m_bDirty = true;
@@ -177,10 +192,14 @@ bool CNavigator::handle(const GA& ea, osgGA::GUIActionAdapter&) {
     case GA::SCROLL: {
         const float f = ea.getScrollingMotion() == GA::SCROLL_UP ? 1.0f : ea.getScrollingMotion() == GA::SCROLL_DOWN ? -1.0f : 0.0f;
         if (f == 0.0f) return false;
-        Post([this, f] {
+        Post([this, f, x, y] {
             (void)m_v->SetAccelEnabled(0);
             (void)m_v->MotionStarting();
-            (void)m_v->Zoom(0.1f * f);
+            // One constant factor per notch, toward the point under the pointer.
+            if (m_v4)
+                (void)m_v4->ZoomToPixel(x, y, f > 0.0f ? kWheelFactor : 1.0f / kWheelFactor);
+            else
+                (void)m_v->Zoom(0.1f * f);
             PrintCamera("wheel");
         });
         m_bDirty = true;
@@ -210,7 +229,7 @@ bool CNavigator::handle(const GA& ea, osgGA::GUIActionAdapter&) {
     }
 }
 
-void CNavigator::OnKey(int key, int) {
+void CNavigator::OnKey(int key, int mod) {
     if (key >= 'A' && key <= 'Z') key = key - 'A' + 'a';
     auto say = [](const char* text) {
         std::printf("%s\n", text);
@@ -218,8 +237,32 @@ void CNavigator::OnKey(int key, int) {
     };
     switch (key) {
     case GA::KEY_Escape: m_bQuit = true; return;
-    case 'a':
-    case GA::KEY_Home: Post([this] { (void)m_v->ViewAll(); }); break;
+    case 'a': Post([this] { (void)m_v->ViewAll(); }); break;
+    case GA::KEY_Home:
+        if (!m_v4) break;
+        if (mod & GA::MODKEY_SHIFT)
+            Post([this, say] { say(SUCCEEDED(m_v4->SetHomeView()) ? "home view stored" : "SetHomeView failed"); });
+        else
+            Post([this] { (void)m_v4->GoHome(); });
+        break;
+    case 'k':
+        if (!m_v4) break;
+        m_bTrackball = !m_bTrackball;
+        Post([this] { (void)m_v4->SetOrbitStyle(m_bTrackball ? 0 : 1); });
+        say(m_bTrackball ? "trackball orbit: drags turn about the view's axes" : "turntable orbit: the horizon stays level");
+        break;
+    case 'i':
+        if (!m_v4) break;
+        m_bInertia = !m_bInertia;
+        Post([this] { (void)m_v4->SetInertiaEnabled(m_bInertia ? 1 : 0); });
+        say(m_bInertia ? "inertia on: a flick keeps turning" : "inertia off");
+        break;
+    case 'y':
+        if (!m_v4) break;
+        m_bAutoRotate = !m_bAutoRotate;
+        Post([this] { (void)m_v4->SetAutoRotateSpeed(m_bAutoRotate ? 20.0f : 0.0f); });
+        say(m_bAutoRotate ? "auto-rotate on: any input stops it" : "auto-rotate off");
+        break;
     case '1': case '2': case '3': case '4': case '5': case '6': {
         const INT axis = key - '1';
         Post([this, axis] { (void)m_v->AlignView(axis); });

@@ -54,6 +54,7 @@ private:
     COsgHost& m_host;
     vantor::ComPtr<IVantor2> m_v;
     vantor::ComPtr<IVantor3> m_v3;
+    vantor::ComPtr<IVantor4> m_v4;
     vantor::ComPtr<INavUtils> m_utils;
     vantor::ComPtr<INavTerrain> m_terrain;
     bool m_bPrintCamera;
@@ -63,6 +64,7 @@ private:
     enum class Drag { None, Orbit, Pan, Zoom, Band } m_drag = Drag::None;
     int m_iLastX = 0, m_iLastY = 0, m_iOrigX = 0, m_iOrigY = 0, m_iPrevX = 0, m_iPrevY = 0;
     bool m_bFly = false, m_bTerrain = false, m_bCollision = false, m_bAccel = true, m_bAnimate = true, m_bCrosshair = false;
+    bool m_bTrackball = false, m_bInertia = false, m_bAutoRotate = false;
     bool m_bDirty = true;
     bool m_bQuit = false;
     float m_fSceneSize = 1.0f;

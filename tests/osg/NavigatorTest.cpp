@@ -85,11 +85,12 @@ const Case kCases[] = {
          ExpectVec(b.target, a.target, 1e-4, "target");
          EXPECT_LT(Dist(b), Dist(a) - 0.1);
      }},
-    {"wheel zooms",
+    {"wheel zooms toward the pointer",
      {{GA::SCROLL, 200, 150, 0, 0, 0, GA::SCROLL_UP}},
      [](const osghost::CameraPose& a, const osghost::CameraPose& b) {
-         ExpectVec(b.target, a.target, 1e-4, "target");
-         EXPECT_LT(Dist(b), Dist(a) - 0.1);
+         // The view direction is kept; eye and target come 1.2 times closer to the point.
+         ExpectVec((b.target - b.eye) * (1.0 / Dist(b)), (a.target - a.eye) * (1.0 / Dist(a)), 1e-4, "view direction");
+         EXPECT_NEAR(Dist(b), Dist(a) / 1.2, 1e-3 * Dist(a));
      }},
     {"double-click seeks to the box",
      {{GA::DOUBLECLICK, 200, 150, GA::LEFT_MOUSE_BUTTON}},

@@ -27,6 +27,8 @@ TEST(NoException, EveryMethodReturnsWhileAllocationsFail) {
     INavUtils* u = w.u.Get();
     INavTerrain* t = w.terrain.Get();
     INavCollision* c = w.collision.Get();
+    ComPtr<IVantor4> pV4 = vt::Query<IVantor4>(w.v);
+    IVantor4* v4 = pV4.Get();
     const std::vector<std::function<HRESULT()>> calls = {
         [&] { return v->SetInterpolateCameraEnabled(1); },
         [&] { return v->InterpolateCameraSetup(); },
@@ -94,6 +96,38 @@ TEST(NoException, EveryMethodReturnsWhileAllocationsFail) {
         [&] { return v->GetRotationPercentage(o); },
         [&] { return v->SetEnableTransformationLimit(1); },
         [&] { return v->GetEnableTransformationLimit(&l); },
+        [&] { return v4->ZoomToPixel(100, 100, 1.2f); },
+        [&] { return v4->Dolly(1.2f); },
+        [&] { return v4->SetOrbitStyle(1); },
+        [&] { return v4->GetOrbitStyle(&i); },
+        [&] { return v4->SetElevationLimits(-30.0f, 60.0f); },
+        [&] { return v4->GetElevationLimits(o, o + 1); },
+        [&] { return v4->SetOrbitUpAxis(2); },
+        [&] { return v4->GetOrbitUpAxis(&i); },
+        [&] { return v4->SetInertiaEnabled(1); },
+        [&] { return v4->GetInertiaEnabled(&l); },
+        [&] { return v4->SetInertiaHalfLife(0.3f); },
+        [&] { return v4->GetInertiaHalfLife(o); },
+        [&] { return v4->BeginGesture(); },
+        [&] { return v4->Orbit(0.1f, 0.05f); },
+        [&] {
+            w.Tick();
+            return v4->Orbit(0.1f, 0.05f);
+        },
+        [&] { return v4->EndGesture(); },
+        [&] {
+            w.Tick();
+            return v4->StopMotion();
+        },
+        [&] { return v4->SetAutoRotateSpeed(30.0f); },
+        [&] {
+            w.Tick();
+            return v4->GetAutoRotateSpeed(o);
+        },
+        [&] { return v4->SetAutoRotateSpeed(0.0f); },
+        [&] { return v4->SetHomeView(); },
+        [&] { return v4->GoHome(); },
+        [&] { return v4->ResetHomeView(); },
         [&] { return v3->Explore(0.1f, 0.1f); },
         [&] { return v3->Slide(0.1f, 0.1f); },
         [&] { return v3->SetSequenceView(); },

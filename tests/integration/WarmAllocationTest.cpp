@@ -20,6 +20,17 @@ TEST(WarmAllocation, MotionsFramesAndTicksAllocateNothing) {
     ASSERT_EQ(S_OK, w.v->SetCollisionDetectionEnabled(1));
     ComPtr<IHostView> view;
     ASSERT_EQ(S_OK, QueryTo(w.host.View(), view));
+    ComPtr<IVantor4> v4 = vt::Query<IVantor4>(w.v);
+    // A flick released with inertia on, for the ticks that carry it on.
+    auto flick = [&] {
+        v4->SetOrbitStyle(1);
+        v4->BeginGesture();
+        for (int i = 0; i < 4; ++i) {
+            PlatformAdvanceClock(16);
+            v4->Orbit(0.02f, 0.005f);
+        }
+        v4->EndGesture();
+    };
     const struct {
         const char* name;
         std::function<void()> step;
@@ -37,6 +48,28 @@ TEST(WarmAllocation, MotionsFramesAndTicksAllocateNothing) {
         {"Draw", [&] { w.v->Draw(0, 1, 0); }},
         {"host frame", [&] { view->Redraw(0); }},
         {"timer tick", [&] { w.Tick(); }},
+        {"Dolly", [&] { v4->Dolly(1.1f); }},
+        {"ZoomToPixel", [&] { v4->ZoomToPixel(120, 90, 1.1f); }},
+        {"turntable Orbit", [&] {
+             v4->SetOrbitStyle(1);
+             v4->Orbit(0.01f, 0.01f);
+         }},
+        {"a flick with inertia", [&] {
+             v4->SetInertiaEnabled(1);
+             flick();
+         }},
+        {"an inertia tick", [&] {
+             flick();
+             w.Tick();
+         }},
+        {"an auto-rotate tick", [&] {
+             v4->SetAutoRotateSpeed(30.0f);
+             w.Tick();
+         }},
+        {"GoHome", [&] {
+             w.v->SetInterpolateCameraEnabled(0);
+             v4->GoHome();
+         }},
     };
     for (const auto& s : steps) {
         s.step();  // warm

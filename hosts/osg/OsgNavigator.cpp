@@ -13,6 +13,7 @@ namespace {
 constexpr float kEyeHeight = 1.7f;
 // The wheel's zoom per notch, as in vantor-demo view.
 constexpr float kWheelFactor = 1.2f;
+constexpr double kDoubleClickSeconds = 0.4;
 
 const std::vector<NavBinding> kBindings = {
     {"left drag", "orbit as a turntable: the horizon stays level, stops short of the poles (Orbit)"},
@@ -126,17 +127,24 @@ bool CNavigator::handle(const GA& ea, osgGA::GUIActionAdapter&) {
     switch (ea.getEventType()) {
     case GA::DOUBLECLICK:
         if (ea.getButton() != GA::LEFT_MOUSE_BUTTON) return false;
+        m_dLastLeftPress = -1.0;
         m_drag = Drag::None;
-        Post([this, x, y, bCtrl] {
-            (void)m_v->SetAccelEnabled(0);
-            float p[3];
-            const HRESULT hr = m_v->Seek(x, y, 0.5f, bCtrl ? 1 : 0, p);
-            if (FAILED(hr)) std::printf("nothing to seek to there\n");
-            PrintCamera("seek");
-        });
+        Seek(x, y, bCtrl);
         return true;
     case GA::PUSH: {
         const int button = ea.getButton();
+        // OSG's X11 windows report no double-click: a second left press soon after
+        // the first, at the same place, is one.
+        if (button == GA::LEFT_MOUSE_BUTTON && m_dLastLeftPress >= 0.0 && ea.getTime() - m_dLastLeftPress < kDoubleClickSeconds &&
+            std::abs(x - m_iLastPressX) <= 4 && std::abs(y - m_iLastPressY) <= 4) {
+            m_dLastLeftPress = -1.0;
+            m_drag = Drag::None;
+            Seek(x, y, bCtrl);
+            return true;
+        }
+        m_dLastLeftPress = button == GA::LEFT_MOUSE_BUTTON ? ea.getTime() : -1.0;
+        m_iLastPressX = x;
+        m_iLastPressY = y;
         Drag drag = Drag::None;
         if (button == GA::LEFT_MOUSE_BUTTON && bShift) drag = Drag::Band;
         else if (button == GA::RIGHT_MOUSE_BUTTON || (button == GA::LEFT_MOUSE_BUTTON && bCtrl)) drag = Drag::Pan;
@@ -227,6 +235,16 @@ bool CNavigator::handle(const GA& ea, osgGA::GUIActionAdapter&) {
     case GA::QUIT_APPLICATION: m_bQuit = true; return false;
     default: return false;
     }
+}
+
+void CNavigator::Seek(int x, int y, bool bAlign) {
+    Post([this, x, y, bAlign] {
+        (void)m_v->SetAccelEnabled(0);
+        float p[3];
+        const HRESULT hr = m_v->Seek(x, y, 0.5f, bAlign ? 1 : 0, p);
+        if (FAILED(hr)) std::printf("nothing to seek to there\n");
+        PrintCamera("seek");
+    });
 }
 
 void CNavigator::OnKey(int key, int mod) {

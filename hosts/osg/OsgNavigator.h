@@ -46,6 +46,7 @@ public:
 private:
     void Post(std::function<void()> call) { m_pending.push_back(std::move(call)); }
     void OnKey(int key, int mod);
+    void Seek(int x, int y, bool bAlign);
     void Held();
     void FollowTerrain();
     INT UpAxis() const;
@@ -62,6 +63,8 @@ private:
     std::set<int> m_held;
     int m_iMod = 0;
     enum class Drag { None, Orbit, Pan, Zoom, Band } m_drag = Drag::None;
+    double m_dLastLeftPress = -1.0;
+    int m_iLastPressX = 0, m_iLastPressY = 0;
     int m_iLastX = 0, m_iLastY = 0, m_iOrigX = 0, m_iOrigY = 0, m_iPrevX = 0, m_iPrevY = 0;
     bool m_bFly = false, m_bTerrain = false, m_bCollision = false, m_bAccel = true, m_bAnimate = true, m_bCrosshair = false;
     bool m_bTrackball = false, m_bInertia = false, m_bAutoRotate = false;

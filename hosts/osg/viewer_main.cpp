@@ -146,6 +146,8 @@ int main(int argc, char** argv) {
     viewer->setThreadingModel(osgViewer::Viewer::SingleThreaded);
     viewer->setUpViewInWindow(80, 80, width, height);
     viewer->getCamera()->setClearColor(osg::Vec4(0.62f, 0.72f, 0.85f, 1.0f));
+    // The headlight with some ambient light, so that faces turned away keep their colour.
+    viewer->getLight()->setAmbient(osg::Vec4(0.45f, 0.45f, 0.45f, 1.0f));
     viewer->realize();
     osg::ref_ptr<osg::Group> root = loading.get();
     if (!root) return Fail(loadError, 1);

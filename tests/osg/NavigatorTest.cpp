@@ -28,11 +28,13 @@ struct Input {
     int mod = 0;
     int key = 0;
     GA::ScrollingMotion scroll = GA::SCROLL_NONE;
+    double dt = 1.0;  // seconds since the event before
 };
 
 // An event as an OSG window delivers it (y growing upward).
-osg::ref_ptr<GA> Event(const Input& in) {
+osg::ref_ptr<GA> Event(const Input& in, double dTime = 0.0) {
     osg::ref_ptr<GA> e = new GA;
+    e->setTime(dTime);
     e->setEventType(in.type);
     e->setInputRange(0, 0, kW, kH);
     e->setMouseYOrientation(GA::Y_INCREASING_UPWARDS);
@@ -101,6 +103,25 @@ const Case kCases[] = {
          }
          EXPECT_LT(Dist(b), 0.6 * (a.eye - b.target).length());
      }},
+    {"two quick left clicks seek as a double-click does",
+     {{GA::PUSH, 200, 150, GA::LEFT_MOUSE_BUTTON}, {GA::RELEASE, 200, 150, GA::LEFT_MOUSE_BUTTON, 0, 0, GA::SCROLL_NONE, 0.1},
+      {GA::PUSH, 201, 150, GA::LEFT_MOUSE_BUTTON, 0, 0, GA::SCROLL_NONE, 0.1},
+      {GA::RELEASE, 201, 150, GA::LEFT_MOUSE_BUTTON, 0, 0, GA::SCROLL_NONE, 0.1}},
+     [](const osghost::CameraPose& a, const osghost::CameraPose& b) {
+         for (int i = 0; i < 3; ++i) {
+             EXPECT_GE(b.target[i], kBoxMin[i] - 1e-3);
+             EXPECT_LE(b.target[i], kBoxMax[i] + 1e-3);
+         }
+         EXPECT_LT(Dist(b), 0.6 * (a.eye - b.target).length());
+     }},
+    {"two slow left clicks do not",
+     {{GA::PUSH, 200, 150, GA::LEFT_MOUSE_BUTTON}, {GA::RELEASE, 200, 150, GA::LEFT_MOUSE_BUTTON, 0, 0, GA::SCROLL_NONE, 0.3},
+      {GA::PUSH, 200, 150, GA::LEFT_MOUSE_BUTTON, 0, 0, GA::SCROLL_NONE, 0.3},
+      {GA::RELEASE, 200, 150, GA::LEFT_MOUSE_BUTTON, 0, 0, GA::SCROLL_NONE, 0.1}},
+     [](const osghost::CameraPose& a, const osghost::CameraPose& b) {
+         ExpectVec(b.eye, a.eye, 1e-4, "eye");
+         ExpectVec(b.target, a.target, 1e-4, "target");
+     }},
     {"3 looks along +Z", {{GA::KEYDOWN, 0, 0, 0, 0, '3'}, {GA::KEYUP, 0, 0, 0, 0, '3'}},
      [](const osghost::CameraPose&, const osghost::CameraPose& b) {
          osg::Vec3d d = b.target - b.eye;
@@ -131,6 +152,7 @@ TEST(OsgNavigator, BindingsDriveTheCamera) {
         LONG bAnimated = 1;
         ASSERT_EQ(S_OK, rig.v->GetInterpolateCameraEnabled(&bAnimated));
         EXPECT_EQ(0, bAnimated);
+        double dTime = 0.0;
         for (const Case& c : kCases) {
             SCOPED_TRACE(c.name);
             osghost::CameraPose start;
@@ -139,7 +161,8 @@ TEST(OsgNavigator, BindingsDriveTheCamera) {
             ASSERT_EQ(S_OK, rig.host->SetPose(start));
             const osghost::CameraPose before = rig.host->Pose();
             for (const Input& in : c.inputs) {
-                nav->handle(*Event(in), *rig.viewer);
+                dTime += in.dt;
+                nav->handle(*Event(in, dTime), *rig.viewer);
                 nav->RunPending();
             }
             c.check(before, rig.host->Pose());

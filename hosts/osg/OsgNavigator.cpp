@@ -133,8 +133,9 @@ bool CNavigator::handle(const GA& ea, osgGA::GUIActionAdapter&) {
         return true;
     case GA::PUSH: {
         const int button = ea.getButton();
-        // OSG's X11 windows report no double-click: a second left press soon after
-        // the first, at the same place, is one.
+        // A second left press soon after the first, at the same place, is a
+        // double-click whether or not the window reports one (OSG's X11 window under
+        // Xvfb reported none).
         if (button == GA::LEFT_MOUSE_BUTTON && m_dLastLeftPress >= 0.0 && ea.getTime() - m_dLastLeftPress < kDoubleClickSeconds &&
             std::abs(x - m_iLastPressX) <= 4 && std::abs(y - m_iLastPressY) <= 4) {
             m_dLastLeftPress = -1.0;

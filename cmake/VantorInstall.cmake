@@ -75,4 +75,7 @@ endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/vantor.pc.in ${PROJECT_BINARY_DIR}/vantor.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/vantor.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
 
-include(VantorPackage)
+# A project that adds Vantor with add_subdirectory keeps its own packaging.
+if(PROJECT_IS_TOP_LEVEL)
+  include(VantorPackage)
+endif()

@@ -483,3 +483,27 @@ TEST(OsgHost, NonFiniteInputNeverReachesTheOsgCamera) {
 }
 
 }  // namespace
+
+namespace {
+
+// References held past the host's end keep its objects alive, detached from the view.
+TEST(OsgHost, ObjectsOutliveTheHostWithoutTouchingTheView) {
+    osg::ref_ptr<osgViewer::Viewer> viewer = new osgViewer::Viewer;
+    viewer->setSceneData(OsgScene().get());
+    auto host = std::make_unique<osghost::COsgHost>(viewer.get());
+    ComPtr<IHostView> view = Get<IHostView>(host->View());
+    ComPtr<IHostCamera> camera;
+    ASSERT_EQ(S_OK, view->GetCamera(&camera));
+    const osg::Matrixd before = viewer->getCamera()->getViewMatrix();
+    host.reset();
+    EXPECT_EQ(S_OK, camera->Translate(1, 2, 3));
+    EXPECT_EQ(before, viewer->getCamera()->getViewMatrix());
+    const POINT pt = {10, 10};
+    float p[3], n[3];
+    EXPECT_EQ(E_FAIL, view->Pick(&pt, p, n));
+    EXPECT_EQ(S_OK, view->Redraw(HOST_REDRAW_IMMEDIATE));
+    camera.Reset();
+    view.Reset();  // the last reference: the objects go (Valgrind and ASan see that nothing is left)
+}
+
+}  // namespace

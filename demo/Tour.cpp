@@ -66,6 +66,12 @@ void CTour::OnFrame() {
         if (m_bClock) DrawClock(m_last.data(), w, h, m_dTourSeconds - m_dClockStart);
         const int n = ++m_nWritten;
         m_frames.push_back({static_cast<int>(m_iStep), m_dTourSeconds, m_dFrameSeconds, m_bHolding});
+        if (m_webp && m_webp->Wants(m_dTourSeconds, m_dFrameSeconds)) {
+            Image frame;
+            frame.lWidth = w, frame.lHeight = h, frame.pixels = m_last;
+            m_webp->Add(w == m_webp->Width() ? std::move(frame) : Resize(frame, m_webp->Width(), m_webp->Height()),
+                        m_dTourSeconds, m_dFrameSeconds);
+        }
         m_dTourSeconds += m_dFrameSeconds;
         m_writer->Write((fs::path(m_o.outDir) / "frames" / FrameName(n)).string(), m_last.data(), w, h);
         if (m_pStep->firstFrame < 0) m_pStep->firstFrame = n;
@@ -197,6 +203,13 @@ int CTour::Run() {
     }
     m_bTty = m_o.bProgress && isatty(2);
 
+    // The animated picture: at most 480 pixels wide, a frame every 1/8 s of tour
+    // time shown for 1/20 s, so the whole tour plays in about 13 s.
+    {
+        const LONG ww = std::min<LONG>(480, m_h.Width());
+        const LONG wh = std::max<LONG>(1, static_cast<LONG>(std::lround(static_cast<double>(ww) * m_h.Height() / m_h.Width())));
+        m_webp = std::make_unique<CWebpWriter>(ww, wh, kWebpSampleSeconds, kWebpSpeedUp);
+    }
     m_writer = std::make_unique<CPngWriter>(m_o.iPngLevel, std::max(2u, std::min(6u, std::thread::hardware_concurrency() / 2)));
     refhost::CReferenceHost& host = m_h.Host();
     // Tour time: the manual clock, one frame interval per frame.
@@ -273,13 +286,30 @@ int CTour::Run() {
                     1000.0 * sum / r.size(), 1000.0 * r[r.size() / 2], 1000.0 * r.back());
     }
     if (!m_skipped.empty()) std::printf("Skipped on this model (they need the built-in scene): %s\n", m_skipped.c_str());
+    if (m_webp && m_webp->FrameCount() > 0) {
+        std::error_code ec;
+        const auto bytes = fs::file_size(fs::path(m_o.outDir) / "tour.webp", ec);
+        std::printf("Animated picture tour.webp: %dx%d, %d frames, %.1f s, %.2f MB\n", static_cast<int>(m_webp->Width()),
+                    static_cast<int>(m_webp->Height()), m_webp->FrameCount(), m_webp->Seconds(),
+                    ec ? 0.0 : static_cast<double>(bytes) / (1024.0 * 1024.0));
+    }
     std::printf("Wrote %s\n", (fs::path(m_o.outDir) / "index.html").string().c_str());
     return 0;
 }
 
 // The files made from the frames, in the order a reader needs them.
 bool CTour::WriteOutputs(std::string* pError) {
-    return WriteContactSheet(pError) && WriteFrameTable(pError) && WriteReport(pError);
+    if (!WriteContactSheet(pError) || !WriteFrameTable(pError)) return false;
+    if (m_webp) {
+        const fs::path path = fs::path(m_o.outDir) / "tour.webp";
+        if (!m_nWritten) {
+            std::error_code ec;
+            fs::remove(path, ec);
+        } else if (!m_webp->Finish(path.string(), m_dTourSeconds, pError)) {
+            return false;
+        }
+    }
+    return WriteReport(pError);
 }
 
 }  // namespace tour

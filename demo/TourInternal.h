@@ -16,12 +16,17 @@
 #include "DemoHost.h"
 #include "Png.h"
 #include "Tour.h"
+#include "TourWebp.h"
 
 namespace demo {
 namespace tour {
 
 constexpr double kTourFrameSeconds = 1.0 / 30.0;
 constexpr float kEyeHeight = 1.7f;
+// The animated picture takes a frame every kWebpSampleSeconds of tour time and
+// plays kWebpSpeedUp times faster than the tour.
+constexpr double kWebpSampleSeconds = 0.125;
+constexpr double kWebpSpeedUp = 2.5;
 
 std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string Vec3Text(const float* v);
@@ -232,6 +237,7 @@ private:
     bool m_bClock = false;
     double m_dClockStart = 0.0;
     std::vector<FrameRecord> m_frames;  // every frame written, in order
+    std::unique_ptr<CWebpWriter> m_webp;
     double m_dTourSeconds = 0.0;        // tour time of the frames written so far
 };
 

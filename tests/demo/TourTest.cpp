@@ -9,6 +9,8 @@
 #include <set>
 #include <sstream>
 
+#include <webp/demux.h>
+
 #include "DemoTestUtil.h"
 
 namespace {
@@ -152,6 +154,56 @@ TEST(TourTest, WritesNumberedFramesAContactSheetAPageAndALinePerStep) {
         }
     EXPECT_EQ(nSkyChanged, 0);
     EXPECT_GT(nGroundChanged, nGround / 2);
+}
+
+// tour.webp: the frames written, sampled every 1/8 s of tour time and played 2.5 times
+// faster, looping, at the tour's size (at most 480 wide).
+TEST(TourTest, TheAnimatedPictureIsTheTourPlayedFaster) {
+    Tour t;
+    RunTour(t, "start,orbit");
+    const std::vector<demotest::TourFrame> frames = demotest::ReadFrames(t.Out() + "/frames.tsv");
+    ASSERT_EQ(frames.size(), 61u);
+    std::ifstream in(t.Out() + "/tour.webp", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 100u);
+    WebPData data = {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
+    WebPAnimDecoderOptions options;
+    ASSERT_TRUE(WebPAnimDecoderOptionsInit(&options));
+    options.color_mode = MODE_RGBA;
+    WebPAnimDecoder* dec = WebPAnimDecoderNew(&data, &options);
+    ASSERT_NE(dec, nullptr);
+    WebPAnimInfo info;
+    ASSERT_TRUE(WebPAnimDecoderGetInfo(dec, &info));
+    EXPECT_EQ(info.canvas_width, static_cast<uint32_t>(kWidth));
+    EXPECT_EQ(info.canvas_height, static_cast<uint32_t>(kHeight));
+    EXPECT_EQ(info.loop_count, 0u);
+    // 61 frames of 1/30 s: about 2 s of tour, 16 samples, 0.8 s of picture.
+    EXPECT_GE(info.frame_count, 12u);
+    EXPECT_LE(info.frame_count, 17u);
+    std::vector<std::vector<uint8_t>> shown;
+    int lastTimestamp = 0;
+    while (WebPAnimDecoderHasMoreFrames(dec)) {
+        uint8_t* rgba = nullptr;
+        int timestamp = 0;
+        ASSERT_TRUE(WebPAnimDecoderGetNext(dec, &rgba, &timestamp));
+        shown.emplace_back(rgba, rgba + 4 * kWidth * kHeight);
+        lastTimestamp = timestamp;
+    }
+    WebPAnimDecoderDelete(dec);
+    EXPECT_NEAR(lastTimestamp, (frames.back().startMs + frames.back().ms) / 2.5, 20);
+    // The pictures are the tour's frames (lossy, so near): the first and the last.
+    auto meanDifference = [&](const std::vector<uint8_t>& rgba, const demo::Image& im) {
+        double sum = 0;
+        for (LONG i = 0; i < kWidth * kHeight; ++i) {
+            const COLORREF c = im.pixels[static_cast<size_t>(i)];
+            sum += std::abs(rgba[4 * i] - Red(c)) + std::abs(rgba[4 * i + 1] - Green(c)) + std::abs(rgba[4 * i + 2] - Blue(c));
+        }
+        return sum / (3.0 * kWidth * kHeight);
+    };
+    ASSERT_FALSE(shown.empty());
+    EXPECT_LT(meanDifference(shown.front(), t.Load(1)), 6.0);
+    EXPECT_LT(meanDifference(shown.back(), t.Load(61)), 6.0);
+    EXPECT_GT(meanDifference(shown.front(), t.Load(61)), 10.0) << "the orbit changes the picture";
 }
 
 TEST(TourTest, SeekEndsWithThePickedObjectAtTheCentre) {

@@ -112,10 +112,12 @@ bool CTour::WriteContactSheet(std::string* pError) {
     sheet.lWidth = cols * tw + (cols + 1) * gap;
     sheet.lHeight = header + rows * (th + label + gap) + gap;
     sheet.pixels.assign(static_cast<size_t>(sheet.lWidth) * sheet.lHeight, RGB(32, 36, 44));
+    m_nSheetWidth = static_cast<int>(sheet.lWidth), m_nSheetHeight = static_cast<int>(sheet.lHeight);
     DrawText(sheet.pixels.data(), sheet.lWidth, sheet.lHeight, gap, 4, "VANTOR TOUR", 2 * scale, RGB(240, 240, 240));
     for (size_t i = 0; i < shown.size(); ++i) {
         const int c = static_cast<int>(i % cols), r = static_cast<int>(i / cols);
         const int x = gap + c * (tw + gap), y = header + r * (th + label + gap);
+        m_sheetCells.push_back({shown[i]->name, x, y, static_cast<int>(tw), static_cast<int>(th) + label});
         const Image thumb = Downscale(shown[i]->key, factor);
         for (LONG yy = 0; yy < thumb.lHeight; ++yy)
             std::copy_n(&thumb.pixels[static_cast<size_t>(yy) * thumb.lWidth], thumb.lWidth,

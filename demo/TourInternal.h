@@ -238,6 +238,13 @@ private:
     double m_dClockStart = 0.0;
     std::vector<FrameRecord> m_frames;  // every frame written, in order
     std::unique_ptr<CWebpWriter> m_webp;
+    // Where each step's cell is on the contact sheet (the page links them).
+    struct SheetCell {
+        std::string name;
+        int x, y, w, h;
+    };
+    std::vector<SheetCell> m_sheetCells;
+    int m_nSheetWidth = 0, m_nSheetHeight = 0;
     double m_dTourSeconds = 0.0;        // tour time of the frames written so far
 };
 

@@ -129,9 +129,11 @@ TEST(TourTest, WritesNumberedFramesAContactSheetAPageAndALinePerStep) {
     EXPECT_NE(html.find("id=\"start\""), std::string::npos);
     EXPECT_NE(html.find("id=\"orbit\""), std::string::npos);
     EXPECT_NE(html.find("contact-sheet.png"), std::string::npos);
-    char key[48];
-    std::snprintf(key, sizeof key, "frames/frame_%05d.png", orbit.key);
-    EXPECT_NE(html.find(key), std::string::npos);
+    // Each step's key picture is its poster on the page, and the contact sheet's cells link to the steps.
+    EXPECT_NE(html.find("src=\"keys/orbit.png\""), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(t.Out() + "/keys/orbit.png"));
+    EXPECT_NE(html.find("<a href=\"#orbit\""), std::string::npos);
+    EXPECT_NE(html.find("src=\"tour.webp\""), std::string::npos);
     EXPECT_EQ(html.find("id=\"seek\""), std::string::npos) << "a step that was not asked for";
 
     // The orbit turns the picture every frame; the ground's outline turns with it.

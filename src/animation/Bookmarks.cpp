@@ -98,7 +98,7 @@ HRESULT STDMETHODCALLTYPE CVantor::GoToBookmark(const char* pszBookmark, LONG bA
     }
 
     CGestureHistoryScope history(*this);
-    const bool bAnimated = bAnimate && m_bInterpolateCameraEnabled;
+    const bool bAnimated = bAnimate && m_animation.bEnabled;
     if (bAnimated) VANTOR_RETURN_IF_FAILED(InterpolateCameraSetup());
     // Eye and target are set in the order that never brings one onto the other's
     // old place, then the up vector for the new view line.

@@ -29,7 +29,7 @@ HRESULT STDMETHODCALLTYPE CVantor::GoHome() {
     if (!m_pHomeView) return ViewAll();
     // Held for the call: a host drawing a transition frame may reset the home view.
     const CameraSnapshot pHome = m_pHomeView;
-    if (!m_bInterpolateCameraEnabled) return ApplyView(pHome.Get());
+    if (!m_animation.bEnabled) return ApplyView(pHome.Get());
     VANTOR_RETURN_IF_FAILED(InterpolateCameraSetup());
     return AnimateToView(pHome.Get());
 }

@@ -6,6 +6,12 @@
 #include "animation/TransitionPath.h"
 #include "object/Vantor.h"
 
+namespace {
+constexpr double kMillisecondsPerSecond = 1000.0;
+// The frames of a transition are interim ones, drawn at once.
+constexpr LONG kInterimImmediate = HOST_REDRAW_INTERIM | HOST_REDRAW_IMMEDIATE;
+}  // namespace
+
 HRESULT CVantor::SnapshotCamera(ComPtr<IHostCamera>& pCamera, CameraSnapshot& pSnapshot) {
     if (!m_pHostView) return E_FAIL;
     m_pHostView->GetCamera(pCamera.ReleaseAndGetAddressOf());
@@ -20,22 +26,22 @@ HRESULT CVantor::SnapshotCamera(ComPtr<IHostCamera>& pCamera, CameraSnapshot& pS
 
 HRESULT STDMETHODCALLTYPE CVantor::InterpolateCameraSetup() {
     VANTOR_RECORD(kRec_IVantor_InterpolateCameraSetup);
-    if (!m_bInterpolateCameraEnabled) return S_OK;
+    if (!m_animation.bEnabled) return S_OK;
     ComPtr<IHostCamera> pCamera;
-    return SnapshotCamera(pCamera, m_pSavedCamera);
+    return SnapshotCamera(pCamera, m_animation.pSavedCamera);
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::InterpolateCamera() {
     VANTOR_RECORD(kRec_IVantor_InterpolateCamera);
-    if (!m_bInterpolateCameraEnabled) return S_OK;
+    if (!m_animation.bEnabled) return S_OK;
     ComPtr<IHostCamera> pCamera;
     CameraSnapshot pEnd;
     VANTOR_RETURN_IF_FAILED(SnapshotCamera(pCamera, pEnd));
-    if (!m_pSavedCamera) return E_FAIL;
+    if (!m_animation.pSavedCamera) return E_FAIL;
     // Taken out of the field for the transition, so a setup made by the host while
     // it draws a frame cannot release the start under the loop.
-    CameraSnapshot pStart = std::move(m_pSavedCamera);
-    RunAnimationLoop(pCamera.Get(), pStart.Get(), pEnd.Get(), 3);
+    CameraSnapshot pStart = std::move(m_animation.pSavedCamera);
+    RunAnimationLoop(pCamera.Get(), pStart.Get(), pEnd.Get(), kInterimImmediate);
     return S_OK;
 }
 
@@ -47,22 +53,19 @@ void CVantor::RunAnimationLoop(IHostCamera* pCamera, IHostCameraState* pFrom, IH
     // an arc around it, or no animation at all.
     Vec3 vLift;
     int iPath = kTransitionStraight;
-    if (m_bTransitionAvoidanceEnabled && m_bCollisionDetectionEnabled) iPath = PlanAvoidingTransition(pCamera, pFrom, pTo, &vLift);
+    if (m_bTransitionAvoidanceEnabled && m_collision.bEnabled) iPath = PlanAvoidingTransition(pCamera, pFrom, pTo, &vLift);
     const DWORD dwStart = GetTickCount();
     // Duration in milliseconds.
-    const float fDuration = iPath == kTransitionCut ? 0.0f : static_cast<float>(m_fInterpolateCameraTime * 1000.0);
+    const float fDuration = iPath == kTransitionCut ? 0.0f : static_cast<float>(m_animation.fTime * kMillisecondsPerSecond);
+    const CEase ease(fDuration);
     float t = 0.0f;
-    // A duration so short that its ease rate overflows a float is no duration at all.
-    if (fDuration > 0.0f && std::isfinite(3.1415927f / fDuration)) {
-        const float k = 3.1415927f / fDuration;  // radians of the ease per millisecond
-        const double dPi = 3.14159265358979323846;
+    if (ease.HasDuration()) {
         float e = 0.0f;  // elapsed milliseconds
         do {
-            // 0.5 (1 - cos(pi e / D)): 0 at the start, 1 at the end, flat at both ends.
-            t = static_cast<float>(0.5 * (std::cos(k * e + dPi) + 1.0));
+            t = ease.At(e);
             pCamera->Interpolate(pFrom, pTo, t);
             if (iPath == kTransitionArc) (void)LiftCamera(pCamera, vLift * TransitionLiftAt(t));
-            pView->Redraw(3);
+            pView->Redraw(kInterimImmediate);
             // Unsigned 32-bit difference: a wrap of the tick counter does no harm.
             e = static_cast<float>(static_cast<DWORD>(GetTickCount() - dwStart));
         } while (e <= fDuration);

@@ -4,32 +4,27 @@
 
 #include "object/Vantor.h"
 
-namespace {
-
-// PreviousView (lStep -1) and NextView (lStep +1).
-HRESULT StepSequenceView(CVantor& v, LONG lStep) {
-    v.StopGestureMotion();
-    if (!v.m_pHostView) return E_FAIL;
+HRESULT CVantor::StepSequenceView(LONG lStep) {
+    StopGestureMotion();
+    if (!m_pHostView) return E_FAIL;
     // The camera is only required, not used.
     ComPtr<IHostCamera> pCamera;
-    v.m_pHostView->GetCamera(&pCamera);
+    m_pHostView->GetCamera(&pCamera);
     if (!pCamera) return E_FAIL;
-    const LONG nCount = v.m_aSequenceViews.GetCount();
+    const LONG nCount = m_animation.aViews.GetCount();
     if (nCount < 2) return S_OK;
-    if (v.m_bInterpolateCameraEnabled) v.InterpolateCameraSetup();
-    const LONG j = v.m_iSequenceView + lStep;
+    if (m_animation.bEnabled) InterpolateCameraSetup();
+    const LONG j = m_animation.iView + lStep;
     // No wrap-around; a start snapshot just taken stays held until the next setup.
     if (j < 0 || j >= nCount) return S_OK;
-    IHostCameraState* pView = v.m_aSequenceViews.Element(j);
-    if (v.m_bInterpolateCameraEnabled)
-        v.AnimateToView(pView);
+    IHostCameraState* pView = m_animation.aViews.Element(j);
+    if (m_animation.bEnabled)
+        AnimateToView(pView);
     else
-        v.ApplyView(pView);
-    v.m_iSequenceView = j;
+        ApplyView(pView);
+    m_animation.iView = j;
     return S_OK;
 }
-
-}  // namespace
 
 HRESULT STDMETHODCALLTYPE CVantor::SetSequenceView() {
     VANTOR_RECORD(kRec_IVantor3_SetSequenceView);
@@ -40,39 +35,39 @@ HRESULT STDMETHODCALLTYPE CVantor::SetSequenceView() {
     CameraSnapshot pNew;
     pState->Clone(&pNew);
     if (!pNew) return E_FAIL;
-    const LONG nCount = m_aSequenceViews.GetCount();
-    const LONG i = m_iSequenceView;
+    const LONG nCount = m_animation.aViews.GetCount();
+    const LONG i = m_animation.iView;
     // Standing inside the history, the current view is recorded again at the end,
     // so that stepping back from the new view reaches it first.
     const bool bRepeat = 0 < i && i < nCount - 1;
     // Room for every append first: either the whole record is made or none of it.
-    VANTOR_RETURN_IF_FAILED(m_aSequenceViews.Reserve(static_cast<int64_t>(nCount) + (bRepeat ? 2 : 1)));
-    if (bRepeat) m_aSequenceViews.Append(m_aSequenceViews.Element(i));
-    m_iSequenceView = m_aSequenceViews.GetCount();
-    m_aSequenceViews.Append(pNew.Get());
+    VANTOR_RETURN_IF_FAILED(m_animation.aViews.Reserve(static_cast<int64_t>(nCount) + (bRepeat ? 2 : 1)));
+    if (bRepeat) m_animation.aViews.Append(m_animation.aViews.Element(i));
+    m_animation.iView = m_animation.aViews.GetCount();
+    m_animation.aViews.Append(pNew.Get());
     return S_FALSE;
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::NumSequenceViews(INT* nSeqViews) {
     if (!nSeqViews) return E_POINTER;
-    *nSeqViews = m_aSequenceViews.GetCount();
+    *nSeqViews = m_animation.aViews.GetCount();
     return S_FALSE;
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::SequenceView(INT* seqView) {
     if (!seqView) return E_POINTER;
-    *seqView = m_iSequenceView;
+    *seqView = m_animation.iView;
     return S_FALSE;
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::PreviousView() {
     VANTOR_RECORD(kRec_IVantor3_PreviousView);
-    return StepSequenceView(*this, -1);
+    return StepSequenceView(-1);
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::NextView() {
     VANTOR_RECORD(kRec_IVantor3_NextView);
-    return StepSequenceView(*this, +1);
+    return StepSequenceView(+1);
 }
 
 HRESULT CVantor::ApplyView(IHostCameraState* pView) {
@@ -85,7 +80,7 @@ HRESULT CVantor::ApplyView(IHostCameraState* pView) {
     pCamera->GetState(&pState);
     if (!pState) return E_FAIL;
     pState->CopyFrom(pView);
-    m_pHostView->Redraw(2);
+    m_pHostView->Redraw(HOST_REDRAW_IMMEDIATE);
     return S_OK;
 }
 
@@ -99,8 +94,8 @@ HRESULT CVantor::AnimateToView(IHostCameraState* pView) {
     CameraSnapshot pEnd;
     pView->Clone(&pEnd);
     if (!pEnd) return E_FAIL;
-    if (!m_pSavedCamera) return E_FAIL;
-    CameraSnapshot pStart = std::move(m_pSavedCamera);
-    RunAnimationLoop(pCamera.Get(), pStart.Get(), pEnd.Get(), 2);
+    if (!m_animation.pSavedCamera) return E_FAIL;
+    CameraSnapshot pStart = std::move(m_animation.pSavedCamera);
+    RunAnimationLoop(pCamera.Get(), pStart.Get(), pEnd.Get(), HOST_REDRAW_IMMEDIATE);
     return S_OK;
 }

@@ -61,7 +61,7 @@ int CVantor::PlanAvoidingTransition(IHostCamera* pCamera, IHostCameraState* pFro
     }
     TransitionPlan plan;
     if (bRead) {
-        LONG lWidth = m_iViewWidth, lHeight = m_iViewHeight;
+        LONG lWidth = m_crosshair.iViewWidth, lHeight = m_crosshair.iViewHeight;
         if (m_pHostViewport) (void)m_pHostViewport->GetWindowSize(&lWidth, &lHeight);
         RayContext c = {m_pHostView.Get(), pFrame.Get(), {lWidth / 2, lHeight / 2}};
         plan = PlanTransition(aEyes, DominantAxis(vUp), &SegmentBlocked, &c);

@@ -44,24 +44,24 @@ HRESULT GetOverlay(const ComPtr<IHostView>& pView, ComPtr<IHostOverlay>& pOverla
 
 HRESULT STDMETHODCALLTYPE CVantor::SetCrosshairsEnabled(LONG bEnabled) {
     VANTOR_RECORD(kRec_IVantor_SetCrosshairsEnabled, bEnabled);
-    const BOOL bWasEnabled = m_bCrosshairsEnabled;
-    m_bCrosshairsEnabled = bEnabled;
-    if (bEnabled && !m_bCrosshairCreated) {
+    const BOOL bWasEnabled = m_crosshair.bEnabled;
+    m_crosshair.bEnabled = bEnabled;
+    if (bEnabled && !m_crosshair.bCreated) {
         const HRESULT hr = CreateCrosshair();
         if (FAILED(hr)) {
             // Memory running out leaves the object as it was.
-            if (hr == E_OUTOFMEMORY) m_bCrosshairsEnabled = bWasEnabled;
+            if (hr == E_OUTOFMEMORY) m_crosshair.bEnabled = bWasEnabled;
             return hr;
         }
-        m_bCrosshairCreated = true;
+        m_crosshair.bCreated = true;
     }
     // Disabling hides the elements; they are deleted only at final release.
-    if (m_bCrosshairCreated) {
+    if (m_crosshair.bCreated) {
         if (!m_pHostView) return E_FAIL;
         ComPtr<IHostOverlay> pOverlay;
         VANTOR_RETURN_IF_FAILED(m_pHostView.As(pOverlay));
-        for (LONG i = 0; i < m_aCrosshairElements.GetCount(); ++i)
-            (void)pOverlay->SetElementVisible(m_aCrosshairElements[i], m_bCrosshairsEnabled);
+        for (LONG i = 0; i < m_crosshair.aElements.GetCount(); ++i)
+            (void)pOverlay->SetElementVisible(m_crosshair.aElements[i], m_crosshair.bEnabled);
     }
     return S_OK;
 }
@@ -75,24 +75,24 @@ HRESULT CVantor::CreateCrosshair() {
     float aPoints[4];
     HostOverlayElementDesc desc = {HOST_OVERLAY_KIND_LINES, 0, 2, 2, aPoints, {0, 0, 0}};
     for (LONG i = 0; i < kCrosshairArms; ++i) {
-        FillArm(i, m_fViewAspect, aPoints);
+        FillArm(i, m_crosshair.fViewAspect, aPoints);
         DWORD dwElement = 0;
         // An arm the host refuses is left out.
         if (FAILED(pGraphics->CreateElement(&desc, &dwElement))) continue;
-        if (FAILED(m_aCrosshairElements.Add(dwElement))) {
+        if (FAILED(m_crosshair.aElements.Add(dwElement))) {
             // Out of memory: take back what was made, so a later enable starts clean.
             (void)pGraphics->DeleteElement(dwElement);
-            for (LONG j = 0; j < m_aCrosshairElements.GetCount(); ++j) (void)pGraphics->DeleteElement(m_aCrosshairElements[j]);
-            m_aCrosshairElements.RemoveAll();
+            for (LONG j = 0; j < m_crosshair.aElements.GetCount(); ++j) (void)pGraphics->DeleteElement(m_crosshair.aElements[j]);
+            m_crosshair.aElements.RemoveAll();
             return E_OUTOFMEMORY;
         }
     }
 
-    const Rgb color = ColorOf(m_dwCrosshairColor);
-    const float fWidth = static_cast<float>(m_iCrosshairLineWidth);
+    const Rgb color = ColorOf(m_crosshair.dwColor);
+    const float fWidth = static_cast<float>(m_crosshair.iLineWidth);
     const float aCentre[2] = {0.5f, 0.5f};
-    for (LONG i = 0; i < m_aCrosshairElements.GetCount(); ++i) {
-        const DWORD dwElement = m_aCrosshairElements[i];
+    for (LONG i = 0; i < m_crosshair.aElements.GetCount(); ++i) {
+        const DWORD dwElement = m_crosshair.aElements[i];
         (void)pGraphics->SetElementFloats(dwElement, HOST_OVERLAY_ATTR_COLOR, 3, color.f);
         (void)pGraphics->SetElementFloats(dwElement, HOST_OVERLAY_ATTR_COLOR2, 3, color.f);
         (void)pGraphics->SetElementFloat(dwElement, HOST_OVERLAY_ATTR_LINE_WIDTH, fWidth);
@@ -108,9 +108,9 @@ HRESULT CVantor::UpdateCrosshair() {
     VANTOR_RETURN_IF_FAILED(GetOverlay(m_pHostView, pOverlay, pGraphics));
 
     // Position as fractions of the view size; scale from the aspect (height / width).
-    const float aPos[2] = {static_cast<float>(m_iCrosshairPosX) / static_cast<float>(m_iViewWidth),
-                           static_cast<float>(m_iCrosshairPosY) / static_cast<float>(m_iViewHeight)};
-    const float a = m_fViewAspect;
+    const float aPos[2] = {static_cast<float>(m_crosshair.iPosX) / static_cast<float>(m_crosshair.iViewWidth),
+                           static_cast<float>(m_crosshair.iPosY) / static_cast<float>(m_crosshair.iViewHeight)};
+    const float a = m_crosshair.fViewAspect;
     float aScale[2] = {0.0f, 0.0f};
     if (a > 1.0f) {
         aScale[0] = a;
@@ -119,10 +119,10 @@ HRESULT CVantor::UpdateCrosshair() {
         aScale[0] = 1.0f;
         aScale[1] = 1.0f / a;
     }
-    const Rgb color = ColorOf(m_dwCrosshairColor);
-    const float fWidth = static_cast<float>(m_iCrosshairLineWidth);
-    for (LONG i = 0; i < m_aCrosshairElements.GetCount(); ++i) {
-        const DWORD dwElement = m_aCrosshairElements[i];
+    const Rgb color = ColorOf(m_crosshair.dwColor);
+    const float fWidth = static_cast<float>(m_crosshair.iLineWidth);
+    for (LONG i = 0; i < m_crosshair.aElements.GetCount(); ++i) {
+        const DWORD dwElement = m_crosshair.aElements[i];
         (void)pGraphics->SetElementFloats(dwElement, HOST_OVERLAY_ATTR_SCALE, 2, aScale);
         (void)pGraphics->SetElementFloats(dwElement, HOST_OVERLAY_ATTR_POSITION, 2, aPos);
         (void)pGraphics->SetElementFloats(dwElement, HOST_OVERLAY_ATTR_COLOR, 3, color.f);
@@ -134,33 +134,33 @@ HRESULT CVantor::UpdateCrosshair() {
 
 HRESULT STDMETHODCALLTYPE CVantor::SetCrosshairColor(DWORD dwColorRef) {
     VANTOR_RECORD(kRec_IVantor_SetCrosshairColor, dwColorRef);
-    m_dwCrosshairColor = dwColorRef;
-    if (m_bCrosshairCreated) (void)UpdateCrosshair();
+    m_crosshair.dwColor = dwColorRef;
+    if (m_crosshair.bCreated) (void)UpdateCrosshair();
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::SetCrosshairLineWidth(INT iLineWidth) {
     VANTOR_RECORD(kRec_IVantor_SetCrosshairLineWidth, iLineWidth);
-    m_iCrosshairLineWidth = iLineWidth;
-    if (m_bCrosshairCreated) (void)UpdateCrosshair();
+    m_crosshair.iLineWidth = iLineWidth;
+    if (m_crosshair.bCreated) (void)UpdateCrosshair();
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::SetCrosshairPos(LONG x, LONG y) {
     VANTOR_RECORD(kRec_IVantor_SetCrosshairPos, x, y);
-    m_iCrosshairPosX = x;
-    m_iCrosshairPosY = y;
+    m_crosshair.iPosX = x;
+    m_crosshair.iPosY = y;
     if (m_pHostViewport) {
-        LONG lWidth = m_iViewWidth, lHeight = m_iViewHeight;
+        LONG lWidth = m_crosshair.iViewWidth, lHeight = m_crosshair.iViewHeight;
         (void)m_pHostViewport->GetWindowSize(&lWidth, &lHeight);
         // A zero size (a minimised view) would divide by zero: keep the last good one.
         if (lWidth != 0 && lHeight != 0) {
-            m_iViewWidth = lWidth;
-            m_iViewHeight = lHeight;
-            m_fViewAspect = static_cast<float>(m_iViewHeight) / static_cast<float>(m_iViewWidth);
+            m_crosshair.iViewWidth = lWidth;
+            m_crosshair.iViewHeight = lHeight;
+            m_crosshair.fViewAspect = static_cast<float>(m_crosshair.iViewHeight) / static_cast<float>(m_crosshair.iViewWidth);
         }
     }
-    if (m_bCrosshairCreated) (void)UpdateCrosshair();
+    if (m_crosshair.bCreated) (void)UpdateCrosshair();
     return S_OK;
 }
 
@@ -169,7 +169,7 @@ void CVantor::DeleteCrosshair() {
     ComPtr<IHostOverlay> pOverlay;
     ComPtr<IHostOverlayGraphics> pGraphics;
     if (FAILED(GetOverlay(m_pHostView, pOverlay, pGraphics))) return;
-    for (LONG i = 0; i < m_aCrosshairElements.GetCount(); ++i) (void)pGraphics->DeleteElement(m_aCrosshairElements[i]);
-    m_aCrosshairElements.RemoveAll();
-    m_bCrosshairCreated = false;
+    for (LONG i = 0; i < m_crosshair.aElements.GetCount(); ++i) (void)pGraphics->DeleteElement(m_crosshair.aElements[i]);
+    m_crosshair.aElements.RemoveAll();
+    m_crosshair.bCreated = false;
 }

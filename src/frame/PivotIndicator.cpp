@@ -158,7 +158,7 @@ void CVantor::ShowPivotIndicator(const Vec3& vPivot) {
         m_pivot.bCreated = true;
     }
     // Half the size in view fractions across and down.
-    LONG lWidth = m_iViewWidth, lHeight = m_iViewHeight;
+    LONG lWidth = m_crosshair.iViewWidth, lHeight = m_crosshair.iViewHeight;
     if (m_pHostViewport) {
         LONG w = 0, h = 0;
         if (SUCCEEDED(m_pHostViewport->GetWindowSize(&w, &h)) && w > 0 && h > 0) {

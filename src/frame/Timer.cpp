@@ -3,71 +3,62 @@
 // frame rate.
 #include "object/Vantor.h"
 
-namespace {
-constexpr UINT kNavTimerPeriodMs = 20;
-// Mean frame times below this (seconds) are taken as unknown: 10 frames per second.
-constexpr double kMinMeanFrameTime = 0.0001;
-constexpr double kDefaultFramerate = 10.0;
-
-// The nearest float, saturating instead of overflowing.
-float SaturateToFloat(double d) {
-    if (d > FLT_MAX) return FLT_MAX;
-    if (d < -FLT_MAX) return -FLT_MAX;
-    return static_cast<float>(d);
-}
-}  // namespace
-
 HRESULT STDMETHODCALLTYPE CVantor::RegisterInterestInTimer(INavTimerSink* pINavTimerSink) {
     VANTOR_RECORD(kRec_INavUtils_RegisterInterestInTimer, RecSink{pINavTimerSink});
     if (!pINavTimerSink) return E_INVALIDARG;
     // Clients are held without references: each unregisters before it goes away.
-    VANTOR_RETURN_IF_FAILED(m_aTimerSinks.Add(pINavTimerSink));
+    VANTOR_RETURN_IF_FAILED(m_timer.aSinks.Add(pINavTimerSink));
     // The timer may already run for the gestures' own motion.
-    if (m_aTimerSinks.GetCount() == 1 && m_uTimerId == 0) {
+    if (m_timer.aSinks.GetCount() == 1 && m_timer.uTimerId == 0) {
         // A failed SetTimer gives 0: no ticks arrive and nothing is reported.
         UINT_PTR uId = SetTimer(nullptr, 0, kNavTimerPeriodMs, NavTimerProc);
         // Other threads' ticks read the identifiers while walking the instance list.
         std::lock_guard<std::mutex> lock(g_mxVantorInstances);
-        m_uTimerId = uId;
+        m_timer.uTimerId = uId;
     }
-    if (!m_bFrameListenerRegistered) {
-        (void)RegisterFrameListener();
-        // Set even on failure, so a refusing host is not asked again on every registration.
-        m_bFrameListenerRegistered = true;
-    }
+    if (!m_timer.bListening) StartFrameListening();
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::UnregisterInterestInTimer(INavTimerSink* pINavTimerSink) {
     VANTOR_RECORD(kRec_INavUtils_UnregisterInterestInTimer, RecSink{pINavTimerSink});
     if (!pINavTimerSink) return E_INVALIDARG;
-    m_aTimerSinks.Remove(pINavTimerSink);
+    m_timer.aSinks.Remove(pINavTimerSink);
     StopMotionTimerIfIdle();
     // Sampling pauses until the next registration, even while other clients remain.
-    if (m_bFrameListenerRegistered) {
-        (void)UnregisterFrameListener();
-        m_bFrameListenerRegistered = false;
-    }
+    StopFrameListening();
     return S_OK;
 }
 
 // The gestures' motion (inertia, auto-rotate) runs on the same timer.
 void CVantor::StartMotionTimer() {
-    if (m_uTimerId != 0) return;
+    if (m_timer.uTimerId != 0) return;
     UINT_PTR uId = SetTimer(nullptr, 0, kNavTimerPeriodMs, NavTimerProc);
     std::lock_guard<std::mutex> lock(g_mxVantorInstances);
-    m_uTimerId = uId;
+    m_timer.uTimerId = uId;
 }
 
 // The timer stops once neither a client nor a gesture's motion needs it.
 void CVantor::StopMotionTimerIfIdle() {
-    if (m_aTimerSinks.GetCount() != 0 || m_gesture.Moving() || m_uTimerId == 0) return;
-    UINT_PTR uId = m_uTimerId;
+    if (m_timer.aSinks.GetCount() != 0 || m_gesture.Moving() || m_timer.uTimerId == 0) return;
+    UINT_PTR uId = m_timer.uTimerId;
     {
         std::lock_guard<std::mutex> lock(g_mxVantorInstances);
-        m_uTimerId = 0;
+        m_timer.uTimerId = 0;
     }
     KillTimer(nullptr, uId);
+}
+
+CVantor* CVantor::FindTimerOwner(UINT_PTR idEvent, ComPtr<IUnknown>& pKeepAlive) {
+    std::lock_guard<std::mutex> lock(g_mxVantorInstances);
+    for (LONG i = 0; i < g_aVantorInstances.GetCount(); ++i) {
+        CVantor* p = g_aVantorInstances[i];
+        if (p->m_timer.uTimerId == idEvent) {
+            pKeepAlive = ComPtr<IUnknown>(p->GetControllingUnknown());
+            return p;
+        }
+    }
+    return nullptr;
 }
 
 void CALLBACK CVantor::NavTimerProc(HWND, UINT, UINT_PTR idEvent, DWORD) {
@@ -75,35 +66,20 @@ void CALLBACK CVantor::NavTimerProc(HWND, UINT, UINT_PTR idEvent, DWORD) {
     // The owner is held for the whole tick: a client may release the last
     // reference to it from inside NavTimer. No client is called under the lock.
     ComPtr<IUnknown> pKeepAlive;
-    CVantor* pOwner = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(g_mxVantorInstances);
-        for (LONG i = 0; i < g_aVantorInstances.GetCount(); ++i) {
-            CVantor* p = g_aVantorInstances[i];
-            if (p->m_uTimerId == idEvent) {
-                pOwner = p;
-                pKeepAlive = ComPtr<IUnknown>(p->GetControllingUnknown());
-                break;
-            }
-        }
-    }
+    CVantor* pOwner = FindTimerOwner(idEvent, pKeepAlive);
     if (pOwner) pOwner->OnNavTimer();
 }
 
 void CVantor::OnNavTimer() {
     VANTOR_RECORD_TIMER();
-    const double dMean = GetAverageFrameTime();
-    double dRate = dMean < kMinMeanFrameTime ? kDefaultFramerate : 1.0 / dMean;
-    // Frames reported as absurdly long (or a mean that overflows) must not give
-    // clients a rate of 0 nor the motions an infinite factor.
-    if (!(dRate >= FLT_MIN)) dRate = FLT_MIN;
-    const double dFrame = 1.0 / dRate;
-    m_fAccelScale = SaturateToFloat(m_fAccelMultiplier * 10.0 * dFrame);
-    m_fFrameTimeScale = SaturateToFloat(dFrame * 10.0);
+    const MotionFactors factors = MotionFactorsFor(m_frames.Mean(), m_scales.fAccelMultiplier);
+    m_scales.fAccelScale = factors.fAccelScale;
+    m_scales.fFrameTimeScale = factors.fFrameTimeScale;
     // Clients may register or unregister (themselves or others) from inside
     // NavTimer: the length is read again before every call, so an appended
     // client is called in this tick and a removal shifts the next one into
     // the current slot, which this tick then skips.
-    for (LONG i = 0; i < m_aTimerSinks.GetCount(); ++i) (void)m_aTimerSinks[i]->NavTimer(static_cast<float>(dRate));
+    const float fRate = static_cast<float>(factors.dRate);
+    for (LONG i = 0; i < m_timer.aSinks.GetCount(); ++i) (void)m_timer.aSinks[i]->NavTimer(fRate);
     OnGestureTick();
 }

@@ -4,12 +4,7 @@
 #include <cfloat>
 #include <cmath>
 
-// The float nearest to d; beyond float range an infinity of d's sign instead of
-// the undefined narrowing (callers refuse what is not finite).
-inline float ToFloat(double d) {
-    if (std::isnan(d) || std::fabs(d) <= FLT_MAX) return static_cast<float>(d);
-    return d > 0.0 ? INFINITY : -INFINITY;
-}
+#include "geometry/Narrow.h"
 
 struct Vec3 {
     float x = 0.0f;

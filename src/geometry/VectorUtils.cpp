@@ -8,13 +8,6 @@ constexpr double kDegreesPerRadian = 57.29578;
 // The accelerated cursor angle keeps only the turn's direction, at this fixed size (radians).
 constexpr double kAccelCursorTurn = 3.14;
 
-// The float nearest to d; beyond float range an infinity of d's sign instead of
-// the undefined narrowing.
-float Narrow(double d) {
-    if (std::isnan(d) || std::fabs(d) <= FLT_MAX) return static_cast<float>(d);
-    return d > 0.0 ? INFINITY : -INFINITY;
-}
-
 // Input vectors holding a NaN or an infinity are refused, as non-finite amounts are.
 bool Finite3(const float* p) { return AllFinite(p[0], p[1], p[2]); }
 
@@ -35,14 +28,14 @@ HRESULT STDMETHODCALLTYPE CVantor::VectorDistance(float* pV1, float* pV2, float*
     // In double, so that the distance between far-apart finite points is not lost.
     const double d[3] = {static_cast<double>(pV1[0]) - pV2[0], static_cast<double>(pV1[1]) - pV2[1],
                          static_cast<double>(pV1[2]) - pV2[2]};
-    *pDist = Narrow(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]));
+    *pDist = ToFloat(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]));
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::VectorMagnitude(float* pV1, float* pMag) {
     if (!pV1 || !pMag) return E_INVALIDARG;
     if (!Finite3(pV1)) return E_INVALIDARG;
-    *pMag = Narrow(std::sqrt(Vec3::From(pV1).SquaredLength()));
+    *pMag = ToFloat(std::sqrt(Vec3::From(pV1).SquaredLength()));
     return S_OK;
 }
 
@@ -70,7 +63,7 @@ HRESULT STDMETHODCALLTYPE CVantor::GetCursorDeltaAngle(float fX, float fY, float
     const double dPrev = std::atan2(fPrevY - 0.5, fPrevX - 0.5);
     const double dCur = std::atan2(fY - 0.5, fX - 0.5);
     double d = dPrev - dCur;
-    if (m_bAccelEnabled) {
+    if (m_scales.bAccelEnabled) {
         // Beyond half a turn the shorter way round has the other sign.
         if (d > kAccelCursorTurn || d < -kAccelCursorTurn) d = -d;
         d = d > 0.0 ? kAccelCursorTurn : -kAccelCursorTurn;
@@ -97,7 +90,7 @@ HRESULT STDMETHODCALLTYPE CVantor::RotateVectorAboutViewMatrix(float* pVIn, floa
     // m[4i + k] is world component i of view axis k; the input is read whole first (in-place use).
     const double vx = pVIn[0], vy = pVIn[1], vz = pVIn[2];
     float out[3];
-    for (int i = 0; i < 3; ++i) out[i] = Narrow(m[4 * i] * vx + m[4 * i + 1] * vy + m[4 * i + 2] * vz);
+    for (int i = 0; i < 3; ++i) out[i] = ToFloat(m[4 * i] * vx + m[4 * i + 1] * vy + m[4 * i + 2] * vz);
     for (int i = 0; i < 3; ++i) pVOut[i] = out[i];
     return S_OK;
 }

@@ -1,27 +1,5 @@
 // INavUtils view queries: picking, ray casts, scene bounds, view extents, up axis, units.
-#include <cstring>
-
 #include "object/Vantor.h"
-
-namespace {
-
-// Half of a full field of view in degrees, in radians: pi / 360.
-constexpr double kHalfAngleRadiansPerDegree = 0.00872665;
-// Vertical field of view assumed when the host does not give one (degrees).
-constexpr float kDefaultFieldOfView = 30.0f;
-
-// 2 d tan(fov / 2). The tangent is kept with its field of view (compared bit
-// for bit, so the result is exactly that of computing it anew): every pan step
-// needs it, and it was most of the step's own cost.
-float PerspectiveHeight(CVantor& v, float fDistance, float fFieldOfView) {
-    if (std::memcmp(&fFieldOfView, &v.m_fCachedFieldOfView, sizeof(float)) != 0) {
-        v.m_dCachedHalfAngleTan = std::tan(fFieldOfView * kHalfAngleRadiansPerDegree);
-        v.m_fCachedFieldOfView = fFieldOfView;
-    }
-    return ToFloat(2.0 * fDistance * v.m_dCachedHalfAngleTan);
-}
-
-}  // namespace
 
 HRESULT STDMETHODCALLTYPE CVantor::Pick3DPoint(LONG x, LONG y, float* pWorldPoint) {
     if (!pWorldPoint || !m_pHostView) return E_FAIL;
@@ -101,16 +79,16 @@ HRESULT STDMETHODCALLTYPE CVantor::GetScreenExtents(float* pVExt) {
     ComPtr<IHostOrthoCamera> pOrtho;
     float fHeight;
     if (pState && SUCCEEDED(pState.As(pPerspective)) && pPerspective) {
-        float fFieldOfView = kDefaultFieldOfView;
+        float fFieldOfView = kViewDefaultFieldOfView;
         if (SUCCEEDED(pPerspective->GetFieldOfView(&f))) fFieldOfView = f;
-        fHeight = PerspectiveHeight(*this, fDistance, fFieldOfView);
+        fHeight = m_perspectiveHeight.At(fDistance, fFieldOfView);
     } else if (pState && SUCCEEDED(pState.As(pOrtho)) && pOrtho) {
         // The orthographic height does not depend on the distance.
         fHeight = 0.0f;
         if (SUCCEEDED(pOrtho->GetHeight(&f))) fHeight = f;
     } else {
         // No projection known: callers need a positive height that grows with the distance.
-        fHeight = PerspectiveHeight(*this, fDistance, kDefaultFieldOfView);
+        fHeight = m_perspectiveHeight.At(fDistance, kViewDefaultFieldOfView);
     }
 
     float fAspect = 1.0f;

@@ -21,9 +21,9 @@ bool IsUpAxisCode(INT i) { return i >= 0 && i <= 5; }
 
 // The transformation limit scales a factor zoom in proportion, so that in
 // and out stay symmetric: the factor raised to the translation scale.
-double ScaledFactor(const CVantor& v, float fFactor) {
+double ScaledFactor(const CMotionScales& s, float fFactor) {
     double d = fFactor;
-    if (v.m_bTransformationLimit) d = std::pow(d, static_cast<double>(v.m_fTranslationScale));
+    if (s.bTransformationLimit) d = std::pow(d, static_cast<double>(s.fTranslationScale));
     return d;
 }
 
@@ -96,7 +96,7 @@ HRESULT STDMETHODCALLTYPE CVantor::ZoomToPixel(LONG x, LONG y, float fFactor) {
         dPoint = std::sqrt(dTarget * dTarget + ox * ox + oy * oy);
     }
 
-    const double dWanted = ScaledFactor(*this, fFactor);
+    const double dWanted = ScaledFactor(m_scales, fFactor);
     const double dFactor = bOrtho ? fHeight / zoomstep::LimitedQuotient(fHeight, dWanted) : zoomstep::LimitedFactor(dWanted, dTarget, dPoint);
     VANTOR_REQUIRE_FINITE(static_cast<float>(dFactor));
     if (!(dFactor > 0.0)) return S_OK;
@@ -133,7 +133,7 @@ HRESULT STDMETHODCALLTYPE CVantor::Dolly(float fFactor) {
     m_pHostCamera->GetState(&pState);
     ComPtr<IHostOrthoCamera> pOrtho;
     if (pState) (void)pState.As(pOrtho);
-    const double dExponent = m_bTransformationLimit ? static_cast<double>(m_fTranslationScale) : 1.0;
+    const double dExponent = m_scales.bTransformationLimit ? static_cast<double>(m_scales.fTranslationScale) : 1.0;
 
     HRESULT hr;
     if (pOrtho) {
@@ -207,8 +207,8 @@ HRESULT STDMETHODCALLTYPE CVantor::Orbit(float fX, float fY) {
 
     // The factor steps of Examine: acceleration, transformation limit, fixed gain.
     double k = 1.0;
-    if (m_bAccelEnabled) k *= static_cast<double>(m_fAccelScale) * kOrbitAccel;
-    if (m_bTransformationLimit) k *= static_cast<double>(m_fRotationScale);
+    if (m_scales.bAccelEnabled) k *= static_cast<double>(m_scales.fAccelScale) * kOrbitAccel;
+    if (m_scales.bTransformationLimit) k *= static_cast<double>(m_scales.fRotationScale);
     k *= kDegreesPerUnit;
     // A horizontal drag to the right turns the eye to the left, as Examine's does.
     const double dYaw = -static_cast<double>(fX) * k;

@@ -19,8 +19,8 @@ HRESULT STDMETHODCALLTYPE CVantor::Examine(float fX, float fY, float fZ) {
     if (!m_pHostCamera) return E_FAIL;
     VANTOR_REQUIRE_FINITE(fX, fY, fZ);
     float fLength = static_cast<float>(std::sqrt(Vec3(fX, fY, fZ).SquaredLength()));
-    if (m_bAccelEnabled) fLength *= m_fAccelScale * kExamineAccel;
-    if (m_bTransformationLimit) fLength *= m_fRotationScale;
+    if (m_scales.bAccelEnabled) fLength *= m_scales.fAccelScale * kExamineAccel;
+    if (m_scales.bTransformationLimit) fLength *= m_scales.fRotationScale;
     const float fDegrees = fLength * kDegreesPerUnit;
     // Finite amounts whose product overflows are refused like non-finite ones.
     VANTOR_REQUIRE_FINITE(fDegrees);
@@ -41,8 +41,8 @@ HRESULT STDMETHODCALLTYPE CVantor::Pitch(float fX) {
     if (!m_pHostCamera) return E_FAIL;
     VANTOR_REQUIRE_FINITE(fX);
     float fDegrees = std::fabs(fX);
-    if (m_bAccelEnabled) fDegrees *= m_fAccelScale * kPitchTwistAccel;
-    if (m_bTransformationLimit) fDegrees *= m_fRotationScale;
+    if (m_scales.bAccelEnabled) fDegrees *= m_scales.fAccelScale * kPitchTwistAccel;
+    if (m_scales.bTransformationLimit) fDegrees *= m_scales.fRotationScale;
     fDegrees *= kDegreesPerUnit;
     VANTOR_REQUIRE_FINITE(fDegrees);
     // The sign travels in the axis; the angle is never negative.
@@ -56,8 +56,8 @@ HRESULT STDMETHODCALLTYPE CVantor::Twist(float fZAngle) {
     VANTOR_REQUIRE_FINITE(fZAngle);
     // Already an angle in degrees: no fixed gain.
     float fDegrees = fZAngle;
-    if (m_bAccelEnabled) fDegrees = m_fAccelScale * kPitchTwistAccel * fZAngle;
-    if (m_bTransformationLimit) fDegrees *= m_fRotationScale;
+    if (m_scales.bAccelEnabled) fDegrees = m_scales.fAccelScale * kPitchTwistAccel * fZAngle;
+    if (m_scales.bTransformationLimit) fDegrees *= m_scales.fRotationScale;
     VANTOR_REQUIRE_FINITE(fDegrees);
     return m_pHostCamera->Roll(fDegrees);
 }

@@ -13,7 +13,7 @@ HRESULT STDMETHODCALLTYPE CVantor::GetAutoOrbitPoint(float* pV) {
 }
 
 void CVantor::UpdateAutoOrbitPoint() {
-    if (SUCCEEDED(GetAutoOrbitPoint(m_vAutoOrbitPoint.Data()))) return;
+    if (SUCCEEDED(GetAutoOrbitPoint(m_orbit.vAutoOrbitPoint.Data()))) return;
     // Nothing under the centre: the camera's present target stands in.
     if (!m_pHostView) return;
     ComPtr<IHostCamera> pCamera;
@@ -22,14 +22,14 @@ void CVantor::UpdateAutoOrbitPoint() {
     ComPtr<IHostCameraFrame> pFrame;
     (void)pCamera->GetFrame(&pFrame);
     if (!pFrame) return;
-    (void)pFrame->GetTarget(m_vAutoOrbitPoint.Data());
+    (void)pFrame->GetTarget(m_orbit.vAutoOrbitPoint.Data());
 }
 
 float CVantor::GetOrbitPointDeviation(IHostCameraFrame* pFrame) {
     Vec3 vTarget;
     // A frame that cannot report its target counts as not drifted.
     if (!pFrame || FAILED(pFrame->GetTarget(vTarget.Data()))) return 0.0f;
-    const float* pOrbit = m_vOrbitPoint.Data();
+    const float* pOrbit = m_orbit.vOrbitPoint.Data();
     const float* pCur = vTarget.Data();
     double dMax = 0.0;
     for (int i = 0; i < 3; ++i) {
@@ -51,7 +51,7 @@ HRESULT STDMETHODCALLTYPE CVantor::SelectOrbitPoint(LONG x, LONG y, float* pV) {
     HRESULT hr = m_pHostCamera ? m_pHostCamera->GetFrame(&pFrame) : E_FAIL;
     if (SUCCEEDED(hr) && !pFrame) hr = E_FAIL;
     if (pV) vPoint.To(pV);
-    m_vOrbitPoint = vPoint;
+    m_orbit.vOrbitPoint = vPoint;
     (void)InterpolateCameraSetup();
     if (FAILED(hr)) return hr;
     (void)pFrame->SetTarget(vPoint.x, vPoint.y, vPoint.z);
@@ -75,10 +75,10 @@ HRESULT STDMETHODCALLTYPE CVantor::SetRotatePoint(LONG bUseAutoRotatePoint) {
     if (!pFrame) return E_FAIL;
     if (bUseAutoRotatePoint) {
         UpdateAutoOrbitPoint();
-        (void)pFrame->SetTarget(m_vAutoOrbitPoint.x, m_vAutoOrbitPoint.y, m_vAutoOrbitPoint.z);
-    } else if (m_bCenterRotatePointEnabled && GetOrbitPointDeviation(pFrame.Get()) > 0.05f) {
+        (void)pFrame->SetTarget(m_orbit.vAutoOrbitPoint.x, m_orbit.vAutoOrbitPoint.y, m_orbit.vAutoOrbitPoint.z);
+    } else if (m_orbit.bCenterRotatePointEnabled && GetOrbitPointDeviation(pFrame.Get()) > 0.05f) {
         (void)InterpolateCameraSetup();
-        (void)pFrame->SetTarget(m_vOrbitPoint.x, m_vOrbitPoint.y, m_vOrbitPoint.z);
+        (void)pFrame->SetTarget(m_orbit.vOrbitPoint.x, m_orbit.vOrbitPoint.y, m_orbit.vOrbitPoint.z);
         (void)InterpolateCamera();
     }
     return hr;
@@ -91,6 +91,6 @@ HRESULT STDMETHODCALLTYPE CVantor::SetInitialRotatePoint() {
     const HRESULT hr = m_pHostCamera->GetFrame(&pFrame);
     if (FAILED(hr)) return hr;
     if (!pFrame) return E_FAIL;
-    (void)pFrame->GetTarget(m_vOrbitPoint.Data());
+    (void)pFrame->GetTarget(m_orbit.vOrbitPoint.Data());
     return hr;
 }

@@ -8,13 +8,6 @@ constexpr float kPanAccel = 0.04f;
 // Slide speed at full deflection: eye heights per second of frame time.
 constexpr double kSlideEyeHeightsPerSecond = 100.0;
 
-// The float nearest to d; beyond float range an infinity of d's sign (which the
-// caller refuses) instead of the undefined narrowing.
-float Narrow(double d) {
-    if (std::isnan(d) || std::fabs(d) <= FLT_MAX) return static_cast<float>(d);
-    return d > 0.0 ? INFINITY : -INFINITY;
-}
-
 }  // namespace
 
 HRESULT STDMETHODCALLTYPE CVantor::Pan(float fX, float fY) {
@@ -25,16 +18,16 @@ HRESULT STDMETHODCALLTYPE CVantor::Pan(float fX, float fY) {
     // The width comes negated, so the scene follows the pointer.
     float ext[3] = {0.0f, 0.0f, 0.0f};
     GetScreenExtents(ext);
-    if (m_bAccelEnabled) {
-        const float k = m_fAccelScale * kPanAccel;
+    if (m_scales.bAccelEnabled) {
+        const float k = m_scales.fAccelScale * kPanAccel;
         ext[0] *= k;
         ext[1] *= k;
     }
     float dx = ext[0] * fX;
     float dy = ext[1] * fY;
-    if (m_bTransformationLimit) {
-        dx *= m_fTranslationScale;
-        dy *= m_fTranslationScale;
+    if (m_scales.bTransformationLimit) {
+        dx *= m_scales.fTranslationScale;
+        dy *= m_scales.fTranslationScale;
     }
     // Finite amounts whose product overflows are refused like non-finite ones.
     VANTOR_REQUIRE_FINITE(dx, dy);
@@ -53,11 +46,11 @@ HRESULT STDMETHODCALLTYPE CVantor::Slide(float fX, float fY) {
     BOOL bNoSample = FALSE;
     if (SUCCEEDED(m_pHostViewport->GetFrameTimes(&dTime1, &dTime2, &bNoSample))) dTime = dTime1 + dTime2;
     // Quadratic in the deflection, sign kept.
-    float x = Narrow(fX * std::fabs(fX) * m_fAboveHeight * kSlideEyeHeightsPerSecond * dTime);
-    float y = Narrow(fY * std::fabs(fY) * m_fAboveHeight * kSlideEyeHeightsPerSecond * dTime);
-    if (m_bTransformationLimit) {
-        x *= m_fTranslationScale;
-        y *= m_fTranslationScale;
+    float x = ToFloat(fX * std::fabs(fX) * m_walk.fAboveHeight * kSlideEyeHeightsPerSecond * dTime);
+    float y = ToFloat(fY * std::fabs(fY) * m_walk.fAboveHeight * kSlideEyeHeightsPerSecond * dTime);
+    if (m_scales.bTransformationLimit) {
+        x *= m_scales.fTranslationScale;
+        y *= m_scales.fTranslationScale;
     }
     VANTOR_REQUIRE_FINITE(x, y);
     return m_pHostCamera->Translate(x, y, 0.0f);

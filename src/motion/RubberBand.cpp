@@ -23,12 +23,12 @@ HRESULT STDMETHODCALLTYPE CVantor::ZoomArea(HWND hWnd, LONG iOrigX, LONG iOrigY,
     // Remove the previous rectangle (empty at the first call of a drag).
     DrawZoomAreaRect(hWnd, iOrigY, iOrigX, iPrevY, iPrevX);
     // Kept so that every rendered frame can draw it again.
-    m_hZoomAreaWnd = hWnd;
-    m_bZoomAreaShown = 1;
-    m_iZoomAreaOrigY = iOrigY;
-    m_iZoomAreaNewY = iNewY;
-    m_iZoomAreaOrigX = iOrigX;
-    m_iZoomAreaNewX = iNewX;
+    m_rubberBand.hWnd = hWnd;
+    m_rubberBand.bShown = 1;
+    m_rubberBand.iOrigY = iOrigY;
+    m_rubberBand.iNewY = iNewY;
+    m_rubberBand.iOrigX = iOrigX;
+    m_rubberBand.iNewX = iNewX;
     DrawZoomAreaRect(hWnd, iOrigY, iOrigX, iNewY, iNewX);
     return S_OK;
 }
@@ -36,7 +36,7 @@ HRESULT STDMETHODCALLTYPE CVantor::ZoomArea(HWND hWnd, LONG iOrigX, LONG iOrigY,
 HRESULT STDMETHODCALLTYPE CVantor::ZoomAreaErase(HWND hWnd, LONG iOrigX, LONG iOrigY, LONG iPrevX, LONG iPrevY) {
     VANTOR_RECORD(kRec_IVantor_ZoomAreaErase, RecWindow{hWnd}, iOrigX, iOrigY, iPrevX, iPrevY);
     // Cleared first: even a refused call stops the per-frame redraw.
-    m_bZoomAreaShown = 0;
+    m_rubberBand.bShown = 0;
     if (!hWnd) return E_FAIL;
     DrawZoomAreaRect(hWnd, iOrigY, iOrigX, iPrevY, iPrevX);
     return S_OK;

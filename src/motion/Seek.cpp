@@ -13,7 +13,7 @@ HRESULT STDMETHODCALLTYPE CVantor::Seek(LONG x, LONG y, float fZoomPercent, LONG
     const POINT ptPixel = {x, y};
     VANTOR_RETURN_IF_FAILED(m_pHostView->Pick(&ptPixel, vPoint.Data(), vNormal.Data()));
     if (pWorldPoint) vPoint.To(pWorldPoint);
-    if (m_bSeekOrbitPointEnabled) m_vOrbitPoint = vPoint;
+    if (m_orbit.bSeekOrbitPointEnabled) m_orbit.vOrbitPoint = vPoint;
 
     ComPtr<IHostCamera> pCamera;
     (void)m_pHostView->GetCamera(&pCamera);
@@ -58,7 +58,7 @@ HRESULT STDMETHODCALLTYPE CVantor::Seek(LONG x, LONG y, float fZoomPercent, LONG
     // View space looks along -z: a negative step approaches the point.
     const float fStep = -(fDist * fPercent);
     (void)pCamera->Translate(0.0f, 0.0f, fStep);
-    m_bZoomRebase = 0;
+    m_zoom.KeepReference();
     if (fPercent > 0.0f) {
         // The translation moved the target along with the eye, beyond the point.
         (void)pFrame->SetTarget(vPoint.x, vPoint.y, vPoint.z);

@@ -109,7 +109,7 @@ HRESULT STDMETHODCALLTYPE CVantor::AlignView(INT iAxis) {
     ComPtr<IHostCamera> pCamera;
     m_pHostView->GetCamera(&pCamera);
     if (!pCamera) return E_FAIL;
-    if (m_bInterpolateCameraEnabled) InterpolateCameraSetup();
+    if (m_animation.bEnabled) InterpolateCameraSetup();
     ComPtr<IHostCameraFrame> pFrame;
     pCamera->GetFrame(&pFrame);
     if (!pFrame) return E_FAIL;
@@ -128,7 +128,7 @@ HRESULT STDMETHODCALLTYPE CVantor::AlignView(INT iAxis) {
     pFrame->SetEye(vNewEye.x, vNewEye.y, vNewEye.z);
     pFrame->SetUp(vUp.x, vUp.y, vUp.z);
 
-    if (m_bInterpolateCameraEnabled) InterpolateCamera();
+    if (m_animation.bEnabled) InterpolateCamera();
     return S_OK;
 }
 
@@ -145,9 +145,9 @@ HRESULT STDMETHODCALLTYPE CVantor::ViewAll() {
     VANTOR_RETURN_IF_FAILED(GetBBoxData(vCenter.Data(), &m_fBBoxRadius));
     // A scene whose diagonal overflows a float cannot be framed.
     VANTOR_REQUIRE_FINITE(m_fBBoxRadius);
-    if (m_bInterpolateCameraEnabled) InterpolateCameraSetup();
+    if (m_animation.bEnabled) InterpolateCameraSetup();
     // Half the diagonal: the sphere about the centre that encloses the whole box.
     const HRESULT hr = pCamera->FitSphere(vCenter.x, vCenter.y, vCenter.z, m_fBBoxRadius * 0.5f);
-    if (m_bInterpolateCameraEnabled) InterpolateCamera();
+    if (m_animation.bEnabled) InterpolateCamera();
     return hr;
 }

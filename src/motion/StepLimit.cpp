@@ -6,7 +6,7 @@
 float CVantor::LimitStepByCollision(float fStep, float fRefDistance) {
     if (fStep == 0.0f || std::isnan(fStep)) return fStep;
     const bool bForward = fStep < 0.0f;
-    if (!bForward && !m_bCollisionCheckBackwards) return fStep;
+    if (!bForward && !m_collision.bCheckBackwards) return fStep;
 
     LONG lWidth = 200;
     LONG lHeight = 200;
@@ -26,7 +26,7 @@ float CVantor::LimitStepByCollision(float fStep, float fRefDistance) {
         // backward one), and cancel the step.
         const float fPush = bForward ? fInside : -fInside;
         const float fDistance = fRefDistance + fPush;
-        if (m_bNavYawEnabled) {
+        if (m_walk.bNavYawEnabled) {
             // After a forward test only a negative distance is replaced;
             // forward pushes keep at least 0.0001.
             const float fFloor = bForward ? 0.0f : 0.0001f;
@@ -34,7 +34,7 @@ float CVantor::LimitStepByCollision(float fStep, float fRefDistance) {
         } else {
             m_pHostCamera->Translate(0.0f, 0.0f, fPush);
         }
-        if (fDistance > 0.0f) AdjustOrthoHeight(fPush, m_bNavYawEnabled);
+        if (fDistance > 0.0f) AdjustOrthoHeight(fPush, m_walk.bNavYawEnabled);
         return 0.0f;
     }
 

@@ -1,14 +1,12 @@
 // Zoom to window: bring a rectangle of the view (fractions, 0 at the left and
 // top) to the view centre and scale it until its larger side fills the view.
-#include <algorithm>
-
+#include "motion/ZoomWindowMath.h"
 #include "object/Vantor.h"
 
 HRESULT STDMETHODCALLTYPE CVantor::ZoomWindow(float fTop, float fLeft, float fBottom, float fRight) {
     VANTOR_RECORD(kRec_IVantor_ZoomWindow, fTop, fLeft, fBottom, fRight);
     StopGestureMotion();
-    // Type 4: the host chooses the zoom point from the rectangle.
-    return ZoomWindowExt(fTop, fLeft, fBottom, fRight, 4);
+    return ZoomWindowExt(fTop, fLeft, fBottom, fRight, kZoomAtHostPoint);
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::ZoomWindowExt(float fTop, float fLeft, float fBottom, float fRight, INT iAtType) {
@@ -22,10 +20,9 @@ HRESULT STDMETHODCALLTYPE CVantor::ZoomWindowExt(float fTop, float fLeft, float 
     if (!pCamera) return E_FAIL;
 
     // Too thin to zoom to: not an error, nothing changes.
-    if (std::fabs(static_cast<double>(fTop) - fBottom) < 0.0001 || std::fabs(static_cast<double>(fLeft) - fRight) < 0.0001)
-        return S_OK;
+    if (IsZoomWindowTooThin(fTop, fLeft, fBottom, fRight)) return S_OK;
 
-    if (m_bInterpolateCameraEnabled) (void)InterpolateCameraSetup();
+    if (m_animation.bEnabled) (void)InterpolateCameraSetup();
     ComPtr<IHostCameraState> pState;
     (void)pCamera->GetState(&pState);
     ComPtr<IHostCameraFrame> pFrame;
@@ -37,17 +34,17 @@ HRESULT STDMETHODCALLTYPE CVantor::ZoomWindowExt(float fTop, float fLeft, float 
     Vec3 vPoint;
     bool bPointMode = true;
     switch (iAtType) {
-    case 1:
+    case kZoomAtSceneCentre:
         // The origin stands in when the scene has no box.
         (void)GetBBoxData(vPoint.Data(), nullptr);
         break;
-    case 2:
-        vPoint = m_vOrbitPoint;
+    case kZoomAtOrbitPoint:
+        vPoint = m_orbit.vOrbitPoint;
         break;
-    case 3:
-        vPoint = m_vAutoOrbitPoint;
+    case kZoomAtAutoOrbitPoint:
+        vPoint = m_orbit.vAutoOrbitPoint;
         break;
-    case 4:
+    case kZoomAtHostPoint:
         if (!m_pHostViewport) return E_FAIL;
         VANTOR_RETURN_IF_FAILED(m_pHostViewport->PrepareZoomWindow(fTop, fLeft, fBottom, fRight));
         bPointMode = false;
@@ -68,11 +65,9 @@ HRESULT STDMETHODCALLTYPE CVantor::ZoomWindowExt(float fTop, float fLeft, float 
     ComPtr<IHostPerspectiveCamera> pPersp;
     ComPtr<IHostOrthoCamera> pOrtho;
     if (pState && SUCCEEDED(pState.As(pPersp)) && pPersp) {
-        float fFov = 28.0f;
+        float fFov = kZoomWindowDefaultFieldOfView;
         (void)pPersp->GetFieldOfView(&fFov);
-        float fHalf = fFov * 0.008726646f;  // half the field of view, radians
-        if (fHalf < 0.0f) fHalf = fHalf + 3.1415927f;
-        fHeight = ToFloat(2.0 * fDist * std::tan(static_cast<double>(fHalf)));
+        fHeight = ZoomWindowPerspectiveHeight(fFov, fDist);
     } else if (pState && SUCCEEDED(pState.As(pOrtho)) && pOrtho) {
         (void)pOrtho->GetHeight(&fHeight);
     }
@@ -80,26 +75,15 @@ HRESULT STDMETHODCALLTYPE CVantor::ZoomWindowExt(float fTop, float fLeft, float 
     float fAspect = 1.0f;  // width / height
     (void)pFrame->GetAspect(&fAspect);
 
-    // Rectangle centre relative to the view centre, as fractions of the view
-    // (y positive below the centre), and its larger side.
-    const float fWidth = fRight - fLeft;
-    const float fRectHeight = fBottom - fTop;
-    const float fCenterX = std::min(fLeft, fRight) + std::fabs(fWidth) * 0.5f - 0.5f;
-    const float fCenterY = std::min(fTop, fBottom) + std::fabs(fRectHeight) * 0.5f - 0.5f;
-    const float fScale = std::fabs(fRectHeight) > std::fabs(fWidth) ? std::fabs(fRectHeight) : std::fabs(fWidth);
-    const float fNewDist = fScale * fDist;
-    const float fDx = fAspect * fHeight * fCenterX;
-    const float fDy = -fHeight * fCenterY;
-    const float fDz = bPointMode ? fNewDist - fDist : 0.0f;
-    const float fNewHeight = fScale * fHeight;
+    const ZoomWindowMove move = ZoomWindowMoveFor(fTop, fLeft, fBottom, fRight, fDist, fHeight, fAspect, bPointMode);
     // A rectangle so large that the move overflows is refused before anything changes.
-    VANTOR_REQUIRE_FINITE(fDx, fDy, fDz, fNewDist, pOrtho ? fNewHeight : 0.0f);
+    VANTOR_REQUIRE_FINITE(move.fDx, move.fDy, move.fDz, move.fNewDist, pOrtho ? move.fNewHeight : 0.0f);
     g_fZoomWindowHeight.store(fHeight);
 
-    (void)pCamera->Translate(fDx, fDy, fDz);
-    if (!bPointMode) (void)pCamera->SetDistance(fNewDist);
-    if (pOrtho) (void)pOrtho->SetHeight(fNewHeight);
-    if (m_bInterpolateCameraEnabled) (void)InterpolateCamera();
-    m_bZoomRebase = 0;
+    (void)pCamera->Translate(move.fDx, move.fDy, move.fDz);
+    if (!bPointMode) (void)pCamera->SetDistance(move.fNewDist);
+    if (pOrtho) (void)pOrtho->SetHeight(move.fNewHeight);
+    if (m_animation.bEnabled) (void)InterpolateCamera();
+    m_zoom.KeepReference();
     return S_OK;
 }

@@ -13,52 +13,52 @@ HRESULT GetField(const F& field, T* p, HRESULT hrNull) {
 
 HRESULT STDMETHODCALLTYPE CVantor::SetAccelEnabled(LONG bEnabled) {
     VANTOR_RECORD(kRec_IVantor_SetAccelEnabled, bEnabled);
-    m_bAccelEnabled = bEnabled;
+    m_scales.bAccelEnabled = bEnabled;
     return S_OK;
 }
-HRESULT STDMETHODCALLTYPE CVantor::GetAccelEnabled(LONG* pEnabled) { return GetField(m_bAccelEnabled, pEnabled, E_INVALIDARG); }
+HRESULT STDMETHODCALLTYPE CVantor::GetAccelEnabled(LONG* pEnabled) { return GetField(m_scales.bAccelEnabled, pEnabled, E_INVALIDARG); }
 
 HRESULT STDMETHODCALLTYPE CVantor::SetAccelMultiplier(float fMult) {
     VANTOR_RECORD(kRec_IVantor_SetAccelMultiplier, fMult);
     VANTOR_REQUIRE_FINITE(fMult);
-    m_fAccelMultiplier = fMult;
+    m_scales.fAccelMultiplier = fMult;
     return S_OK;
 }
-HRESULT STDMETHODCALLTYPE CVantor::GetAccelMultiplier(float* pMult) { return GetField(m_fAccelMultiplier, pMult, E_INVALIDARG); }
+HRESULT STDMETHODCALLTYPE CVantor::GetAccelMultiplier(float* pMult) { return GetField(m_scales.fAccelMultiplier, pMult, E_INVALIDARG); }
 
 HRESULT STDMETHODCALLTYPE CVantor::SetNavYawEnabled(LONG bEnabled) {
     VANTOR_RECORD(kRec_IVantor_SetNavYawEnabled, bEnabled);
-    m_bNavYawEnabled = bEnabled;
+    m_walk.bNavYawEnabled = bEnabled;
     return S_OK;
 }
-HRESULT STDMETHODCALLTYPE CVantor::GetNavYawEnabled(LONG* pEnabled) { return GetField(m_bNavYawEnabled, pEnabled, E_INVALIDARG); }
+HRESULT STDMETHODCALLTYPE CVantor::GetNavYawEnabled(LONG* pEnabled) { return GetField(m_walk.bNavYawEnabled, pEnabled, E_INVALIDARG); }
 
 HRESULT STDMETHODCALLTYPE CVantor::SetCollisionMinDistance(float fMinDist) {
     VANTOR_RECORD(kRec_IVantor_SetCollisionMinDistance, fMinDist);
     VANTOR_REQUIRE_FINITE(fMinDist);
-    m_fCollisionMinDistance = fMinDist;
+    m_collision.fMinDistance = fMinDist;
     return S_OK;
 }
 HRESULT STDMETHODCALLTYPE CVantor::GetCollisionMinDistance(float* pMinDist) {
-    return GetField(m_fCollisionMinDistance, pMinDist, E_INVALIDARG);
+    return GetField(m_collision.fMinDistance, pMinDist, E_INVALIDARG);
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::SetCollisionCheckBackwardsEnabled(LONG bEnabled) {
     VANTOR_RECORD(kRec_IVantor_SetCollisionCheckBackwardsEnabled, bEnabled);
-    m_bCollisionCheckBackwards = bEnabled;
+    m_collision.bCheckBackwards = bEnabled;
     return S_OK;
 }
 HRESULT STDMETHODCALLTYPE CVantor::GetCollisionCheckBackwardsEnabled(LONG* pEnabled) {
-    return GetField(m_bCollisionCheckBackwards, pEnabled, E_INVALIDARG);
+    return GetField(m_collision.bCheckBackwards, pEnabled, E_INVALIDARG);
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::SetCollisionDetectionEnabled(LONG bEnabled) {
     VANTOR_RECORD(kRec_IVantor_SetCollisionDetectionEnabled, bEnabled);
-    m_bCollisionDetectionEnabled = bEnabled;
+    m_collision.bEnabled = bEnabled;
     return S_OK;
 }
 HRESULT STDMETHODCALLTYPE CVantor::GetCollisionDetectionEnabled(LONG* pEnabled) {
-    return GetField(m_bCollisionDetectionEnabled, pEnabled, E_INVALIDARG);
+    return GetField(m_collision.bEnabled, pEnabled, E_INVALIDARG);
 }
 
 // Seconds; half the tick counter's range, so the elapsed time cannot wrap past the end.
@@ -71,76 +71,72 @@ HRESULT STDMETHODCALLTYPE CVantor::SetInterpolateCameraTime(float fTime) {
     // The transition measures its elapsed time with the 32-bit millisecond tick
     // count, which wraps after about 49.7 days: a longer duration would never end.
     if (fTime > kMaxInterpolateCameraTime) return E_INVALIDARG;
-    m_fInterpolateCameraTime = fTime;
+    m_animation.fTime = fTime;
     return S_OK;
 }
 HRESULT STDMETHODCALLTYPE CVantor::GetInterpolateCameraTime(float* pTime) {
-    return GetField(m_fInterpolateCameraTime, pTime, E_INVALIDARG);
+    return GetField(m_animation.fTime, pTime, E_INVALIDARG);
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::SetInterpolateCameraEnabled(LONG bEnabled) {
     VANTOR_RECORD(kRec_IVantor_SetInterpolateCameraEnabled, bEnabled);
-    m_bInterpolateCameraEnabled = bEnabled;
+    m_animation.bEnabled = bEnabled;
     return S_OK;
 }
 HRESULT STDMETHODCALLTYPE CVantor::GetInterpolateCameraEnabled(LONG* pEnabled) {
-    return GetField(m_bInterpolateCameraEnabled, pEnabled, E_INVALIDARG);
+    return GetField(m_animation.bEnabled, pEnabled, E_INVALIDARG);
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::SetSeekOrbitPointEnabled(LONG bEnabled) {
     VANTOR_RECORD(kRec_IVantor_SetSeekOrbitPointEnabled, bEnabled);
-    m_bSeekOrbitPointEnabled = bEnabled;
+    m_orbit.bSeekOrbitPointEnabled = bEnabled;
     return S_OK;
 }
 HRESULT STDMETHODCALLTYPE CVantor::GetSeekOrbitPointEnabled(LONG* pEnabled) {
-    return GetField(m_bSeekOrbitPointEnabled, pEnabled, E_INVALIDARG);
+    return GetField(m_orbit.bSeekOrbitPointEnabled, pEnabled, E_INVALIDARG);
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::SetCenterRotatePointEnabled(LONG bEnabled) {
     VANTOR_RECORD(kRec_IVantor_SetCenterRotatePointEnabled, bEnabled);
-    m_bCenterRotatePointEnabled = bEnabled;
+    m_orbit.bCenterRotatePointEnabled = bEnabled;
     return S_OK;
 }
 HRESULT STDMETHODCALLTYPE CVantor::GetCenterRotatePointEnabled(LONG* pEnabled) {
-    return GetField(m_bCenterRotatePointEnabled, pEnabled, E_INVALIDARG);
+    return GetField(m_orbit.bCenterRotatePointEnabled, pEnabled, E_INVALIDARG);
 }
 
-HRESULT STDMETHODCALLTYPE CVantor::GetCrosshairsEnabled(LONG* pEnabled) { return GetField(m_bCrosshairsEnabled, pEnabled, E_INVALIDARG); }
-HRESULT STDMETHODCALLTYPE CVantor::GetCrosshairColor(DWORD* pColorRef) { return GetField(m_dwCrosshairColor, pColorRef, E_INVALIDARG); }
+HRESULT STDMETHODCALLTYPE CVantor::GetCrosshairsEnabled(LONG* pEnabled) { return GetField(m_crosshair.bEnabled, pEnabled, E_INVALIDARG); }
+HRESULT STDMETHODCALLTYPE CVantor::GetCrosshairColor(DWORD* pColorRef) { return GetField(m_crosshair.dwColor, pColorRef, E_INVALIDARG); }
 HRESULT STDMETHODCALLTYPE CVantor::GetCrosshairLineWidth(INT* pLineWidth) {
-    return GetField(m_iCrosshairLineWidth, pLineWidth, E_INVALIDARG);
+    return GetField(m_crosshair.iLineWidth, pLineWidth, E_INVALIDARG);
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::ForceFramerateSampleEnabled(LONG bEnabled) {
     VANTOR_RECORD(kRec_IVantor_ForceFramerateSampleEnabled, bEnabled);
-    m_bForceFramerateSample = bEnabled;
+    m_frames.SetForceSampling(bEnabled);
     return S_OK;
 }
-
-// The sample index is 16-bit: a larger window could not be sampled correctly.
-static constexpr INT kMaxFramerateSampleSize = 32767;
 
 HRESULT STDMETHODCALLTYPE CVantor::SetFramerateSampleSize(INT iSampleSize) {
     VANTOR_RECORD(kRec_IVantor_SetFramerateSampleSize, iSampleSize);
     if (iSampleSize < 1 || iSampleSize > kMaxFramerateSampleSize) return E_FAIL;
-    m_iFramerateSampleSize = iSampleSize;
-    m_sFrameSampleIndex = -1;
+    m_frames.SetWindowSize(iSampleSize);
     return S_OK;
 }
 HRESULT STDMETHODCALLTYPE CVantor::GetFramerateSampleSize(INT* pSampleSize) {
-    return GetField(m_iFramerateSampleSize, pSampleSize, E_INVALIDARG);
+    return GetField(m_frames.WindowSize(), pSampleSize, E_INVALIDARG);
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::SetTranslationPercentage(float percent) {
     VANTOR_RECORD(kRec_IVantor2_SetTranslationPercentage, percent);
     VANTOR_REQUIRE_FINITE(percent);
     if (!(percent > 0.0f)) return E_INVALIDARG;
-    m_fTranslationScale = percent * 0.01f;
+    m_scales.fTranslationScale = percent * 0.01f;
     return S_OK;
 }
 HRESULT STDMETHODCALLTYPE CVantor::GetTranslationPercentage(float* pPercent) {
     if (!pPercent) return E_POINTER;
-    *pPercent = m_fTranslationScale * 100.0f;
+    *pPercent = m_scales.fTranslationScale * 100.0f;
     return S_OK;
 }
 
@@ -148,48 +144,48 @@ HRESULT STDMETHODCALLTYPE CVantor::SetRotationPercentage(float percent) {
     VANTOR_RECORD(kRec_IVantor2_SetRotationPercentage, percent);
     VANTOR_REQUIRE_FINITE(percent);
     if (!(percent > 0.0f)) return E_INVALIDARG;
-    m_fRotationScale = percent * 0.01f;
+    m_scales.fRotationScale = percent * 0.01f;
     return S_OK;
 }
 HRESULT STDMETHODCALLTYPE CVantor::GetRotationPercentage(float* pPercent) {
     if (!pPercent) return E_POINTER;
-    *pPercent = m_fRotationScale * 100.0f;
+    *pPercent = m_scales.fRotationScale * 100.0f;
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::SetEnableTransformationLimit(LONG bEnable) {
     VANTOR_RECORD(kRec_IVantor2_SetEnableTransformationLimit, bEnable);
-    m_bTransformationLimit = bEnable;
+    m_scales.bTransformationLimit = bEnable;
     return S_OK;
 }
 HRESULT STDMETHODCALLTYPE CVantor::GetEnableTransformationLimit(LONG* pEnabled) {
-    return GetField(m_bTransformationLimit, pEnabled, E_POINTER);
+    return GetField(m_scales.bTransformationLimit, pEnabled, E_POINTER);
 }
 
 // ---- INavTerrain ----------------------------------------------------------------
 HRESULT STDMETHODCALLTYPE CVantor::SetAboveHeight(float fHeight) {
     VANTOR_RECORD(kRec_INavTerrain_SetAboveHeight, fHeight);
     VANTOR_REQUIRE_FINITE(fHeight);
-    m_fAboveHeight = fHeight;
+    m_walk.fAboveHeight = fHeight;
     return S_OK;
 }
-HRESULT STDMETHODCALLTYPE CVantor::GetAboveHeight(float* pHeight) { return GetField(m_fAboveHeight, pHeight, E_FAIL); }
+HRESULT STDMETHODCALLTYPE CVantor::GetAboveHeight(float* pHeight) { return GetField(m_walk.fAboveHeight, pHeight, E_FAIL); }
 HRESULT STDMETHODCALLTYPE CVantor::SetFollowNormalEnabled(LONG bEnabled) {
     VANTOR_RECORD(kRec_INavTerrain_SetFollowNormalEnabled, bEnabled);
-    m_bFollowNormalEnabled = bEnabled;
+    m_walk.bFollowNormalEnabled = bEnabled;
     return S_OK;
 }
-HRESULT STDMETHODCALLTYPE CVantor::GetFollowNormalEnabled(LONG* pEnabled) { return GetField(m_bFollowNormalEnabled, pEnabled, E_FAIL); }
+HRESULT STDMETHODCALLTYPE CVantor::GetFollowNormalEnabled(LONG* pEnabled) { return GetField(m_walk.bFollowNormalEnabled, pEnabled, E_FAIL); }
 
 // ---- INavCollision --------------------------------------------------------------
 HRESULT STDMETHODCALLTYPE CVantor::SetMinimumDistance(float fMinDist) {
     VANTOR_RECORD(kRec_INavCollision_SetMinimumDistance, fMinDist);
     return SetCollisionMinDistance(fMinDist);
 }
-HRESULT STDMETHODCALLTYPE CVantor::GetMinimumDistance(float* pMinDistance) { return GetField(m_fCollisionMinDistance, pMinDistance, E_FAIL); }
+HRESULT STDMETHODCALLTYPE CVantor::GetMinimumDistance(float* pMinDistance) { return GetField(m_collision.fMinDistance, pMinDistance, E_FAIL); }
 HRESULT STDMETHODCALLTYPE CVantor::SetDirection(INT iDir) {
     VANTOR_RECORD(kRec_INavCollision_SetDirection, iDir);
-    m_iCollisionDirection = iDir;
+    m_collision.iDirection = iDir;
     return S_OK;
 }
-HRESULT STDMETHODCALLTYPE CVantor::GetDirection(INT* pDir) { return GetField(m_iCollisionDirection, pDir, E_FAIL); }
+HRESULT STDMETHODCALLTYPE CVantor::GetDirection(INT* pDir) { return GetField(m_collision.iDirection, pDir, E_FAIL); }

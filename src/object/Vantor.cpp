@@ -1,7 +1,6 @@
 // CVantor: construction, identity, reference counting and final release.
 #include "object/Vantor.h"
 
-#include <cstdlib>
 #include <new>
 
 #include "server/Module.h"
@@ -27,8 +26,8 @@ void CVantor::FinalRelease() noexcept {
     UINT_PTR uTimerId;
     {
         std::lock_guard<std::mutex> lock(g_mxVantorInstances);
-        uTimerId = m_uTimerId;
-        m_uTimerId = 0;
+        uTimerId = m_timer.uTimerId;
+        m_timer.uTimerId = 0;
         g_aVantorInstances.Remove(this);
     }
     if (uTimerId != 0) KillTimer(nullptr, uTimerId);
@@ -38,12 +37,11 @@ void CVantor::FinalRelease() noexcept {
     StopRecordingAtRelease();
     DeleteCrosshair();
     DeletePivotIndicator();
-    std::free(m_pdFrameSamples);
-    m_pdFrameSamples = nullptr;
+    m_frames.Free();
     m_pHostViewport.Reset();
     m_pHostView.Reset();
     m_pHostCamera.Reset();
-    m_pSavedCamera.Reset();
+    m_animation.pSavedCamera.Reset();
     m_gestureHistory.pStart.Reset();
 }
 
@@ -97,11 +95,8 @@ HRESULT STDMETHODCALLTYPE CVantor::SetView3DObjectInterface(IUnknown* pIView3DOb
     OnBindingChanged();
     // The frame listener follows the binding: the old view's list would otherwise
     // keep this object alive and the later removal would go to the wrong view.
-    const bool bListening = m_bFrameListenerRegistered;
-    if (bListening) {
-        (void)UnregisterFrameListener();
-        m_bFrameListenerRegistered = false;
-    }
+    const bool bListening = m_timer.bListening;
+    StopFrameListening();
     // A second binding gives back the first binding's references before replacing them.
     m_pHostView.Reset();
     HRESULT hr = QueryTo(pIView3DObjects, m_pHostView);
@@ -110,10 +105,7 @@ HRESULT STDMETHODCALLTYPE CVantor::SetView3DObjectInterface(IUnknown* pIView3DOb
         hr = m_pHostView.As(m_pHostViewport);
     }
     if (SUCCEEDED(hr)) hr = m_pHostView->GetCamera(m_pHostCamera.ReleaseAndGetAddressOf());
-    if (bListening) {
-        (void)RegisterFrameListener();
-        m_bFrameListenerRegistered = true;
-    }
+    if (bListening) StartFrameListening();
     return hr;
 }
 

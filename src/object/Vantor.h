@@ -7,8 +7,15 @@
 #include <cmath>
 #include <mutex>
 
+#include "animation/AnimationState.h"
+#include "frame/CrosshairState.h"
+#include "frame/FrameSampler.h"
+#include "frame/TimerService.h"
 #include "geometry/Vec3.h"
+#include "geometry/ViewExtents.h"
 #include "motion/GestureState.h"
+#include "motion/MotionState.h"
+#include "motion/ZoomState.h"
 #include "object/VantorArray.h"
 #include "record/Recorder.h"
 #include "vantor/ComPtr.h"
@@ -34,34 +41,6 @@ inline bool AllFinite(float f, R... rest) {
     do {                                                \
         if (!AllFinite(__VA_ARGS__)) return E_INVALIDARG; \
     } while (0)
-
-// An owning reference to a host camera-state object made by its Clone.
-typedef ComPtr<IHostCameraState> CameraSnapshot;
-
-// Growable array of owning snapshot references (view sequence).
-class CSequenceViewArray {
-public:
-    CSequenceViewArray() noexcept = default;
-    CSequenceViewArray(const CSequenceViewArray&) = delete;
-    CSequenceViewArray& operator=(const CSequenceViewArray&) = delete;
-    ~CSequenceViewArray();
-
-    LONG GetCount() const noexcept { return m_nCount; }
-    LONG GetCapacity() const noexcept { return m_nCapacity; }
-    IHostCameraState* Element(LONG i) const noexcept { return m_ppData[i].Get(); }
-    // Takes a new reference to pItem before the storage moves, so an element of
-    // the array itself may be appended. E_OUTOFMEMORY leaves the array unchanged.
-    HRESULT Append(IHostCameraState* pItem) noexcept;
-    // Grows the storage, by the growth rule of Append, until nNeeded entries fit,
-    // so that several appends can be made all or none. E_OUTOFMEMORY leaves the
-    // array unchanged.
-    HRESULT Reserve(int64_t nNeeded) noexcept;
-
-private:
-    CameraSnapshot* m_ppData = nullptr;
-    LONG m_nCount = 0;
-    LONG m_nCapacity = 0;
-};
 
 // Pivot indicator: overlay elements shown at the point a motion turns or zooms
 // about, hidden by a timer a moment after the last such motion.
@@ -270,6 +249,7 @@ public:
     HRESULT STDMETHODCALLTYPE FrameBegin(DWORD a, DWORD b) override;
     HRESULT STDMETHODCALLTYPE FrameEnd(DWORD a, DWORD b) override;
 
+private:
     // ---- internal operations shared by several subsystems ---------------------
     float LimitStepByCollision(float fStep, float fRefDistance);
     void AdjustOrthoHeight(float fStep, BOOL bUseCameraDistance);
@@ -280,14 +260,27 @@ public:
     HRESULT SnapshotCamera(ComPtr<IHostCamera>& pCamera, CameraSnapshot& pSnapshot);
     HRESULT AnimateToView(IHostCameraState* pView);
     HRESULT ApplyView(IHostCameraState* pView);
+    // PreviousView (lStep -1) and NextView (lStep +1).
+    HRESULT StepSequenceView(LONG lStep);
     // The blocking, eased transition from pFrom to pTo; the closing frame uses lCloseFlags.
     void RunAnimationLoop(IHostCamera* pCamera, IHostCameraState* pFrom, IHostCameraState* pTo, LONG lCloseFlags);
-    double GetAverageFrameTime();
-    void AddFrameSample(double t);
+    // The scene diagonal, fetched on first need and then kept; a failure leaves it
+    // unknown so the next walk tries again.
+    HRESULT FetchSceneSize();
+    // The collision limit and the transformation limit of a walk step.
+    float LimitAndScaleStep(float fStep);
+    // Moves by a walk step in the current walk mode.
+    void ApplyWalkStep(float fDistance, float fStep);
+    // Starts and stops listening to the view's frames; the timer service's
+    // listening flag follows (set even when the host refuses the listener).
+    void StartFrameListening();
+    void StopFrameListening();
     HRESULT RegisterFrameListener();
     HRESULT UnregisterFrameListener();
     void OnNavTimer();
     static void CALLBACK NavTimerProc(HWND hWnd, UINT uMsg, UINT_PTR idEvent, DWORD dwTime);
+    // The object whose timer has the id idEvent, held in pKeepAlive; null for none.
+    static CVantor* FindTimerOwner(UINT_PTR idEvent, ComPtr<IUnknown>& pKeepAlive);
     // Gestures: the turntable step (degrees of yaw about the up axis and of
     // elevation), the timer-driven motions and the drag's samples.
     HRESULT TurntableStep(double dYaw, double dPitch);
@@ -331,67 +324,24 @@ public:
     HRESULT LiftCamera(IHostCamera* pCamera, const Vec3& vOffset);
     void StopRecordingAtRelease();
 
-    // ---- state record (declaration order and initial values are part of the design)
-    UINT_PTR m_uTimerId = 0;
-    CVantorArray<DWORD> m_aCrosshairElements;
-    bool m_bCrosshairCreated = false;
-    bool m_bFrameListenerRegistered = false;
-    BOOL m_bForceFramerateSample = 0;
-    float m_fCollisionMinDistance = 0.0f;
-    float m_fAboveHeight = 0.0f;
-    BOOL m_bInterpolateCameraEnabled = 0;
-    BOOL m_bFollowNormalEnabled = 0;
-    BOOL m_bAccelEnabled = 0;
-    float m_fAccelMultiplier = 1.0f;
-    BOOL m_bNavYawEnabled = 1;
-    BOOL m_bCollisionDetectionEnabled = 0;
-    BOOL m_bCollisionCheckBackwards = 1;
-    float m_fInterpolateCameraTime = 0.5f;
-    COLORREF m_dwCrosshairColor = 0x00FFFFFFu;
-    INT m_iCrosshairLineWidth = 2;
-    BOOL m_bCrosshairsEnabled = 0;
-    BOOL m_bCenterRotatePointEnabled = 0;
-    BOOL m_bSeekOrbitPointEnabled = 1;
-    Vec3 m_vOrbitPoint;
-    Vec3 m_vAutoOrbitPoint;
-    HWND m_hZoomAreaWnd = nullptr;
-    BOOL m_bZoomAreaShown = 0;
-    INT m_iZoomAreaOrigY = 0;
-    INT m_iZoomAreaNewY = 0;
-    INT m_iZoomAreaOrigX = 0;
-    INT m_iZoomAreaNewX = 0;
-    BOOL m_bZoomResync = 1;
-    BOOL m_bZoomRebase = 1;
-    BOOL m_bZoomRefUnset = 1;
-    float m_fZoomDistance = -FLT_MAX;
-    float m_fZoomRefDistance = 1.0f;
-    float m_fZoomRefHeight = -FLT_MAX;
-    float m_fZoomAmount = 0.0f;
+    // ---- state, one struct per subsystem ----------------------------------------
+    CTimerService m_timer;
+    CCrosshairState m_crosshair;
+    CFrameSampler m_frames;
+    CCollisionSettings m_collision;
+    CWalkState m_walk;
+    CMotionScales m_scales;
+    CAnimationState m_animation;
+    COrbitPointState m_orbit;
+    CRubberBand m_rubberBand;
+    CZoomState m_zoom;
+    // The scene diagonal (world units) of the zoom and walk motions; negative: not fetched yet.
     float m_fBBoxRadius = -1.0f;
-    INT m_iCrosshairPosX = 0;
-    INT m_iCrosshairPosY = 0;
-    INT m_iViewWidth = 200;
-    INT m_iViewHeight = 200;
-    float m_fViewAspect = 1.0f;
-    float m_fAccelScale = 0.0f;
-    float m_fFrameTimeScale = 0.0f;
-    double m_dFrameTime = 0.1;
-    double m_dLastValidFrameTime = 0.1;
-    double* m_pdFrameSamples = nullptr;
-    int16_t m_sFrameSampleIndex = -1;
-    INT m_iCollisionDirection = 0;
-    float m_fRenderSetting = 0.0f;
-    INT m_iFramerateSampleSize = 50;
+    // Kept between pan steps (see CPerspectiveHeight).
+    CPerspectiveHeight m_perspectiveHeight;
     ComPtr<IHostView> m_pHostView;
     ComPtr<IHostCamera> m_pHostCamera;
     ComPtr<IHostViewport> m_pHostViewport;
-    CameraSnapshot m_pSavedCamera;
-    CVantorArray<INavTimerSink*> m_aTimerSinks;
-    float m_fTranslationScale = 1.0f;
-    float m_fRotationScale = 1.0f;
-    BOOL m_bTransformationLimit = 0;
-    CSequenceViewArray m_aSequenceViews;
-    INT m_iSequenceView = 0;
 
     // ---- pivot indicator, gesture history, transition avoidance, recorder ------
     PivotIndicatorState m_pivot;
@@ -405,20 +355,14 @@ public:
     GestureState m_gesture;
     CameraSnapshot m_pHomeView;
 
-    // ---- derived values kept between calls (not part of the state record) -----
-    // tan of half the perspective field of view last seen by GetScreenExtents,
-    // and that field of view: every pan step needs the tangent, and hosts rarely
-    // change the field of view. The initial pair is consistent (tan 0 = 0).
-    float m_fCachedFieldOfView = 0.0f;
-    double m_dCachedHalfAngleTan = 0.0;
-
-private:
     ~CVantor();
     // Final release steps, in order: timer, instance list, crosshair, samples, host references.
     void FinalRelease() noexcept;
     HRESULT InternalQueryInterface(REFIID riid, void** ppv) noexcept;
     ULONG InternalAddRef() noexcept;
     ULONG InternalRelease() noexcept;
+
+    friend class CGestureHistoryScope;
 
     // The non-delegating unknown.
     struct CInnerUnknown final : IUnknown {

@@ -16,7 +16,7 @@ HRESULT STDMETHODCALLTYPE CVantor::Update(LONG x, LONG y, LONG* pCollision, floa
     if (!pCollision || !pDistance || !m_pHostView) return E_FAIL;
 
     float ray[3];
-    const float* pRay = m_iCollisionDirection > 0 ? kForwardRay : kBackwardRay;
+    const float* pRay = m_collision.iDirection > 0 ? kForwardRay : kBackwardRay;
     for (int i = 0; i < 3; ++i) ray[i] = pRay[i];
 
     float point[3] = {0.0f, 0.0f, 0.0f};
@@ -30,7 +30,7 @@ HRESULT STDMETHODCALLTYPE CVantor::Update(LONG x, LONG y, LONG* pCollision, floa
     }
     // Positive: how far the eye is inside the minimum distance; otherwise minus
     // the free way left before it is reached. Equal to the minimum is no collision.
-    *pCollision = fHit < m_fCollisionMinDistance ? 1 : 0;
-    *pDistance = m_fCollisionMinDistance - fHit;
+    *pCollision = fHit < m_collision.fMinDistance ? 1 : 0;
+    *pDistance = m_collision.fMinDistance - fHit;
     return hr;
 }

@@ -25,8 +25,8 @@ HRESULT STDMETHODCALLTYPE CVantor::Update(LONG x, LONG y, float* pHeightAdjust) 
         return hr;
     }
     // Positive: the eye is too low and is to rise by this much.
-    *pHeightAdjust = m_fAboveHeight - fGround;
-    if (!m_bFollowNormalEnabled) return hr;
+    *pHeightAdjust = m_walk.fAboveHeight - fGround;
+    if (!m_walk.bFollowNormalEnabled) return hr;
 
     ComPtr<IHostCamera> camera;
     if (FAILED(m_pHostView->GetCamera(&camera)) || !camera) return E_FAIL;

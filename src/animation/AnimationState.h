@@ -1,0 +1,39 @@
+// Animated camera changes and the view history: their settings, the start
+// snapshot of a change, the saved views, and the ease curve of a transition.
+#pragma once
+
+#include <cmath>
+
+#include "animation/SequenceViewArray.h"
+
+// Transition length by default (seconds).
+constexpr float kDefaultInterpolateCameraTime = 0.5f;
+
+// The cosine ease of a transition of fDurationMs milliseconds: 0 at the start, 1
+// at the end, flat at both ends.
+class CEase {
+public:
+    explicit CEase(float fDurationMs) noexcept
+        : m_fRate(fDurationMs > 0.0f ? kPi / fDurationMs : 0.0f), m_fDurationMs(fDurationMs) {}
+    // A duration so short that its ease rate overflows a float is no duration at all.
+    bool HasDuration() const noexcept { return m_fDurationMs > 0.0f && std::isfinite(m_fRate); }
+    // 0.5 (1 - cos(pi e / D)) at e milliseconds.
+    float At(float fElapsedMs) const noexcept {
+        return static_cast<float>(0.5 * (std::cos(m_fRate * fElapsedMs + kPiDouble) + 1.0));
+    }
+
+private:
+    static constexpr float kPi = 3.1415927f;
+    static constexpr double kPiDouble = 3.14159265358979323846;
+    float m_fRate;  // radians of the ease per millisecond
+    float m_fDurationMs;
+};
+
+// Written by src/animation (Interpolation.cpp, SequenceViews.cpp) and the settings.
+struct CAnimationState {
+    BOOL bEnabled = FALSE;
+    float fTime = kDefaultInterpolateCameraTime;  // seconds
+    CameraSnapshot pSavedCamera;  // the start of the change in progress
+    CSequenceViewArray aViews;    // the view history
+    INT iView = 0;                // position in the history
+};

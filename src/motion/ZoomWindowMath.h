@@ -1,0 +1,62 @@
+// Zoom to window arithmetic: the move that brings a rectangle of the view
+// (fractions, 0 at the left and top) to the view centre and scales it until its
+// larger side fills the view.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+#include "geometry/Narrow.h"
+#include "vantor/com.h"
+
+// Zoom point types of ZoomWindowExt; any other type behaves as the target.
+constexpr INT kZoomAtSceneCentre = 1;
+constexpr INT kZoomAtOrbitPoint = 2;
+constexpr INT kZoomAtAutoOrbitPoint = 3;
+constexpr INT kZoomAtHostPoint = 4;  // the host chooses the point from the rectangle
+
+// Rectangles thinner than this (view fractions) are not zoomed to.
+constexpr double kZoomWindowThinnest = 0.0001;
+// Field of view assumed when the host gives none (degrees). Not the 30 degrees of
+// the view extents: zoom to window has always assumed 28.
+constexpr float kZoomWindowDefaultFieldOfView = 28.0f;
+// pi / 360 in float: half of a field of view in degrees, in radians.
+constexpr float kZoomWindowHalfAngleRadiansPerDegree = 0.008726646f;
+constexpr float kZoomWindowPi = 3.1415927f;
+
+inline bool IsZoomWindowTooThin(float fTop, float fLeft, float fBottom, float fRight) {
+    return std::fabs(static_cast<double>(fTop) - fBottom) < kZoomWindowThinnest ||
+           std::fabs(static_cast<double>(fLeft) - fRight) < kZoomWindowThinnest;
+}
+
+// Visible view height (world units) at distance fDist of a perspective view
+// with the field of view fFov (degrees).
+inline float ZoomWindowPerspectiveHeight(float fFov, float fDist) {
+    float fHalf = fFov * kZoomWindowHalfAngleRadiansPerDegree;
+    if (fHalf < 0.0f) fHalf = fHalf + kZoomWindowPi;
+    return ToFloat(2.0 * fDist * std::tan(static_cast<double>(fHalf)));
+}
+
+// The camera move: a translation in view space and the new distances.
+struct ZoomWindowMove {
+    float fDx, fDy, fDz;  // view-space translation (world units)
+    float fNewDist;       // the zoom point's new distance
+    float fNewHeight;     // the new orthographic height
+};
+
+// fDist: distance from the eye to the zoom point; fHeight: visible view height at
+// its depth; fAspect: width / height; bPointMode: eye and target move along the
+// view axis (else the target stays and the distance shortens).
+inline ZoomWindowMove ZoomWindowMoveFor(float fTop, float fLeft, float fBottom, float fRight, float fDist, float fHeight,
+                                        float fAspect, bool bPointMode) {
+    // Rectangle centre relative to the view centre, as fractions of the view
+    // (y positive below the centre), and its larger side.
+    const float fWidth = fRight - fLeft;
+    const float fRectHeight = fBottom - fTop;
+    const float fCenterX = std::min(fLeft, fRight) + std::fabs(fWidth) * 0.5f - 0.5f;
+    const float fCenterY = std::min(fTop, fBottom) + std::fabs(fRectHeight) * 0.5f - 0.5f;
+    const float fScale = std::fabs(fRectHeight) > std::fabs(fWidth) ? std::fabs(fRectHeight) : std::fabs(fWidth);
+    const float fNewDist = fScale * fDist;
+    return {fAspect * fHeight * fCenterX, -fHeight * fCenterY, bPointMode ? fNewDist - fDist : 0.0f, fNewDist,
+            fScale * fHeight};
+}

@@ -9,7 +9,7 @@ source "$(dirname "$0")/common.sh"
 
 ensure_packages "${VANTOR_PACKAGES[@]}"
 # The demo's window test drives it on a virtual display; its page test opens the tour in Chromium.
-ensure_packages xvfb xauth xdotool imagemagick chromium
+ensure_packages xvfb xauth xdotool imagemagick chromium python3
 # The OpenSceneGraph host and its tests on Mesa's software OpenGL.
 ensure_packages libopenscenegraph-dev libgl1-mesa-dri
 

@@ -63,7 +63,8 @@ public:
     // Takes over the view's camera: its projection becomes the host's (resize
     // policy fixed, near and far set by the host) and, when the camera has a
     // graphics context, a HUD camera for the overlay and the band is added as a
-    // slave of the view. The view's present pose is kept. Throws std::bad_alloc.
+    // slave of the view (so make the host once the view has its window). The
+    // view's present pose is kept. Throws std::bad_alloc.
     explicit COsgHost(osgViewer::View* pView);
     // Removes the HUD and drops the listeners; the COM objects live on until the
     // last reference handed out is released (they then no longer touch the view).

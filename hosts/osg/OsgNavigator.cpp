@@ -99,9 +99,11 @@ float CNavigator::WalkAmount(double dMetres) const {
 
 void CNavigator::PrintCamera(const char* why) {
     if (!m_bPrintCamera) return;
+    // The line of vantor-demo view's --print-camera.
     const CameraPose& p = m_host.Pose();
-    std::printf("camera %s eye %.4f %.4f %.4f target %.4f %.4f %.4f distance %.4f\n", why, p.eye.x(), p.eye.y(), p.eye.z(),
-                p.target.x(), p.target.y(), p.target.z(), (p.target - p.eye).length());
+    const osg::Vec3d u = camera::Axes(p).up;
+    std::printf("camera %s eye %.4f %.4f %.4f target %.4f %.4f %.4f up %.4f %.4f %.4f distance %.4f\n", why, p.eye.x(), p.eye.y(),
+                p.eye.z(), p.target.x(), p.target.y(), p.target.z(), u.x(), u.y(), u.z(), (p.target - p.eye).length());
     std::fflush(stdout);
 }
 

@@ -95,7 +95,7 @@ TEST(OsgViewer, StartsOnTheBuiltInSceneInEitherProjection) {
     for (const char* extra : {"", "--ortho"}) {
         const ViewerRun r = Viewer(std::string("--frames 3 --print-camera --size 320x200 ") + extra);
         ASSERT_EQ(0, r.code) << r.output;
-        EXPECT_NE(std::string::npos, r.output.find("camera start eye 170.0000 75.0000 215.0000 target 0.0000 4.0000 0.0000"))
+        EXPECT_NE(std::string::npos, r.output.find("camera start eye 170.0000 75.0000 215.0000 target 0.0000 4.0000 0.0000 up "))
             << r.output;
         EXPECT_NE(std::string::npos, r.output.find("first frame after ")) << r.output;
     }

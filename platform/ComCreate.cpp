@@ -32,11 +32,11 @@ std::list<Library> g_libraries;
 // The default value of HKCR\<path>, or "" when there is none.
 HRESULT ReadDefault(const std::vector<std::string>& aPath, std::string& out) {
     out.clear();
-    Key top;
+    std::shared_ptr<const registry::Document> pDoc;
     std::string error;
-    const LSTATUS st = registry::Read(top, &error);
+    const LSTATUS st = registry::Snapshot(pDoc, &error);
     if (st != ERROR_SUCCESS) return st == ERROR_OUTOFMEMORY ? E_OUTOFMEMORY : REGDB_E_READREGDB;
-    const Key* p = top.Find("HKEY_CLASSES_ROOT");
+    const Key* p = pDoc->top.Find("HKEY_CLASSES_ROOT");
     for (const std::string& part : aPath) p = p ? p->Find(part) : nullptr;
     const registry::Value* pValue = p ? p->FindValue("") : nullptr;
     if (pValue && (pValue->dwType == REG_SZ || pValue->dwType == REG_EXPAND_SZ)) out = pValue->strData;

@@ -173,8 +173,10 @@ private:
     }
 
     // Keys up to and including the closing brace of the block.
-    std::vector<Node> ParseKeys() {
+    std::vector<Node> ParseKeys(size_t nDepth = 1) {
         std::vector<Node> nodes;
+        if (nDepth > registry::kMaxKeyDepth)
+            Fail(m_nPos < m_aTokens.size() ? m_aTokens[m_nPos].nLine : 1, "keys nested deeper than " + std::to_string(registry::kMaxKeyDepth));
         for (;;) {
             if (PeekIs("}")) {
                 ++m_nPos;
@@ -209,7 +211,7 @@ private:
             }
             if (PeekIs("{")) {
                 ++m_nPos;
-                node.aChildren = ParseKeys();
+                node.aChildren = ParseKeys(nDepth + 1);
             }
             nodes.push_back(std::move(node));
         }
@@ -275,7 +277,7 @@ void Unregister(Key& parent, const std::vector<Node>& nodes) {
         }
         Unregister(*pKey, n.aChildren);
         // A key that still has subkeys holds entries the script did not write.
-        if (n.flag == Flag::none && pKey->aSubkeys.empty()) parent.Remove(n.strName);
+        if (n.flag == Flag::none && pKey->Subkeys().empty()) parent.Remove(n.strName);
     }
 }
 

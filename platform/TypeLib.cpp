@@ -152,13 +152,13 @@ VANTOR_PLATFORM_API HRESULT UnRegisterTypeLib(REFGUID libID, WORD wVerMajor, WOR
                 Key* pLocale = pVersion ? pVersion->Find(Hex(lcid)) : nullptr;
                 if (!pLocale || !pLocale->Remove(pszKind)) return ERROR_SUCCESS;
                 bFound = true;
-                if (pLocale->aSubkeys.empty()) pVersion->Remove(Hex(lcid));
+                if (pLocale->Subkeys().empty()) pVersion->Remove(Hex(lcid));
                 // The version goes once no locale is left: only FLAGS and HELPDIR remain.
                 bool bLocaleLeft = false;
-                for (const auto& p : pVersion->aSubkeys)
+                for (const auto& p : pVersion->Subkeys())
                     bLocaleLeft = bLocaleLeft || !(registry::EqualNoCase(p->strName, "FLAGS") || registry::EqualNoCase(p->strName, "HELPDIR"));
                 if (!bLocaleLeft) pLib->Remove(VersionName(wVerMajor, wVerMinor));
-                if (pLib->aSubkeys.empty()) pTypeLib->Remove(registry::FormatGuid(libID));
+                if (pLib->Subkeys().empty()) pTypeLib->Remove(registry::FormatGuid(libID));
                 return ERROR_SUCCESS;
             },
             &error);

@@ -33,12 +33,18 @@ VANTOR_PLATFORM_API DWORD GetModuleFileNameA(HMODULE hModule, char* lpFilename, 
 
 // ---- registry ----
 // Keys and values live in one REGEDIT4 text file: the path in VANTOR_REGISTRY,
-// else $XDG_DATA_HOME/vantor/registry.reg, else ~/.local/share/vantor/registry.reg,
-// read again at every call. Every change is one locked read-modify-write of the
-// whole file, written to a temporary file and renamed into place, so readers
-// always see a complete file and concurrent writers lose nothing. Key and value
-// names compare without regard to ASCII case. A key handle names a key path;
-// what it finds is the file's content at each call.
+// else $XDG_DATA_HOME/vantor/registry.reg, else ~/.local/share/vantor/registry.reg;
+// a symbolic link there is followed. Its parse is kept until the file changes.
+// Every change is one locked read-modify-write of the whole file, written to a
+// temporary file in the same folder (with the mode and owner of the file it
+// replaces), synced and renamed into place, so readers always see a complete
+// file and concurrent writers lose nothing. Sections of keys that a change
+// leaves alone keep their text byte for byte (comments, blank lines, line
+// ends). Refused with a message (PlatformGetRegistrarError after a registrar
+// call): anything but a regular file, a file over 64 MB, and for changes a
+// file that is read-only, not writable by the user or owned by another user.
+// Key and value names compare without regard to ASCII case. A key handle names
+// a key path; what it finds is the file's content at each call.
 
 typedef LONG LSTATUS;
 typedef DWORD REGSAM;
@@ -131,10 +137,26 @@ struct PlatformRegistrarReplacement {
 // is written, and PlatformGetRegistrarError describes the failure.
 VANTOR_PLATFORM_API HRESULT PlatformRunRegistryScript(const char* pszScript, const PlatformRegistrarReplacement* pReplacements,
                                                       DWORD nReplacements, BOOL bRegister);
+// Makes the calling thread's following changes of the registry file (Reg*,
+// registry scripts, type libraries) one change: the file lock is taken and the
+// file read here, every change applies to that one copy (and this thread's
+// reads see it), and PlatformEndRegistryChange(TRUE) writes it once, so an
+// interruption leaves either the file before or the file after. Other
+// changes, in this process or another, wait meanwhile. Once a step has failed
+// every later step fails with the same result and nothing will be written;
+// PlatformEndRegistryChange(FALSE) drops the copy. Both return the change's
+// first failure (as for PlatformRunRegistryScript), and after a failure
+// PlatformGetRegistrarError describes that first failure. Pairs may nest: the
+// outermost end writes.
+VANTOR_PLATFORM_API HRESULT PlatformBeginRegistryChange(void);
+VANTOR_PLATFORM_API HRESULT PlatformEndRegistryChange(BOOL bCommit);
 // The calling thread's description of its last failed PlatformRunRegistryScript,
 // RegisterTypeLib or UnRegisterTypeLib ("" after a success). Returns the length
 // without the terminator; the text is cut to fit cchBuffer.
 VANTOR_PLATFORM_API DWORD PlatformGetRegistrarError(char* pszBuffer, DWORD cchBuffer);
+// Sets that description, for a library's registration to explain what it
+// refused before any registrar call (null or "" clears it).
+VANTOR_PLATFORM_API void PlatformSetRegistrarError(const char* pszText);
 // The registry file in use (see above), as for GetModuleFileNameA.
 VANTOR_PLATFORM_API DWORD PlatformGetRegistryPath(char* pszBuffer, DWORD cchBuffer);
 

@@ -4,6 +4,12 @@
 // registry script as raw text, so both are checked (the key) or escaped (the
 // path) before anything runs; a key that could change the script refuses the
 // whole registration with SELFREG_E_CLASS and writes nothing.
+//
+// Where the registry allows it (the registry file), a registration or an
+// unregistration is one change of the registry: every step applies to one
+// copy, written once at the end, so it happens whole or not at all and the
+// first failure is the one reported. Elsewhere a failed registration takes out
+// again what it wrote.
 #include <memory>
 #include <new>
 
@@ -26,8 +32,15 @@ HRESULT Prepare(Registration& r) {
     r.hInstance = ServerModuleInstance();
     const HRESULT hr = ServerModuleFileName(r.strModule);
     if (FAILED(hr)) return hr;
-    r.strProduct = ServerProductKey(r.strModule);
-    if (!IsSafeProductKey(r.strProduct) || !EscapeModulePath(r.strModule, r.strModuleForScript)) return SELFREG_E_CLASS;
+    std::string why;
+    if (!ServerProductKey(r.strModule, r.strProduct, why)) {
+        ServerReportError(why);
+        return SELFREG_E_CLASS;
+    }
+    if (!EscapeModulePath(r.strModule, r.strModuleForScript)) {
+        ServerReportError("the library's path holds a control character, which the registry cannot hold");
+        return SELFREG_E_CLASS;
+    }
     r.strHelpDir = PathFolder(r.strModule, "\\/:");
     return S_OK;
 }
@@ -115,10 +128,13 @@ VANTOR_EXPORT_API DllRegisterServer(void) {
         return E_OUTOFMEMORY;
     }
     OvixUnregisterClass(&CLSID_Vantor, r.hInstance);
+    HRESULT hrChange = S_OK;
+    const bool bOneChange = ServerBeginRegistryChange(&hrChange);
     bool bClassRegistered = false;
     HRESULT hr;
     try {
-        HRESULT hrStandard = ServerRunRegistryScript(r.strModuleForScript, r.strProduct, true);
+        HRESULT hrStandard = hrChange;
+        if (SUCCEEDED(hrStandard)) hrStandard = ServerRunRegistryScript(r.strModuleForScript, r.strProduct, true);
         if (SUCCEEDED(hrStandard)) hrStandard = RegisterTypeLibStandard(r);
         if (SUCCEEDED(hrStandard)) {
             OvixRegisterClass(&CLSID_Vantor, r.hInstance);
@@ -129,7 +145,14 @@ VANTOR_EXPORT_API DllRegisterServer(void) {
     } catch (const std::bad_alloc&) {
         hr = E_OUTOFMEMORY;
     }
-    if (FAILED(hr)) RollBack(r, bClassRegistered);
+    if (bOneChange) {
+        // Nothing is written unless every step succeeded; a write that fails is the failure.
+        const HRESULT hrEnd = ServerEndRegistryChange(SUCCEEDED(hr));
+        if (SUCCEEDED(hr)) hr = hrEnd;
+        if (FAILED(hr) && bClassRegistered) OvixUnregisterClass(&CLSID_Vantor, r.hInstance);
+    } else if (FAILED(hr)) {
+        RollBack(r, bClassRegistered);
+    }
     return hr;
 }
 
@@ -144,15 +167,24 @@ VANTOR_EXPORT_API DllUnregisterServer(void) {
         return E_OUTOFMEMORY;
     }
     OvixUnregisterClass(&CLSID_Vantor, r.hInstance);
+    HRESULT hrChange = S_OK;
+    const bool bOneChange = ServerBeginRegistryChange(&hrChange);
+    HRESULT hr;
     try {
-        HRESULT hrStandard = ServerRunRegistryScript(r.strModuleForScript, r.strProduct, false);
+        HRESULT hrStandard = hrChange;
+        if (SUCCEEDED(hrStandard)) hrStandard = ServerRunRegistryScript(r.strModuleForScript, r.strProduct, false);
         if (SUCCEEDED(hrStandard)) {
             const HRESULT hrTypeLib = UnregisterTypeLibStandard(r);
             if (FAILED(hrTypeLib) && hrTypeLib != TYPE_E_REGISTRYACCESS) hrStandard = hrTypeLib;
         }
         const HRESULT hrWrapper = UnregisterTypeLibThroughWrapper(r);
-        return FAILED(hrStandard) ? hrStandard : hrWrapper;
+        hr = FAILED(hrStandard) ? hrStandard : hrWrapper;
     } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
+        hr = E_OUTOFMEMORY;
     }
+    if (bOneChange) {
+        const HRESULT hrEnd = ServerEndRegistryChange(SUCCEEDED(hr));
+        if (SUCCEEDED(hr)) hr = hrEnd;
+    }
+    return hr;
 }

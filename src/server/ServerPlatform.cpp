@@ -1,5 +1,13 @@
 #include "server/ServerPlatform.h"
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
 #include <cstdio>
 #include <cwchar>
 #include <vector>
@@ -69,18 +77,41 @@ HRESULT ServerModuleFileName(std::string& strPath) {
     return E_FAIL;
 }
 
-bool ServerReadFirstLine(const std::string& strPath, size_t cchMax, std::string& strLine) {
+bool ServerReadFileStart(const std::string& strPath, size_t cbMax, std::string& strBytes) {
+    strBytes.assign(cbMax, '\0');
+    size_t cbRead = 0;
 #ifdef _WIN32
-    std::FILE* pFile = _wfopen(Wide(strPath).c_str(), L"r");
-#else
-    std::FILE* pFile = std::fopen(strPath.c_str(), "r");
-#endif
+    std::FILE* pFile = _wfopen(Wide(strPath).c_str(), L"rb");
     if (!pFile) return false;
-    std::vector<char> buf(cchMax + 1);
-    const bool bRead = std::fgets(buf.data(), static_cast<int>(buf.size()), pFile) != nullptr;
+    cbRead = std::fread(&strBytes[0], 1, cbMax, pFile);
     std::fclose(pFile);
-    if (bRead) strLine = buf.data();
-    return bRead;
+#else
+    // Plain reads: no buffer to allocate, so a shortage of memory cannot pass for a missing file.
+    const int fd = open(strPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return false;
+    }
+    while (cbRead < cbMax) {
+        const ssize_t n = read(fd, &strBytes[cbRead], cbMax - cbRead);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        cbRead += static_cast<size_t>(n);
+    }
+    close(fd);
+#endif
+    strBytes.resize(cbRead);
+    return true;
+}
+
+void ServerReportError(const std::string& strText) noexcept {
+#ifdef _WIN32
+    OutputDebugStringA(("Vantor registration: " + strText + "\n").c_str());
+#else
+    PlatformSetRegistrarError(strText.c_str());
+#endif
 }
 
 #ifdef _WIN32
@@ -112,6 +143,14 @@ bool TypeLibVersionRegistered(const TLIBATTR& attr) noexcept {
 
 }  // namespace
 
+// The system registry has no change that could be undone whole here.
+bool ServerBeginRegistryChange(HRESULT* phr) noexcept {
+    *phr = S_OK;
+    return false;
+}
+
+HRESULT ServerEndRegistryChange(bool) noexcept { return S_OK; }
+
 bool ServerUnRegisterTypeLib(const TLIBATTR& attr, HRESULT* phr) noexcept {
     typedef HRESULT(WINAPI * PFN_UNREGISTERTYPELIB)(REFGUID, WORD, WORD, LCID, SYSKIND);
     HMODULE hOleAut = LoadLibraryW(L"oleaut32.dll");
@@ -142,6 +181,13 @@ HRESULT ServerLoadTypeLib(const std::string&, ComPtr<ITypeLib>& pTypeLib) {
 HRESULT ServerRegisterTypeLib(ITypeLib* pTypeLib, const std::string& strPath, const std::string& strHelpDir) {
     return RegisterTypeLib(pTypeLib, strPath.c_str(), strHelpDir.c_str());
 }
+
+bool ServerBeginRegistryChange(HRESULT* phr) noexcept {
+    *phr = PlatformBeginRegistryChange();
+    return true;
+}
+
+HRESULT ServerEndRegistryChange(bool bCommit) noexcept { return PlatformEndRegistryChange(bCommit ? TRUE : FALSE); }
 
 // The platform library holds the function, so it is always found.
 bool ServerUnRegisterTypeLib(const TLIBATTR& attr, HRESULT* phr) noexcept {

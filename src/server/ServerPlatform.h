@@ -14,9 +14,19 @@ using vantor::QueryTo;
 HINSTANCE ServerModuleInstance() noexcept;
 // This library's full path; E_FAIL when it cannot be found. Throws std::bad_alloc.
 HRESULT ServerModuleFileName(std::string& strPath);
-// The first line of a text file, at most cchMax characters with its line end;
-// false when the file does not open or holds nothing. Throws std::bad_alloc.
-bool ServerReadFirstLine(const std::string& strPath, size_t cchMax, std::string& strLine);
+// The first cbMax bytes of a file (fewer when it is shorter), read as bytes;
+// false when the file does not open. Throws std::bad_alloc.
+bool ServerReadFileStart(const std::string& strPath, size_t cbMax, std::string& strBytes);
+// Gives the reason of a failed registration where the registrar's tool shows it.
+void ServerReportError(const std::string& strText) noexcept;
+
+// Makes the registry changes that follow, up to ServerEndRegistryChange, one
+// change that is written at its end or not at all; the result of starting it
+// in *phr (a failure then fails every step). False where the system has no
+// such change: a failed registration is then undone step by step.
+bool ServerBeginRegistryChange(HRESULT* phr) noexcept;
+// Writes the change (bCommit) or drops it; its first failure.
+HRESULT ServerEndRegistryChange(bool bCommit) noexcept;
 
 // Runs the library's registry script with MODULE and PRODUCT pasted in as given
 // (the caller makes them safe for the script).

@@ -5,7 +5,7 @@
 #include <sys/auxv.h>
 #include <unistd.h>
 
-#include <string>
+#include <cstring>
 
 #include "RegistryStore.h"
 
@@ -36,29 +36,34 @@ VANTOR_PLATFORM_API BOOL GetModuleHandleExA(DWORD dwFlags, const char* lpModuleN
     return pBase ? TRUE : FALSE;
 }
 
+// Allocates nothing (realpath writes into a buffer), so a shortage of memory
+// cannot make a module look unknown.
 VANTOR_PLATFORM_API DWORD GetModuleFileNameA(HMODULE hModule, char* lpFilename, DWORD nSize) {
-    try {
-        std::string path;
-        void* pBase = hModule ? reinterpret_cast<void*>(hModule) : MainBase();
-        if (pBase && pBase == MainBase()) {
-            char buf[PATH_MAX];
-            const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf);
-            if (n <= 0) return 0;
-            path.assign(buf, static_cast<size_t>(n));
-        } else {
-            Dl_info info{};
-            if (!pBase || !dladdr(pBase, &info) || info.dli_fbase != pBase || !info.dli_fname || !*info.dli_fname) return 0;
-            path = info.dli_fname;
-            // A library loaded by a relative name: its absolute path.
-            if (path[0] != '/') {
-                char* pszReal = realpath(path.c_str(), nullptr);
-                if (!pszReal) return 0;
-                path = pszReal;
-                free(pszReal);
-            }
+    char buf[PATH_MAX];
+    const char* pszPath = nullptr;
+    void* pBase = hModule ? reinterpret_cast<void*>(hModule) : MainBase();
+    if (pBase && pBase == MainBase()) {
+        const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+        if (n <= 0) return 0;
+        buf[n] = '\0';
+        pszPath = buf;
+    } else {
+        Dl_info info{};
+        if (!pBase || !dladdr(pBase, &info) || info.dli_fbase != pBase || !info.dli_fname || !*info.dli_fname) return 0;
+        pszPath = info.dli_fname;
+        // A library loaded by a relative name: its absolute path.
+        if (pszPath[0] != '/') {
+            if (!realpath(pszPath, buf)) return 0;
+            pszPath = buf;
         }
-        return registry::CopyOut(path, lpFilename, nSize);
-    } catch (...) {
-        return 0;
     }
+    if (!lpFilename || nSize == 0) return 0;
+    const size_t n = strlen(pszPath);
+    if (n >= nSize) {
+        memcpy(lpFilename, pszPath, nSize - 1);
+        lpFilename[nSize - 1] = '\0';
+        return nSize;
+    }
+    memcpy(lpFilename, pszPath, n + 1);
+    return static_cast<DWORD>(n);
 }

@@ -19,4 +19,16 @@ public:
     FailScope& operator=(const FailScope&) = delete;
 };
 
+// While alive, the calling thread's allocation number n (1 = the next one)
+// fails, and only that one.
+class FailNthScope {
+public:
+    explicit FailNthScope(size_t n);
+    ~FailNthScope();
+    FailNthScope(const FailNthScope&) = delete;
+    FailNthScope& operator=(const FailNthScope&) = delete;
+    // Whether allocation n was reached (and failed).
+    bool Fired() const;
+};
+
 }  // namespace alloc_hook

@@ -162,3 +162,73 @@ TEST_F(ProductKey, ConcurrentRegistrationsLoseNoEntries) {
 }
 
 }  // namespace
+
+namespace {
+
+using std::string_literals::operator""s;
+
+// DLLPROD.TXT is read as bytes: UTF-16 with its byte-order mark is decoded.
+TEST_F(ProductKey, AUtf16FileWithItsByteOrderMarkIsDecoded) {
+    const std::pair<std::string, const char*> aCases[] = {
+        {"\xFF\xFE" "A\0c\0m\0e\0 \0" "2\0\r\0\n\0" "x\0"s, "Acme 2"},  // little-endian
+        {"\xFE\xFF" "\0A\0c\0m\0e\0\n"s, "Acme"},                       // big-endian
+        {"\xFF\xFE" "K\0e\0y\0"s, "Key"},                              // no line end
+    };
+    for (const auto& [file, pszKey] : aCases) {
+        SCOPED_TRACE(pszKey);
+        CTempRegistry registry;
+        WriteProductFile(file);
+        const ProcessResult reg = Regsvr({m_strLib});
+        ASSERT_EQ(0, reg.nExit) << reg.strOutput;
+        EXPECT_EQ(std::optional<std::string>(m_strLib), RegString(std::string(pszKey) + "\\" + kClass + "\\InprocServer32"));
+    }
+}
+
+// Keys the byte-wise reading, the character set or the names "." and ".."
+// refuse: the registration fails with SELFREG_E_CLASS and says why, and
+// nothing is written.
+TEST_F(ProductKey, KeysThatAreNotCleanTextAreRefusedWithTheReason) {
+    ASSERT_EQ(0, Regsvr({m_strLib}).nExit);
+    const std::string before = m_registry.Text();
+    struct Case {
+        std::string strFile;                 // DLLPROD.TXT, or
+        std::optional<std::string> env;      // OVIX_DEVELOPER_ENV
+        const char* pszWhy;
+    };
+    const Case aCases[] = {
+        {"Acme\0more\n"s, std::nullopt, "NUL byte at byte 4"},
+        {"A\0c\0m\0e\0\n\0"s, std::nullopt, "NUL byte at byte 1"},  // UTF-16 without its mark
+        {"Acme\xFF\n", std::nullopt, "not valid UTF-8 (at byte 4)"},
+        {"Acme\xC3\n", std::nullopt, "not valid UTF-8"},
+        {"Caf\xC3\xA9\n", std::nullopt, "byte 0xC3"},  // UTF-8, outside the safe set
+        {"\xFF\xFE" "A\0\x00\xD8\n\0"s, std::nullopt, "not valid UTF-16"},
+        {"   \r\n", std::nullopt, "is empty"},
+        {".\n", std::nullopt, "'.' names no key"},
+        {"..\n", std::nullopt, "'..' names no key"},
+        {" .. \n", std::nullopt, "'..' names no key"},
+        {"", "  ", "is empty"},
+        {"", "..", "'..' names no key"},
+        {"", "Acme\xE2\x80", "not valid UTF-8"},
+    };
+    for (const Case& c : aCases) {
+        SCOPED_TRACE(c.pszWhy);
+        if (c.env) {
+            std::filesystem::remove(Folder() + "DLLPROD.TXT");
+        } else {
+            WriteProductFile(c.strFile);
+        }
+        for (const char* pszSwitch : {"", "/u"}) {
+            std::vector<std::string> args{m_strLib};
+            if (*pszSwitch) args.insert(args.begin(), pszSwitch);
+            Env env;
+            if (c.env) env.emplace("OVIX_DEVELOPER_ENV", *c.env);
+            const ProcessResult r = Regsvr(args, env);
+            EXPECT_EQ(5, r.nExit) << r.strOutput;
+            EXPECT_NE(std::string::npos, r.strOutput.find("0x80040201")) << r.strOutput;
+            EXPECT_NE(std::string::npos, r.strOutput.find(c.pszWhy)) << r.strOutput;
+            EXPECT_EQ(before, m_registry.Text());
+        }
+    }
+}
+
+}  // namespace

@@ -170,3 +170,35 @@ TEST_F(RubberBand, NullWindowIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A drag step that moves the corner along one axis only is a move: the old
+// band goes, the new one is drawn, and frames redraw the new one.
+TEST_F(RubberBand, AStepAlongOneAxisMovesTheFrame) {
+    struct Step {
+        const char* pszName;
+        LONG iNewX, iNewY;
+    };
+    const Step aSteps[] = {
+        {"x only", 70, 60},
+        {"y only", 70, 85},
+        {"x only, back across the origin's column", 5, 85},
+        {"y only, back across the origin's row", 5, 12},
+    };
+    ASSERT_EQ(S_OK, v->ZoomArea(win.Handle(), 10, 20, 10, 20, 50, 60));
+    LONG iPrevX = 50, iPrevY = 60;
+    for (const Step& s : aSteps) {
+        SCOPED_TRACE(s.pszName);
+        EXPECT_EQ(S_OK, v->ZoomArea(win.Handle(), 10, 20, iPrevX, iPrevY, s.iNewX, s.iNewY));
+        ExpectBand(std::min<LONG>(10, s.iNewX), std::min<LONG>(20, s.iNewY), std::max<LONG>(10, s.iNewX), std::max<LONG>(20, s.iNewY));
+        Frame();
+        ExpectBand(std::min<LONG>(10, s.iNewX), std::min<LONG>(20, s.iNewY), std::max<LONG>(10, s.iNewX), std::max<LONG>(20, s.iNewY));
+        iPrevX = s.iNewX;
+        iPrevY = s.iNewY;
+    }
+    EXPECT_EQ(S_OK, v->ZoomAreaErase(win.Handle(), 10, 20, iPrevX, iPrevY));
+    EXPECT_EQ(before, win.Pixels());
+}
+
+}  // namespace

@@ -302,3 +302,41 @@ TEST_P(StepLimit, ScalesTheOrthographicHeightAfterAPushBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// The eye-only push sets the distance to the reference distance plus the push,
+// with a floor that differs by direction: after a forward test only a negative
+// distance becomes 0.0001, after a backward test anything below 0.0001 does.
+// Distances between 0 and 0.0001 tell the two floors apart.
+TEST_P(StepLimit, ThePushBackFloorDependsOnTheTestedDirection) {
+    struct {
+        const char* pszName;
+        float fDiagonal, fZoom, fAhead, fBehind;
+        float fEyeOnlyDistance;  // SetDistance of the push
+        float fTranslate;        // Translate z of the push, eye and target
+    } cases[] = {
+        // 0.00002 + (1 - 0.99997): 0.00005, kept after a forward test.
+        {"forward, pushed to 0.00005", 0.00002f, -0.1f, 0.99997f, -1.0f, 0.00005f, 0.00003f},
+        // 0.60005 - 0.6: 0.00005, raised to 0.0001 after a backward test.
+        {"backward, pushed to 0.00005", 0.60005f, 0.1f, -1.0f, 0.4f, 0.0001f, -0.6f},
+    };
+    ASSERT_EQ(S_OK, v->SetCollisionCheckBackwardsEnabled(1));
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.pszName);
+        SetEyeDistance(10.0f);
+        SetSceneDiagonal(host, tc.fDiagonal);
+        ASSERT_EQ(S_OK, v->ViewAll());
+        SetEyeDistance(10.0f);
+        PlaceWalls(host, tc.fAhead, tc.fBehind);
+        host.ClearCalls();
+
+        EXPECT_EQ(S_OK, v->Navigate(tc.fZoom, 0.0f));
+        auto moves = host.Calls(EyeOnly() ? "SetDistance" : "Translate");
+        ASSERT_FALSE(moves.empty());
+        const float fExpected = EyeOnly() ? tc.fEyeOnlyDistance : tc.fTranslate;
+        EXPECT_NEAR(fExpected, static_cast<float>(moves[0].args.back()), 2e-6f);
+    }
+}
+
+}  // namespace

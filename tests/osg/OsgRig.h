@@ -7,11 +7,9 @@
 #include <osg/Image>
 #include <osgViewer/Viewer>
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "vantor/ComPtr.h"
@@ -72,11 +70,7 @@ public:
             t->doubleBuffer = false;
             t->red = t->green = t->blue = 8;
             t->depth = 24;
-            // Under load a busy X server now and then refuses a connection: a few tries.
-            for (int i = 0; i < 5 && !gc; ++i) {
-                if (i) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-                gc = osg::GraphicsContext::createGraphicsContext(t.get());
-            }
+            gc = osg::GraphicsContext::createGraphicsContext(t.get());
             if (!gc) return;
             cam->setGraphicsContext(gc.get());
             cam->setViewport(0, 0, w, h);

@@ -295,7 +295,9 @@ void CDemoHost::Redraw(LONG lFlags) { m_view->Redraw(lFlags); }
 
 void CDemoHost::Pump() {
     MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+    // A bounded number: a timer whose tick redraws (inertia, auto-rotate) is due again
+    // as soon as a frame takes longer than its period.
+    for (int i = 0; i < 4 && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); ++i) DispatchMessage(&msg);
 }
 
 std::string CDemoHost::LandmarkAt(LONG x, LONG y) {

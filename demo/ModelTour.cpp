@@ -32,6 +32,7 @@ CTour::StepFn CTour::ForModel(const std::string& name, const char** pWhy) {
         {"terrain", nullptr, "the hills and the path over them"},
         {"views", &CTour::Views, nullptr},
         {"crosshair", &CTour::Crosshair, nullptr},
+        {"gestures", &CTour::Gestures, nullptr},
         {"acceleration", nullptr, "the plaza to walk across"},
     };
     for (const Entry& e : kTable) {

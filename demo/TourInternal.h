@@ -136,6 +136,7 @@ public:
     void Views();
     void Crosshair();
     void Acceleration();
+    void Gestures();
 
     // ---- on a loaded model (ModelTour.cpp) ----
     using StepFn = void (CTour::*)();

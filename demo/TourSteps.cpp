@@ -25,6 +25,7 @@ const StepDef CTour::kSteps[] = {
     {"terrain", "Terrain following over the hills", &CTour::Terrain, 110},
     {"views", "Recorded views, back and forward", &CTour::Views, 80},
     {"crosshair", "The crosshair", &CTour::Crosshair, 40},
+    {"gestures", "Turntable, zoom to the pointer, inertia, home", &CTour::Gestures, 215},
     {"acceleration", "Timer-driven acceleration", &CTour::Acceleration, 45},
 };
 const size_t CTour::kStepCount = sizeof(CTour::kSteps) / sizeof(CTour::kSteps[0]);
@@ -564,6 +565,72 @@ void CTour::Acceleration() {
     Fact("rate_slow", Format("%g", rate10));
     Fact("degrees_fast", Format("%g", a30));
     Fact("degrees_slow", Format("%g", a10));
+}
+
+// The gestures of IVantor4, as vantor-demo view binds them: a turntable drag, wheel
+// notches toward the pointer, a flick that inertia carries on, and the way home.
+void CTour::Gestures() {
+    ComPtr<IVantor4> v4;
+    Check(QueryTo(V(), v4), "QueryInterface(IVantor4)");
+    if (!v4) return;
+    Animate(true, 0.8f);
+    Check(v4->SetHomeView(), "SetHomeView");
+    Check(v4->SetOrbitStyle(1), "SetOrbitStyle");
+    Check(v4->SetOrbitUpAxis(2), "SetOrbitUpAxis");
+    // A diagonal turntable drag: yaw and a rise, the horizon level throughout.
+    double dRoll = 0.0;
+    Check(v4->BeginGesture(), "BeginGesture");
+    for (int i = 0; i < 40; ++i) {
+        Check(v4->Orbit(0.006f, 0.0015f), "Orbit");
+        Frame();
+        dRoll = std::max(dRoll, std::fabs(m_h.Host().Camera().Basis().right.y));
+    }
+    Check(v4->EndGesture(), "EndGesture");
+    // Wheel notches toward a point right of and above the centre: it stays under the pointer.
+    const LONG x = m_h.Width() * 3 / 4, y = m_h.Height() / 3;
+    float p[3], n[3];
+    const bool bHit = SUCCEEDED(m_h.Host().Pick(x, y, p, n));
+    for (int i = 0; i < 6; ++i) {
+        Check(v4->ZoomToPixel(x, y, 1.25f), "ZoomToPixel");
+        for (int k = 0; k < 4; ++k) Frame();
+    }
+    MarkKey();
+    float q[3];
+    double dDrift = -1.0;
+    if (bHit && SUCCEEDED(m_h.Host().Pick(x, y, q, n)))
+        dDrift = std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) + (p[2] - q[2]) * (p[2] - q[2]));
+    // A flick: a quick sideways drag released while moving; inertia carries it on
+    // on the component's timer and slows it down (half the speed every 0.25 s).
+    Check(v4->SetInertiaEnabled(1), "SetInertiaEnabled");
+    Check(v4->BeginGesture(), "BeginGesture");
+    for (int i = 0; i < 6; ++i) {
+        Check(v4->Orbit(-0.02f, 0.0f), "Orbit");
+        Frame();
+    }
+    const int nBefore = m_pStep->nFrames;
+    Check(v4->EndGesture(), "EndGesture");
+    // A second of it: the speed is down to a sixteenth, then the next input (here
+    // StopMotion) stops what is left.
+    while (m_pStep->nFrames - nBefore < 30) Frame();
+    const int nInertia = m_pStep->nFrames - nBefore;
+    Check(v4->StopMotion(), "StopMotion");
+    Check(v4->SetInertiaEnabled(0), "SetInertiaEnabled");
+    // Home: the view stored at the start of the step, animated.
+    Check(v4->GoHome(), "GoHome");
+    m_h.Pump();
+    Check(v4->SetOrbitStyle(0), "SetOrbitStyle");
+    Caption(Format("IVantor4's gestures, as vantor-demo view binds them. A turntable drag (Orbit in style 1) turns about "
+                   "the world's up axis and rises over the target: the horizon stays level (largest roll %.1e) and the "
+                   "view stops 1 degree short of the poles. Six wheel notches of ZoomToPixel toward the point under the "
+                   "pointer bring it 1.25 times closer each: it stays under the pointer (%s). A flick released while "
+                   "moving goes on under inertia, driven by the component's timer and slowing by half every 0.25 s; "
+                   "%d frames after the release the next input (StopMotion) stops it. GoHome flies back to the view "
+                   "stored at the start.",
+                   dRoll, dDrift >= 0.0 ? Format("the surface point under it moved %.2g m", dDrift).c_str() : "no surface there",
+                   nInertia));
+    Fact("roll", Format("%.3g", dRoll));
+    if (dDrift >= 0.0) Fact("pointer_drift", Format("%.3g", dDrift));
+    Fact("inertia_frames", std::to_string(nInertia));
 }
 
 }  // namespace tour

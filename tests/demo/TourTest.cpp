@@ -345,9 +345,9 @@ TEST(TourTest, ASecondRunFindsTheRegistration) {
 // slow frames (a tenth of a second each) count for what they last.
 TEST(TourTest, NoStepShowsABlankOrFrozenPictureForLongerThanHalfASecond) {
     Tour t;
-    RunTour(t, "1-16");
+    RunTour(t, "1-17");
     const std::vector<demotest::TourFrame> frames = demotest::ReadFrames(t.Out() + "/frames.tsv");
-    ASSERT_EQ(t.steps.size(), 16u);
+    ASSERT_EQ(t.steps.size(), 17u);
     ASSERT_EQ(static_cast<int>(frames.size()), t.steps["acceleration"].last);
     std::string problems;
     std::set<std::string> held;
@@ -416,7 +416,7 @@ TEST(TourTest, UsageErrorsAreOneLineEach) {
         {"--bogus", "unknown option \"--bogus\" for tour"},
         {"frob", "unknown command \"frob\""},
         {"tour --steps nosuch", "unknown step \"nosuch\""},
-        {"tour --steps 5-99", "step 5-99 is out of range: the steps are numbered 1 to 16"},
+        {"tour --steps 5-99", "step 5-99 is out of range: the steps are numbered 1 to 17"},
         {"tour --steps 0", "step 0 is out of range"},
         {"tour --steps 7-3", "step range 7-3 runs backwards"},
         {"tour --steps ,", "names no step"},

@@ -25,7 +25,7 @@ const StepDef CTour::kSteps[] = {
     {"terrain", "Terrain following over the hills", &CTour::Terrain, 110},
     {"views", "Recorded views, back and forward", &CTour::Views, 80},
     {"crosshair", "The crosshair", &CTour::Crosshair, 40},
-    {"gestures", "Turntable, zoom to the pointer, inertia, home", &CTour::Gestures, 215},
+    {"gestures", "Turntable, zoom to the pointer, inertia, home", &CTour::Gestures, 190},
     {"acceleration", "Timer-driven acceleration", &CTour::Acceleration, 45},
 };
 const size_t CTour::kStepCount = sizeof(CTour::kSteps) / sizeof(CTour::kSteps[0]);
@@ -580,8 +580,8 @@ void CTour::Gestures() {
     // A diagonal turntable drag: yaw and a rise, the horizon level throughout.
     double dRoll = 0.0;
     Check(v4->BeginGesture(), "BeginGesture");
-    for (int i = 0; i < 40; ++i) {
-        Check(v4->Orbit(0.006f, 0.0015f), "Orbit");
+    for (int i = 0; i < 24; ++i) {
+        Check(v4->Orbit(0.01f, 0.0025f), "Orbit");
         Frame();
         dRoll = std::max(dRoll, std::fabs(m_h.Host().Camera().Basis().right.y));
     }
@@ -592,7 +592,7 @@ void CTour::Gestures() {
     const bool bHit = SUCCEEDED(m_h.Host().Pick(x, y, p, n));
     for (int i = 0; i < 6; ++i) {
         Check(v4->ZoomToPixel(x, y, 1.25f), "ZoomToPixel");
-        for (int k = 0; k < 4; ++k) Frame();
+        for (int k = 0; k < 3; ++k) Frame();
     }
     MarkKey();
     float q[3];

@@ -250,7 +250,7 @@ bool CDemoHost::Resize(LONG lWidth, LONG lHeight) {
     return SUCCEEDED(m_host.SetWindowSize(lWidth, lHeight));
 }
 
-bool CDemoHost::CreateComponent(std::string* pLog, std::string* pError) {
+bool CDemoHost::CreateUnbound(IVantor2** ppObject, std::string* pLog, std::string* pError) {
     const std::string ours = VANTOR_LIBRARY_PATH;
     const std::string registered = RegisteredLibrary();
     if (registered.empty() || Canonical(registered) != Canonical(ours)) {
@@ -260,7 +260,7 @@ bool CDemoHost::CreateComponent(std::string* pLog, std::string* pError) {
     } else {
         *pLog += "Vantor is registered in " + RegistryPath() + "\n";
     }
-    HRESULT hr = CoCreateInstance(CLSID_Vantor, nullptr, CLSCTX_INPROC_SERVER, IID_IVantor2, reinterpret_cast<void**>(&m_vantor));
+    HRESULT hr = CoCreateInstance(CLSID_Vantor, nullptr, CLSCTX_INPROC_SERVER, IID_IVantor2, reinterpret_cast<void**>(ppObject));
     if (FAILED(hr)) {
         char buf[96];
         std::snprintf(buf, sizeof buf, "CoCreateInstance(CLSID_Vantor) failed: 0x%08X", static_cast<unsigned>(hr));
@@ -268,6 +268,26 @@ bool CDemoHost::CreateComponent(std::string* pLog, std::string* pError) {
         return false;
     }
     *pLog += "Created a Vantor object with CoCreateInstance from " + RegisteredLibrary() + "\n";
+    return true;
+}
+
+bool CDemoHost::CreateComponent(std::string* pLog, std::string* pError) {
+    m_vantor.Reset();
+    if (!CreateUnbound(&m_vantor, pLog, pError)) return false;
+    HRESULT hr = S_OK;
+    // Recording starts before the binding, so that a replay binds where this did.
+    if (!m_recordPath.empty()) {
+        ComPtr<IVantor4> v4;
+        hr = QueryTo(m_vantor.Get(), v4);
+        if (SUCCEEDED(hr)) hr = v4->StartRecording(m_recordPath.c_str());
+        if (FAILED(hr)) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, " (0x%08X)", static_cast<unsigned>(hr));
+            *pError = "cannot record to " + m_recordPath + buf;
+            return false;
+        }
+        *pLog += "Recording every input call to " + m_recordPath + "\n";
+    }
     hr = m_vantor->SetView3DObjectInterface(m_host.View());
     if (SUCCEEDED(hr)) hr = QueryTo(m_vantor.Get(), m_vantor3);
     if (SUCCEEDED(hr)) hr = QueryTo(m_vantor.Get(), m_utils);
@@ -287,6 +307,17 @@ bool CDemoHost::CreateComponent(std::string* pLog, std::string* pError) {
     m_bTapAdded = true;
     *pLog += "Bound it to the view (SetView3DObjectInterface) and registered a timer client\n";
     return true;
+}
+
+std::string CDemoHost::CameraLine(const char* why) const {
+    float e[3], t[3], u[3];
+    m_host.GetEye(e);
+    m_host.GetTarget(t);
+    m_host.GetUp(u);
+    char line[320];
+    std::snprintf(line, sizeof line, "camera %s eye %.4f %.4f %.4f target %.4f %.4f %.4f up %.4f %.4f %.4f distance %.4f\n", why, e[0], e[1],
+                  e[2], t[0], t[1], t[2], u[0], u[1], u[2], m_host.GetDistance());
+    return line;
 }
 
 DWORD* CDemoHost::Pixels(LONG* plWidth, LONG* plHeight) const { return PlatformGetWindowPixels(m_hWnd, plWidth, plHeight); }

@@ -73,6 +73,12 @@ public:
     // Creates the component the COM way and binds it; registers the library
     // first when the registry does not name it. pLog receives what was done.
     bool CreateComponent(std::string* pLog, std::string* pError);
+    // Every input call of the component goes to this log from its creation on
+    // (IVantor4::StartRecording); before CreateComponent.
+    void SetRecordPath(const std::string& path) { m_recordPath = path; }
+    // Registers the library if needed and creates an object, not bound (for a replay,
+    // whose log binds it).
+    bool CreateUnbound(IVantor2** ppObject, std::string* pLog, std::string* pError);
     // Resizes the window and the view.
     bool Resize(LONG lWidth, LONG lHeight);
 
@@ -114,6 +120,9 @@ public:
     // Called after every frame, once the component has drawn into it.
     void SetFrameObserver(std::function<void()> onFrame) { m_tap.m_onFrame = std::move(onFrame); }
 
+    // The camera as the view's --print-camera prints it (and replay --print-camera),
+    // with its line end: "camera WHY eye x y z target x y z up x y z distance d".
+    std::string CameraLine(const char* why) const;
     // The scene's landmark under pixel (x, y), or "" (sky).
     std::string LandmarkAt(LONG x, LONG y);
     // A pixel that shows the landmark, nearest to where its centre projects;
@@ -126,6 +135,7 @@ private:
     refhost::CReferenceHost m_host;
     refhost::BuiltinSceneInfo m_info;
     std::string m_modelPath;
+    std::string m_recordPath;
     refhost::ModelUp m_up = refhost::ModelUp::FromFile;
     refhost::ModelInfo m_model;
     refhost::NavDefaults m_nav{1.7f, 4.0f, 1.5f, 0.4f};

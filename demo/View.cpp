@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <deque>
 #include <vector>
 
@@ -51,6 +52,10 @@ const ViewBinding kBindings[] = {
     {"X", "crosshair on or off (follows the pointer)"},
     {"R", "record the view (SetSequenceView)"},
     {"[, ]", "previous, next recorded view"},
+    {"ctrl+Z, ctrl+shift+Z", "undo, redo a whole gesture (drags, seek, align, level, view all, home)"},
+    {"M", "pivot indicator on or off: a marker where an orbit or zoom turns (SetPivotIndicatorEnabled)"},
+    {"B", "save the view as a bookmark: to the --bookmark file, else printed (GetBookmark)"},
+    {"J", "go to the bookmark: from the --bookmark file, else the one saved last (GoToBookmark)"},
     {"N", "animated transitions on or off"},
     {"O", "orthographic or perspective projection"},
     {"P", "print the camera to the terminal"},
@@ -71,6 +76,8 @@ private:
     void OnFrameTime();
     std::string StatusText();
     void PrintCamera(const char* why);
+    void SaveBookmark();
+    void LoadBookmark();
     void OnKey(const SDL_KeyboardEvent& e);
     void OnButton(const SDL_MouseButtonEvent& e, bool bDown);
     void OnMotion(const SDL_MouseMotionEvent& e);
@@ -128,6 +135,7 @@ private:
     bool m_bFly = false, m_bTerrain = false, m_bCollision = false, m_bAccel = true, m_bAnimate = true, m_bCrosshair = false;
     bool m_bTrackball = false, m_bInertia = false, m_bAutoRotate = false;
     ComPtr<IVantor4> m_v4;
+    std::string m_bookmark;  // the one saved last
     float m_fSceneSize = 1.0f;
     double m_dLastFrame = -1.0;
     std::string m_message;
@@ -178,6 +186,10 @@ bool CView::Open(std::string* pError) {
     }
     V4()->SetOrbitStyle(1);
     V4()->SetOrbitUpAxis(2);
+    // Drags and jumps are one step each of the history (undo, redo), and transitions
+    // keep out of buildings while collision detection is on.
+    V4()->SetGestureHistoryEnabled(1);
+    V4()->SetTransitionAvoidanceEnabled(1);
     V()->SetInterpolateCameraEnabled(1);
     V()->SetInterpolateCameraTime(0.6f);
     V()->SetCollisionMinDistance(m_h.HasModel() ? m_h.Nav().fCollisionDistance : 1.0f);
@@ -279,13 +291,48 @@ void CView::Present() {
 
 void CView::PrintCamera(const char* why) {
     if (!m_o.bPrintCamera) return;
-    float e[3], t[3], u[3];
-    m_h.Host().GetEye(e);
-    m_h.Host().GetTarget(t);
-    m_h.Host().GetUp(u);
-    std::printf("camera %s eye %.4f %.4f %.4f target %.4f %.4f %.4f up %.4f %.4f %.4f distance %.4f\n", why, e[0], e[1], e[2], t[0], t[1],
-                t[2], u[0], u[1], u[2], m_h.Host().GetDistance());
+    std::fputs(m_h.CameraLine(why).c_str(), stdout);
     std::fflush(stdout);
+}
+
+void CView::SaveBookmark() {
+    LONG n = 0;
+    (void)V4()->GetBookmark(0, nullptr, &n);
+    std::string text(static_cast<size_t>(n > 0 ? n : 1), '\0');
+    if (n <= 0 || FAILED(V4()->GetBookmark(n, &text[0], &n))) {
+        Say("GetBookmark failed");
+        return;
+    }
+    text.resize(std::strlen(text.c_str()));
+    m_bookmark = text;
+    std::printf("bookmark %s\n", text.c_str());
+    std::fflush(stdout);
+    if (m_o.bookmarkPath.empty()) {
+        Say("bookmark printed to the terminal");
+        return;
+    }
+    std::FILE* f = std::fopen(m_o.bookmarkPath.c_str(), "wb");
+    const bool bOk = f && std::fprintf(f, "%s\n", text.c_str()) > 0;
+    if (f && std::fclose(f) != 0) Say("cannot write " + m_o.bookmarkPath);
+    else Say(bOk ? "bookmark saved to " + m_o.bookmarkPath : "cannot write " + m_o.bookmarkPath);
+}
+
+void CView::LoadBookmark() {
+    std::string text = m_bookmark;
+    if (!m_o.bookmarkPath.empty()) {
+        std::ifstream in(m_o.bookmarkPath, std::ios::binary);
+        if (!in || !std::getline(in, text)) {
+            Say("cannot read a bookmark from " + m_o.bookmarkPath);
+            return;
+        }
+    }
+    if (text.empty()) {
+        Say("no bookmark yet: B saves one");
+        return;
+    }
+    const HRESULT hr = V4()->GoToBookmark(text.c_str(), 1);
+    m_h.Pump();
+    Say(hr == E_INVALIDARG ? "not a valid bookmark" : FAILED(hr) ? "GoToBookmark failed" : "went to the bookmark");
 }
 
 // False when there is no ground under the eye to follow.
@@ -397,6 +444,20 @@ void CView::OnKey(const SDL_KeyboardEvent& e) {
         Say(FAILED(hr) ? "SetSequenceView failed" : "recorded view " + std::to_string(n));
         break;
     }
+    case SDLK_z:
+        if (!(SDL_GetModState() & KMOD_CTRL)) return;
+        if (SDL_GetModState() & KMOD_SHIFT) animated(m_h.Vantor3()->NextView(), "redo (NextView)");
+        else animated(m_h.Vantor3()->PreviousView(), "undo (PreviousView)");
+        break;
+    case SDLK_m: {
+        LONG b = 0;
+        V4()->GetPivotIndicatorEnabled(&b);
+        V4()->SetPivotIndicatorEnabled(b ? 0 : 1);
+        Say(b ? "pivot indicator off" : "pivot indicator on: a marker where an orbit or zoom turns");
+        break;
+    }
+    case SDLK_b: SaveBookmark(); break;
+    case SDLK_j: LoadBookmark(); break;
     case SDLK_LEFTBRACKET: animated(m_h.Vantor3()->PreviousView(), "PreviousView"); break;
     case SDLK_RIGHTBRACKET: animated(m_h.Vantor3()->NextView(), "NextView"); break;
     case SDLK_n:
@@ -458,10 +519,10 @@ void CView::OnButton(const SDL_MouseButtonEvent& e, bool bDown) {
             m_drag = Drag::Orbit;
         }
         // Orbit and pan drags are gestures: at the release, inertia may carry them on.
-        if (m_drag == Drag::Orbit || m_drag == Drag::Pan) V4()->BeginGesture();
+        if (m_drag == Drag::Orbit || m_drag == Drag::Pan || m_drag == Drag::Zoom) V4()->BeginGesture();
         return;
     }
-    if (m_drag == Drag::Orbit || m_drag == Drag::Pan) V4()->EndGesture();
+    if (m_drag == Drag::Orbit || m_drag == Drag::Pan || m_drag == Drag::Zoom) V4()->EndGesture();
     if (m_drag == Drag::Band) {
         V()->ZoomAreaErase(m_h.Window(), m_iOrigX, m_iOrigY, m_iPrevX, m_iPrevY);
         if (std::abs(m_iPrevX - m_iOrigX) > 2 && std::abs(m_iPrevY - m_iOrigY) > 2) {
@@ -664,6 +725,7 @@ int RunView(const ViewOptions& options) {
             return 2;
         }
     }
+    host.SetRecordPath(options.recordPath);
     if (!host.Init(options.lWidth, options.lHeight, &error) || !host.CreateComponent(&log, &error)) {
         std::fprintf(stderr, "vantor-demo: %s\n", error.c_str());
         return 1;

@@ -21,6 +21,10 @@ struct ViewOptions {
     // ('x', 'y', 'z'; 0: from the file).
     std::string modelPath;
     char cUp = 0;
+    // Records every input call of the component to this log (vantor-demo replay plays it).
+    std::string recordPath;
+    // B saves the view as a bookmark to this file (else prints it), J goes to it.
+    std::string bookmarkPath;
 };
 
 // A key or mouse binding of the window.

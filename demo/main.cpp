@@ -2,12 +2,14 @@
 // component.
 //
 //   vantor-demo [tour] [--model FILE] [--up x|y|z] [--out DIR] [--size WxH] [--steps LIST] ...
-//   vantor-demo view [FILE] [--up x|y|z] [--size WxH] [--print-camera] [--allow-offscreen]
+//   vantor-demo view [FILE] [--up x|y|z] [--size WxH] [--print-camera] [--allow-offscreen] [--record LOG] [--bookmark FILE]
+//   vantor-demo replay LOG [--model FILE] [--up x|y|z] [--size WxH] [--out DIR] [--print-camera]
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "ReplayCommand.h"
 #include "Tour.h"
 #include "View.h"
 
@@ -18,6 +20,8 @@ void Usage(FILE* f) {
                  "usage: vantor-demo [tour] [--model FILE] [--up x|y|z] [--out DIR] [--size WxH] [--steps LIST] [--png-level N]\n"
                  "                   [--no-progress]\n"
                  "       vantor-demo view [FILE] [--up x|y|z] [--size WxH] [--print-camera] [--allow-offscreen]\n"
+                 "                   [--record LOG] [--bookmark FILE]\n"
+                 "       vantor-demo replay LOG [--model FILE] [--up x|y|z] [--size WxH] [--out DIR] [--print-camera]\n"
                  "       vantor-demo --help\n\n"
                  "tour (the default) plays a scripted tour of everything the component does and writes numbered PNG\n"
                  "frames, a contact sheet, an animated tour.webp, steps.tsv and index.html into DIR (default:\n"
@@ -39,7 +43,13 @@ void Usage(FILE* f) {
                  "The tour on a model runs the steps that work on any model and names those it skips.\n"
                  "\nThe component is created through CoCreateInstance from the registry file (VANTOR_REGISTRY, else\n"
                  "$XDG_DATA_HOME/vantor/registry.reg, else ~/.local/share/vantor/registry.reg); this build's library is\n"
-                 "registered there first unless the registry already names it.\n",
+                 "registered there first unless the registry already names it.\n"
+                 "\nview --record LOG writes every input call the window makes to the component into LOG, one call a\n"
+                 "line with the component's clock; --bookmark FILE is where B saves the view and J reads it back.\n"
+                 "replay LOG makes the same calls again on a new object with the manual clock (give the size and\n"
+                 "model of the recorded session); --out DIR writes every frame as numbered PNG files, --print-camera\n"
+                 "prints the camera after the last call as the view's --print-camera does. A bad log is refused at\n"
+                 "its first bad line, with nothing called.\n",
                  demo::ViewBindings().c_str());
 }
 
@@ -79,9 +89,10 @@ int main(int argc, char** argv) {
     int i = 1;
     std::string command = "tour";
     if (i < argc && argv[i][0] != '-') command = argv[i++];
-    if (command != "tour" && command != "view") return UsageError("unknown command \"" + command + "\"");
+    if (command != "tour" && command != "view" && command != "replay") return UsageError("unknown command \"" + command + "\"");
     demo::TourOptions tour;
     demo::ViewOptions view;
+    demo::ReplayOptions replay;
     bool bSizeGiven = false;
     LONG w = 0, h = 0;
     std::string model;
@@ -97,7 +108,8 @@ int main(int argc, char** argv) {
             Usage(stdout);
             return 0;
         }
-        if (a == "--size" || a == "--out" || a == "--steps" || a == "--png-level" || a == "--model" || a == "--up") {
+        if (a == "--size" || a == "--out" || a == "--steps" || a == "--png-level" || a == "--model" || a == "--up" || a == "--record" ||
+            a == "--bookmark") {
             if (!bHasValue) return UsageError(a + " needs a value");
         }
         if (a == "--size") {
@@ -108,6 +120,16 @@ int main(int argc, char** argv) {
             case SizeResult::Ok: break;
             }
             bSizeGiven = true;
+        } else if (a == "--out" && command == "replay") {
+            replay.outDir = argv[++i];
+            if (replay.outDir.empty()) return UsageError("--out needs a folder name");
+        } else if (a == "--print-camera" && command == "replay") {
+            replay.bPrintCamera = true;
+        } else if (a == "--record" || a == "--bookmark") {
+            if (command != "view") return only(a, "view");
+            std::string& target = a == "--record" ? view.recordPath : view.bookmarkPath;
+            target = argv[++i];
+            if (target.empty()) return UsageError(a + " needs a file name");
         } else if (a == "--out" || a == "--steps" || a == "--png-level" || a == "--no-progress") {
             if (command != "tour") return only(a, "tour");
             if (a == "--out") {
@@ -142,6 +164,8 @@ int main(int argc, char** argv) {
             return UsageError("unknown option \"" + a + "\" for " + command);
         } else if (command == "view" && model.empty() && !a.empty()) {
             model = a;
+        } else if (command == "replay" && replay.logPath.empty() && !a.empty()) {
+            replay.logPath = a;
         } else {
             return UsageError("unexpected argument \"" + a + "\"");
         }
@@ -152,6 +176,13 @@ int main(int argc, char** argv) {
     if (command == "tour") {
         if (bSizeGiven) tour.lWidth = w, tour.lHeight = h;
         return demo::RunTour(tour);
+    }
+    if (command == "replay") {
+        if (replay.logPath.empty()) return UsageError("replay needs the log to play");
+        replay.modelPath = model;
+        replay.cUp = cUp;
+        if (bSizeGiven) replay.lWidth = w, replay.lHeight = h;
+        return demo::RunReplay(replay);
     }
     if (bSizeGiven) view.lWidth = w, view.lHeight = h;
     return demo::RunView(view);

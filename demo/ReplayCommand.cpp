@@ -1,0 +1,88 @@
+#include "ReplayCommand.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "DemoHost.h"
+#include "Png.h"
+#include "Replay.h"
+#include "vantor_platform.h"
+
+namespace demo {
+
+namespace {
+
+// The time a frame of the replay takes on the manual clock: a transition then
+// has as many frames as at 60 frames a second.
+constexpr DWORD kFrameMs = 16;
+
+refhost::ModelUp UpOf(char c) {
+    switch (c) {
+        case 'x': return refhost::ModelUp::X;
+        case 'y': return refhost::ModelUp::Y;
+        case 'z': return refhost::ModelUp::Z;
+        default: return refhost::ModelUp::FromFile;
+    }
+}
+
+}  // namespace
+
+int RunReplay(const ReplayOptions& o) {
+    replay::CReplayLog log;
+    std::string error;
+    if (!log.LoadFile(o.logPath, &error)) {
+        std::fprintf(stderr, "vantor-demo: %s: %s\n", o.logPath.c_str(), error.c_str());
+        return 2;
+    }
+    if (!o.outDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(o.outDir, ec);
+        if (ec || !std::filesystem::is_directory(o.outDir)) {
+            std::fprintf(stderr, "vantor-demo: cannot create the folder %s\n", o.outDir.c_str());
+            return 1;
+        }
+    }
+    CDemoHost host;
+    if (!o.modelPath.empty()) host.SetModel(o.modelPath, UpOf(o.cUp));
+    std::string text;
+    ComPtr<IVantor2> v;
+    if (!host.Init(o.lWidth, o.lHeight, &error) || !host.CreateUnbound(&v, &text, &error)) {
+        std::fprintf(stderr, "vantor-demo: %s\n", error.c_str());
+        return 1;
+    }
+    // The view's start: the host's home view.
+    float eye[3], target[3];
+    const float up[3] = {0.0f, 1.0f, 0.0f};
+    host.HomeView(eye, target);
+    host.Host().SetCamera(eye, target, up);
+    host.SetRenderEnabled(!o.outDir.empty());
+    int nFrame = 0;
+    bool bWriteFailed = false;
+    host.Host().SetFrameCallback([&](LONG) {
+        PlatformAdvanceClock(kFrameMs);
+        if (o.outDir.empty() || bWriteFailed) return;
+        LONG w = 0, h = 0;
+        const DWORD* pPixels = host.Pixels(&w, &h);
+        char name[32];
+        std::snprintf(name, sizeof name, "frame_%05d.png", ++nFrame);
+        std::string why;
+        if (pPixels && !WritePng((std::filesystem::path(o.outDir) / name).string(), pPixels, w, h, 6, &why)) {
+            std::fprintf(stderr, "vantor-demo: %s\n", why.c_str());
+            bWriteFailed = true;
+        }
+    });
+    const bool bPlayed = log.Play(v.Get(), host.Host().View(), host.Window(), &error);
+    PlatformSetManualClock(FALSE, 0);
+    if (!bPlayed) {
+        std::fprintf(stderr, "vantor-demo: %s: %s\n", o.logPath.c_str(), error.c_str());
+        return 2;
+    }
+    // "end", as the view's last line when its window closes.
+    if (o.bPrintCamera) std::fputs(host.CameraLine("end").c_str(), stdout);
+    std::printf("replayed %zu calls of %s", log.Count(), o.logPath.c_str());
+    if (!o.outDir.empty()) std::printf(", %d frames in %s", nFrame, o.outDir.c_str());
+    std::printf("\n");
+    return bWriteFailed ? 1 : 0;
+}
+
+}  // namespace demo

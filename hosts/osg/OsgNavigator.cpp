@@ -42,6 +42,10 @@ const std::vector<NavBinding> kBindings = {
     {"X", "crosshair on or off (follows the pointer)"},
     {"R", "record the view (SetSequenceView)"},
     {"[, ]", "previous, next recorded view"},
+    {"ctrl+Z, ctrl+shift+Z", "undo, redo a whole gesture (drags, seek, align, level, view all, home)"},
+    {"M", "pivot indicator on or off: a marker where an orbit or zoom turns (SetPivotIndicatorEnabled)"},
+    {"B", "print the view as a bookmark and keep it (GetBookmark)"},
+    {"J", "go to the bookmark kept last (GoToBookmark)"},
     {"N", "animated transitions on or off"},
     {"O", "orthographic or perspective projection"},
     {"P", "print the camera to the terminal"},
@@ -338,6 +342,35 @@ void CNavigator::OnKey(int key, int mod) {
             std::fflush(stdout);
         });
         break;
+    case 26:  // ctrl+Z as a control character
+    case 'z':
+        if (key == 'z' && !(mod & GA::MODKEY_CTRL)) return;
+        if (mod & GA::MODKEY_SHIFT) Post([this] { if (m_v3) (void)m_v3->NextView(); });
+        else Post([this] { if (m_v3) (void)m_v3->PreviousView(); });
+        break;
+    case 'm':
+        Post([this] {
+            LONG b = 0;
+            if (!m_v4) return;
+            (void)m_v4->GetPivotIndicatorEnabled(&b);
+            (void)m_v4->SetPivotIndicatorEnabled(b ? 0 : 1);
+        });
+        break;
+    case 'b':
+        Post([this] {
+            LONG n = 0;
+            if (!m_v4) return;
+            (void)m_v4->GetBookmark(0, nullptr, &n);
+            if (n <= 0) return;
+            std::string text(static_cast<size_t>(n), '\0');
+            if (FAILED(m_v4->GetBookmark(n, &text[0], &n))) return;
+            text.resize(static_cast<size_t>(n - 1));
+            m_bookmark = text;
+            std::printf("bookmark %s\n", text.c_str());
+            std::fflush(stdout);
+        });
+        break;
+    case 'j': Post([this] { if (m_v4 && !m_bookmark.empty()) (void)m_v4->GoToBookmark(m_bookmark.c_str(), 1); }); break;
     case '[': Post([this] { if (m_v3) (void)m_v3->PreviousView(); }); break;
     case ']': Post([this] { if (m_v3) (void)m_v3->NextView(); }); break;
     case 'n':

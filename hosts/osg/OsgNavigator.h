@@ -56,6 +56,7 @@ private:
     vantor::ComPtr<IVantor2> m_v;
     vantor::ComPtr<IVantor3> m_v3;
     vantor::ComPtr<IVantor4> m_v4;
+    std::string m_bookmark;  // the one B kept last
     vantor::ComPtr<INavUtils> m_utils;
     vantor::ComPtr<INavTerrain> m_terrain;
     bool m_bPrintCamera;

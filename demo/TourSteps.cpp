@@ -460,6 +460,30 @@ void CTour::Terrain() {
 
 void CTour::Views() {
     Animate(true, 0.5f);
+    // With collision detection on, a transition whose straight path would pass
+    // through a building rises over it (or cuts to its end) instead.
+    ComPtr<IVantor4> v4;
+    Check(QueryTo(V(), v4), "QueryInterface(IVantor4)");
+    Check(V()->SetCollisionDetectionEnabled(1), "SetCollisionDetectionEnabled");
+    Check(v4->SetTransitionAvoidanceEnabled(1), "SetTransitionAvoidanceEnabled");
+    // Every frame's eye, and the steps between them that cross the scene's surfaces.
+    bool bHaveEye = false;
+    float prev[3] = {0.0f, 0.0f, 0.0f};
+    int nCrossings = 0;
+    m_h.SetFrameObserver([&] {
+        float eye[3];
+        m_h.Host().GetEye(eye);
+        const float d[3] = {eye[0] - prev[0], eye[1] - prev[1], eye[2] - prev[2]};
+        const float len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        refhost::RayHit hit;
+        if (bHaveEye && len > 0.0f) {
+            const float dir[3] = {d[0] / len, d[1] / len, d[2] / len};
+            if (m_h.Host().Scene().Intersect(prev, dir, len, &hit)) ++nCrossings;
+        }
+        std::copy(eye, eye + 3, prev);
+        bHaveEye = true;
+        OnFrame();
+    });
     // The key frame: half way from the third recorded view back to the second.
     m_nKeyInStep = 27;
     INT count = 0, index = 0;
@@ -479,10 +503,15 @@ void CTour::Views() {
         trail += Format(" forward to %d%s", index + 1, i == 0 ? "," : ".");
         Hold(2);
     }
+    m_h.SetFrameObserver([this] { OnFrame(); });
+    Check(v4->SetTransitionAvoidanceEnabled(0), "SetTransitionAvoidanceEnabled");
+    Check(V()->SetCollisionDetectionEnabled(0), "SetCollisionDetectionEnabled");
     Caption(Format("%d views were recorded on the way (SetSequenceView). PreviousView and NextView step through them, "
-                   "each step animated:%s",
+                   "each step animated, keeping out of the buildings (SetTransitionAvoidanceEnabled with collision "
+                   "detection on):%s",
                    count, trail.c_str()));
     Fact("views", std::to_string(count));
+    Fact("steps_through_surfaces", std::to_string(nCrossings));
     Fact("index", std::to_string(index));
 }
 

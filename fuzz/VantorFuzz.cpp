@@ -113,6 +113,7 @@ struct Run {
     HWND hWnd = nullptr;         // a pixel window for the rubber band
     ComPtr<IVantor2> v;
     ComPtr<IVantor3> v3;
+    ComPtr<IVantor4> v4;
     ComPtr<INavUtils> u;
     ComPtr<INavTerrain> t;
     ComPtr<INavCollision> c;
@@ -132,6 +133,7 @@ void DropObject(Run& r) {
     r.c.Reset();
     r.t.Reset();
     r.u.Reset();
+    r.v4.Reset();
     r.v3.Reset();
     r.v.Reset();
 }
@@ -215,7 +217,7 @@ void CreateObject(Run& r) {
         Finding("DllGetClassObject failed", r.iOp);
     if (FAILED(factory->CreateInstance(nullptr, IID_IVantor2, reinterpret_cast<void**>(&r.v))))
         Finding("CreateInstance failed", r.iOp);
-    if (FAILED(r.v.As(r.v3)) || FAILED(r.v.As(r.u)) || FAILED(r.v.As(r.t)) || FAILED(r.v.As(r.c)) || FAILED(r.v.As(r.fl)))
+    if (FAILED(r.v.As(r.v3)) || FAILED(r.v.As(r.v4)) || FAILED(r.v.As(r.u)) || FAILED(r.v.As(r.t)) || FAILED(r.v.As(r.c)) || FAILED(r.v.As(r.fl)))
         Finding("an interface of the object is missing", r.iOp);
 }
 
@@ -356,6 +358,7 @@ bool Step(Run& r, CInput& in) {
     DWORD dw1;
     IVantor2* v = r.v.Get();
     IVantor3* v3 = r.v3.Get();
+    IVantor4* v4 = r.v4.Get();
     INavUtils* u = r.u.Get();
     INavTerrain* t = r.t.Get();
     INavCollision* c = r.c.Get();
@@ -569,8 +572,9 @@ bool Step(Run& r, CInput& in) {
         case 97: {
             static const IID* kIids[] = {&IID_IUnknown, &IID_IVantor, &IID_IVantor2, &IID_IVantor3, &IID_INavUtils,
                                          &IID_INavTerrain, &IID_INavCollision, &IID_IHostFrameListener,
-                                         &IID_INavTimerSink, &IID_IClientRenderSink, &IID_IHostView, &IID_IClassFactory};
-            const IID& iid = *kIids[in.U8() % 12];
+                                         &IID_INavTimerSink, &IID_IClientRenderSink, &IID_IHostView, &IID_IClassFactory,
+                                         &IID_IVantor4};
+            const IID& iid = *kIids[in.U8() % 13];
             if (in.U8() & 1) {
                 v->QueryInterface(iid, nullptr);
             } else {
@@ -604,6 +608,34 @@ bool Step(Run& r, CInput& in) {
             }
         } break;
         case 100: RunRepeatable(r, ReadRepeatable(in)); break;
+        // ---- IVantor4: the gestures
+        case 101: {
+            const LONG x = in.Pixel(), y = in.Pixel();
+            v4->ZoomToPixel(x, y, in.F());
+        } break;
+        case 102: v4->Dolly(in.F()); break;
+        case 103: v4->SetOrbitStyle(in.Code()); break;
+        case 104: v4->GetOrbitStyle(OutOf(in, &i1)); break;
+        case 105: case 106: v4->Orbit(in.F(), in.F()); break;
+        case 107: v4->SetElevationLimits(in.F(), in.F()); break;
+        case 108: {
+            float* a = Out(in, o1);
+            v4->GetElevationLimits(a, Out(in, o2));
+        } break;
+        case 109: v4->SetOrbitUpAxis(in.Code()); break;
+        case 110: v4->GetOrbitUpAxis(OutOf(in, &i1)); break;
+        case 111: v4->BeginGesture(); break;
+        case 112: v4->EndGesture(); break;
+        case 113: v4->SetInertiaEnabled(in.Bool()); break;
+        case 114: v4->GetInertiaEnabled(OutOf(in, &l1)); break;
+        case 115: v4->SetInertiaHalfLife(in.F()); break;
+        case 116: v4->GetInertiaHalfLife(Out(in, o1)); break;
+        case 117: v4->SetAutoRotateSpeed(in.F()); break;
+        case 118: v4->GetAutoRotateSpeed(Out(in, o1)); break;
+        case 119: v4->StopMotion(); break;
+        case 120: v4->SetHomeView(); break;
+        case 121: v4->ResetHomeView(); break;
+        case 122: v4->GoHome(); break;
 
         // ---- harness: time, frames, host changes, faults, clients (160 and up)
         case 160: case 161: case 162: case 163: Tick(r, 1 + in.U8()); break;

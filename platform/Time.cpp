@@ -1,8 +1,9 @@
 // Tick count, manual clock, thread timers and the message pump.
 //
 // Timers live in a list per thread, so a thread's timers are touched only by
-// that thread and need no lock. Only the timer identifiers (unique in the
-// process) and the clock switches are shared. A timer fires lazily: PeekMessage
+// that thread and need no lock. Identifiers are handed out per thread, as Wine
+// does: two threads' timers may have the same one, so a timer is named by its
+// identifier together with its thread. Only the clock switches are shared. A timer fires lazily: PeekMessage
 // compares the clock with each timer's start and hands out a WM_TIMER for the
 // first one that is due, so at most one message per timer is ever pending.
 #include <time.h>
@@ -12,7 +13,6 @@
 #include <cstdint>
 #include <mutex>
 #include <thread>
-#include <unordered_set>
 #include <vector>
 
 #include "vantor_platform.h"
@@ -61,38 +61,6 @@ ClockSample SampleClock() {
     }
 }
 
-// ---- timer identifiers ----
-
-struct TimerIds {
-    std::mutex lock;
-    std::unordered_set<UINT_PTR> live;
-    UINT_PTR next = 1;
-};
-
-// Never destroyed: threads may release their identifiers after static destruction.
-TimerIds& Ids() {
-    static TimerIds* pIds = new TimerIds;
-    return *pIds;
-}
-
-// A non-zero identifier no live timer of the process has; kept within 32 bits
-// because callers may store it in a 32-bit field. Throws std::bad_alloc.
-UINT_PTR AllocateId() {
-    TimerIds& ids = Ids();
-    std::lock_guard<std::mutex> guard(ids.lock);
-    for (;;) {
-        const UINT_PTR id = ids.next;
-        ids.next = id >= 0xFFFFFFFFu ? 1 : id + 1;
-        if (ids.live.insert(id).second) return id;
-    }
-}
-
-void ReleaseId(UINT_PTR id) {
-    TimerIds& ids = Ids();
-    std::lock_guard<std::mutex> guard(ids.lock);
-    ids.live.erase(id);
-}
-
 // ---- thread timers ----
 
 struct Timer {
@@ -105,12 +73,20 @@ struct Timer {
 struct ThreadTimers {
     std::vector<Timer> timers;  // in order of creation, which is the order of firing
     uint32_t uClockGeneration = 0;  // the clock switch the start times refer to
+    UINT_PTR nextId = 1;
 
     ThreadTimers() = default;
     ThreadTimers(const ThreadTimers&) = delete;
     ThreadTimers& operator=(const ThreadTimers&) = delete;
-    ~ThreadTimers() {
-        for (const Timer& t : timers) ReleaseId(t.id);
+
+    // A non-zero identifier no live timer of this thread has; kept within 32
+    // bits because callers may store it in a 32-bit field.
+    UINT_PTR AllocateId() {
+        for (;;) {
+            const UINT_PTR id = nextId;
+            nextId = id >= 0xFFFFFFFFu ? 1 : id + 1;
+            if (!Find(id)) return id;
+        }
     }
 
     Timer* Find(UINT_PTR id) {
@@ -171,13 +147,12 @@ VANTOR_PLATFORM_API UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse
             return nIDEvent;
         }
     }
-    UINT_PTR id = 0;
     try {
         if (state.timers.size() == state.timers.capacity()) state.timers.reserve(std::max<size_t>(4, 2 * state.timers.size()));
-        id = AllocateId();
     } catch (...) {
         return 0;
     }
+    const UINT_PTR id = state.AllocateId();
     state.timers.push_back(Timer{id, uPeriod, dwNow, lpTimerFunc});  // cannot throw: capacity reserved
     return id;
 }
@@ -188,7 +163,6 @@ VANTOR_PLATFORM_API BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent) {
     const Timer* pTimer = state.Find(uIDEvent);
     if (!pTimer) return FALSE;
     state.timers.erase(state.timers.begin() + (pTimer - state.timers.data()));
-    ReleaseId(uIDEvent);
     return TRUE;
 }
 

@@ -185,6 +185,7 @@ void CVantor::ShowPivotIndicator(const Vec3& vPivot) {
         const UINT_PTR uId = SetTimer(nullptr, 0, kTickMs, PivotTimerProc);
         std::lock_guard<std::mutex> lock(g_mxVantorInstances);
         m_pivot.uTimerId = uId;
+        m_pivot.timerThread = std::this_thread::get_id();
     }
 }
 
@@ -224,11 +225,12 @@ void CALLBACK CVantor::PivotTimerProc(HWND, UINT, UINT_PTR idEvent, DWORD) {
     if (idEvent == 0) return;
     ComPtr<IUnknown> pKeepAlive;
     CVantor* pOwner = nullptr;
+    const std::thread::id thread = std::this_thread::get_id();
     {
         std::lock_guard<std::mutex> lock(g_mxVantorInstances);
         for (LONG i = 0; i < g_aVantorInstances.GetCount(); ++i) {
             CVantor* p = g_aVantorInstances[i];
-            if (p->m_pivot.uTimerId == idEvent) {
+            if (p->m_pivot.uTimerId == idEvent && p->m_pivot.timerThread == thread) {
                 pOwner = p;
                 pKeepAlive = ComPtr<IUnknown>(p->GetControllingUnknown());
                 break;

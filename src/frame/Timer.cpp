@@ -15,6 +15,7 @@ HRESULT STDMETHODCALLTYPE CVantor::RegisterInterestInTimer(INavTimerSink* pINavT
         // Other threads' ticks read the identifiers while walking the instance list.
         std::lock_guard<std::mutex> lock(g_mxVantorInstances);
         m_timer.uTimerId = uId;
+        m_timer.timerThread = std::this_thread::get_id();
     }
     if (!m_timer.bListening) StartFrameListening();
     return S_OK;
@@ -36,6 +37,7 @@ void CVantor::StartMotionTimer() {
     UINT_PTR uId = SetTimer(nullptr, 0, kNavTimerPeriodMs, NavTimerProc);
     std::lock_guard<std::mutex> lock(g_mxVantorInstances);
     m_timer.uTimerId = uId;
+    m_timer.timerThread = std::this_thread::get_id();
 }
 
 // The timer stops once neither a client nor a gesture's motion needs it.
@@ -50,10 +52,11 @@ void CVantor::StopMotionTimerIfIdle() {
 }
 
 CVantor* CVantor::FindTimerOwner(UINT_PTR idEvent, ComPtr<IUnknown>& pKeepAlive) {
+    const std::thread::id thread = std::this_thread::get_id();
     std::lock_guard<std::mutex> lock(g_mxVantorInstances);
     for (LONG i = 0; i < g_aVantorInstances.GetCount(); ++i) {
         CVantor* p = g_aVantorInstances[i];
-        if (p->m_timer.uTimerId == idEvent) {
+        if (p->m_timer.uTimerId == idEvent && p->m_timer.timerThread == thread) {
             pKeepAlive = ComPtr<IUnknown>(p->GetControllingUnknown());
             return p;
         }

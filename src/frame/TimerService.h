@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cfloat>
+#include <thread>
 
 #include "geometry/Narrow.h"
 #include "object/VantorArray.h"
@@ -39,7 +40,10 @@ inline MotionFactors MotionFactorsFor(double dMean, float fAccelMultiplier) {
 // Changed only by the timer service (src/frame/Timer.cpp, FrameListener.cpp).
 struct CTimerService {
     // Read by other threads' ticks under g_mxVantorInstances; 0: no timer.
+    // Identifiers are unique per thread only (Wine hands them out per thread),
+    // so a tick's owner is the object with its identifier and thread.
     UINT_PTR uTimerId = 0;
+    std::thread::id timerThread;
     // Held without references: each client unregisters before it goes away.
     CVantorArray<INavTimerSink*> aSinks;
     // The object wants the view's frames (set even when the host refused the

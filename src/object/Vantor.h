@@ -52,6 +52,7 @@ struct PivotIndicatorState {
     bool bCreated = false;
     bool bShown = false;
     UINT_PTR uTimerId = 0;
+    std::thread::id timerThread;  // with uTimerId, names the timer (see CTimerService)
     DWORD dwLastMotion = 0;  // GetTickCount of the last motion shown
 };
 

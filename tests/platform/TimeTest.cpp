@@ -325,35 +325,46 @@ TEST_F(TimerTest, TimerWithoutProcedureGivesAMessageThatDispatchesNothing) {
     EXPECT_EQ(0, DispatchMessage(nullptr));
 }
 
+// Identifiers are per thread (as Wine hands them out), so the two threads'
+// timers may share identifiers. Neither thread's timers are delivered to,
+// killed by or replaced from the other.
 TEST_F(TimerTest, TimersOfAnotherThreadAreNotDeliveredHere) {
-    std::promise<UINT_PTR> workerId;
+    const UINT_PTR mine = Start(20);
+    std::promise<std::pair<UINT_PTR, UINT_PTR>> workerIds;
     std::promise<void> go;
     std::vector<UINT_PTR> workerCalls;
     BOOL workerKilled = FALSE;
     std::thread worker([&] {
-        workerId.set_value(SetTimer(nullptr, 0, 20, &RecordProc));
+        const UINT_PTR first = SetTimer(nullptr, 0, 20, &RecordProc);
+        const UINT_PTR second = SetTimer(nullptr, 0, 40, &RecordProc);
+        workerIds.set_value({first, second});
         go.get_future().wait();
         workerCalls = Pump();
-        workerKilled = workerCalls.empty() ? FALSE : KillTimer(nullptr, workerCalls[0]);
+        workerKilled = KillTimer(nullptr, first) && KillTimer(nullptr, second);
     });
-    const UINT_PTR other = workerId.get_future().get();
-    ASSERT_NE(0u, other);
-    const UINT_PTR mine = Start(20);
-    EXPECT_NE(other, mine);
+    const auto [first, second] = workerIds.get_future().get();
+    ASSERT_NE(0u, first);
+    ASSERT_NE(0u, second);
+    ASSERT_NE(first, second);
+    // One of the worker's identifiers is not one of this thread's timers.
+    const UINT_PTR other = first != mine ? first : second;
     EXPECT_EQ(1u, PlatformGetThreadTimerCount());
 
-    PlatformAdvanceClock(20);
+    PlatformAdvanceClock(40);
     EXPECT_EQ(Ids{mine}, Pump());
     EXPECT_EQ(FALSE, KillTimer(nullptr, other));
     const UINT_PTR replaced = SetTimer(nullptr, other, 20, &RecordProc);  // not this thread's: a new timer
     m_started.push_back(replaced);
     EXPECT_NE(0u, replaced);
-    EXPECT_NE(other, replaced);
+    EXPECT_NE(mine, replaced);
+    EXPECT_EQ(2u, PlatformGetThreadTimerCount());
 
     go.set_value();
     worker.join();
-    EXPECT_EQ(Ids{other}, workerCalls);
+    EXPECT_EQ((Ids{first, second}), workerCalls);
     EXPECT_EQ(TRUE, workerKilled);
+    PlatformAdvanceClock(20);
+    EXPECT_EQ((Ids{mine, replaced}), Pump());
 }
 
 TEST_F(TimerTest, SwitchingTheClockRestartsEveryPeriod) {
@@ -415,17 +426,18 @@ TEST(TimerMemory, SetTimerReturnsZeroWhenMemoryRunsOut) {
         countAfterFirst = PlatformGetThreadTimerCount();
         id = SetTimer(nullptr, 0, 20, &RecordProc);
         {
-            alloc_hook::FailScope fail;  // the list has room now; the identifier table has none
+            alloc_hook::FailScope fail;  // the list has room now, and identifiers need no memory
             second = SetTimer(nullptr, 0, 20, &RecordProc);
         }
         countAfterSecond = PlatformGetThreadTimerCount();
-        killed = KillTimer(nullptr, id);
+        killed = KillTimer(nullptr, id) && KillTimer(nullptr, second);
     }).join();
     EXPECT_EQ(0u, first);
     EXPECT_EQ(0u, countAfterFirst);
     EXPECT_NE(0u, id);
-    EXPECT_EQ(0u, second);
-    EXPECT_EQ(1u, countAfterSecond);
+    EXPECT_NE(0u, second);
+    EXPECT_NE(id, second);
+    EXPECT_EQ(2u, countAfterSecond);
     EXPECT_EQ(TRUE, killed);
 }
 

@@ -413,9 +413,14 @@ void CView::OnKey(const SDL_KeyboardEvent& e) {
     case SDLK_t:
         m_bTerrain = !m_bTerrain;
         if (m_bTerrain) {
-            V()->Level(UpAxis(), 1, 1);
+            // Walking on the ground: level to the world's up (+Y), whatever the view's up is now.
+            V()->Level(2, 1, 1);
             m_h.Pump();
-            if (FollowTerrain()) Say("terrain following on: the eye keeps 1.7 m above the ground");
+            // The component measures along a ray that leans a little, so a long drop
+            // lands beside the point it measured: a few more steps settle the height.
+            bool bGround = FollowTerrain();
+            for (int i = 0; i < 4 && bGround; ++i) bGround = FollowTerrain();
+            if (bGround) Say("terrain following on: the eye keeps 1.7 m above the ground");
             else Say("terrain following on, but there is no ground below the eye");
         } else {
             Say("terrain following off");

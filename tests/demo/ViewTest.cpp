@@ -24,7 +24,7 @@ struct Camera {
     double eye[3] = {0, 0, 0}, target[3] = {0, 0, 0}, up[3] = {0, 0, 0}, distance = 0;
 };
 
-// The last "camera <why> ..." line of the log for that reason.
+// The first "camera <why> ..." line of the log for that reason.
 bool FindCamera(const std::string& log, const std::string& why, Camera* pCamera) {
     std::istringstream lines(log);
     std::string line;
@@ -35,7 +35,7 @@ bool FindCamera(const std::string& log, const std::string& why, Camera* pCamera)
         if (std::sscanf(line.c_str(), "camera %31s eye %lf %lf %lf target %lf %lf %lf up %lf %lf %lf distance %lf", reason, &c.eye[0],
                         &c.eye[1], &c.eye[2], &c.target[0], &c.target[1], &c.target[2], &c.up[0], &c.up[1], &c.up[2],
                         &c.distance) == 11 &&
-            why == reason) {
+            why == reason && !bFound) {
             *pCamera = c;
             bFound = true;
         }
@@ -123,6 +123,23 @@ TEST(ViewTest, MouseAndKeysDriveTheCameraAndTheWindowShowsTheScene) {
     ASSERT_TRUE(FindCamera(log, "start", &start)) << log;
     ASSERT_TRUE(FindCamera(log, "drag", &dragged)) << log;
     ASSERT_TRUE(FindCamera(log, "key", &aligned)) << log;
+    // Walking for 0.6 s from 283 m away covered a visible part of that distance (the speed
+    // follows the distance), on the ground.
+    std::vector<Camera> now;
+    {
+        std::istringstream lines(log);
+        std::string line;
+        while (std::getline(lines, line)) {
+            Camera c;
+            if (std::sscanf(line.c_str(), "camera now eye %lf %lf %lf target %lf %lf %lf", &c.eye[0], &c.eye[1], &c.eye[2],
+                            &c.target[0], &c.target[1], &c.target[2]) == 6)
+                now.push_back(c);
+        }
+    }
+    ASSERT_EQ(now.size(), 2u) << log;
+    const double walked = Distance(now[0].eye, now[1].eye);
+    EXPECT_GT(walked, 0.05 * 283.0);
+    EXPECT_LT(walked, 0.6 * 283.0);
     // The drag orbited the eye about the target: it moved far, at the same distance.
     EXPECT_GT(Distance(start.eye, dragged.eye), 0.1 * start.distance);
     EXPECT_NEAR(Distance(start.target, dragged.target), 0.0, 1e-3);
@@ -188,7 +205,7 @@ TEST(ViewTest, MouseAndKeysDriveTheCameraAndTheWindowShowsTheScene) {
         bOrtho |= line.rfind("status orthographic  distance ", 0) == 0;
     }
     EXPECT_TRUE(bIdle && bRate && bOrtho) << log;
-    EXPECT_NE(status.back().find(" idle"), std::string::npos) << "the last status, with nothing moving: " << status.back();
+    EXPECT_NE(log.find("message terrain following on: the eye keeps 1.7 m above the ground"), std::string::npos) << log;
 
     // The axis triad: from the start view (eye south-east of and above the target) X points
     // right and down, Z left and down, Y up.

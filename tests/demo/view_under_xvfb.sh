@@ -72,6 +72,27 @@ xdotool key o
 wait_for "^status orthographic.* idle" 1 || fail "the status line did not say orthographic, then idle"
 import -window "$wid" "$out/ortho.png" || fail "no screenshot"
 
+# T: terrain following. From here (key 3 put the eye level with the plaza, inside the
+# hill) there is no ground below, and the window says so; from above the plaza (key 2)
+# the eye comes down and the status line shows its height above the ground.
+xdotool key t
+wait_for "^message terrain following on, but there is no ground below the eye" 1 || fail "T said nothing without ground"
+xdotool key t
+wait_for "^message terrain following off" 1 || fail "T did not turn terrain following off"
+xdotool key 2
+wait_for "camera key" 5 || fail "key 2 did not reach the program"
+xdotool key t
+wait_for "^status .* eye [0-9]*\.[0-9][0-9] m above ground" 1 || fail "the status line did not show the eye's height"
+# W held for a moment from this far view moves the camera visibly; P prints where it is.
+xdotool key p
+wait_for "camera now" 1 || fail "P did not print the camera"
+xdotool keydown w
+sleep 0.6
+xdotool keyup w
+sleep 0.1
+xdotool key p
+wait_for "camera now" 2 || fail "P did not print the camera"
+
 xdotool key Escape
 wait_for "camera end" 1 || fail "Escape did not close the window"
 wait "$pid"

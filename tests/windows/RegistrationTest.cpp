@@ -130,3 +130,44 @@ TEST(RegistrationRefused, UnsafeProductKeyWritesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+using std::string_literals::operator""s;
+
+// DLLPROD.TXT is read as bytes on Windows too: UTF-16 with its byte-order mark
+// is decoded; a NUL byte (UTF-16 without its mark), "..", and a key of spaces
+// refuse the registration, which writes nothing.
+TEST(RegistrationBytes, Utf16WithItsMarkRegistersAndUncleanKeysAreRefused) {
+    {
+        CDllCopy copy(L"vantor-utf16");
+        ASSERT_TRUE(copy.Ok());
+        ASSERT_TRUE(copy.WriteFile(L"DLLPROD.TXT", "\xFF\xFE" "A\0c\0m\0e\0\r\0\n\0"s));
+        ASSERT_EQ(0, RunRegsvr32(copy.Dll(), false));
+        EXPECT_TRUE(ClassesKeyExists(L"Acme\\" + kClass));
+        ASSERT_EQ(0, RunRegsvr32(copy.Dll(), true));
+        EXPECT_FALSE(ClassesKeyExists(L"Acme\\" + kClass));
+        DeleteClassesTree(L"Acme");
+    }
+    const struct {
+        const char* name;
+        std::string dllprod;
+        const wchar_t* wouldBeKey;
+    } cases[] = {
+        {"a NUL byte", "Acme\0more\r\n"s, L"Acme"},
+        {"UTF-16 without its mark", "A\0c\0m\0e\0\r\0\n\0"s, L"A"},
+        {"two dots", "..\r\n", L".."},
+        {"only spaces", "   \r\n", L"   "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDllCopy copy(L"vantor-bytes");
+        ASSERT_TRUE(copy.Ok());
+        ASSERT_TRUE(copy.WriteFile(L"DLLPROD.TXT", c.dllprod));
+        EXPECT_NE(0, RunRegsvr32(copy.Dll(), false));
+        ExpectNothingOfTheClass(L"CLSID");
+        EXPECT_FALSE(ClassesKeyExists(c.wouldBeKey));
+    }
+}
+
+}  // namespace

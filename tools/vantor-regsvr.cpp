@@ -23,7 +23,7 @@ const char* Explain(HRESULT hr) {
     switch (static_cast<uint32_t>(hr)) {
     case 0x80040201u:
         return "the class cannot be registered: the product key (OVIX_DEVELOPER_ENV or DLLPROD.TXT) may hold only letters, "
-               "digits, '_', '-', '.' and spaces, and the library path no control character";
+               "digits, '_', '-', '.' and spaces, not only spaces nor be '.' or '..', and the library path no control character";
     case 0x80040200u: return "the type library cannot be registered";
     case 0x80040150u: return "the registry file cannot be read";
     case 0x80040151u: return "the registry file cannot be written";

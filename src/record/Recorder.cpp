@@ -7,8 +7,8 @@ HRESULT CInputRecorder::Open(const char* pszPath) noexcept {
     m_bWriteFailed = false;
     m_nSinks = 0;
     m_puBuffer = new (std::nothrow) uint32_t[kBufferWords];
-    m_pszLine = new (std::nothrow) char[kRecordMaxLine];
-    if (!m_puBuffer || !m_pszLine) {
+    m_pszText = new (std::nothrow) char[kTextBytes];
+    if (!m_puBuffer || !m_pszText) {
         (void)Close();
         return E_OUTOFMEMORY;
     }
@@ -31,8 +31,8 @@ HRESULT CInputRecorder::Close() noexcept {
     }
     delete[] m_puBuffer;
     m_puBuffer = nullptr;
-    delete[] m_pszLine;
-    m_pszLine = nullptr;
+    delete[] m_pszText;
+    m_pszText = nullptr;
     m_nUsed = 0;
     return bFailed ? E_FAIL : S_OK;
 }
@@ -67,8 +67,14 @@ void CInputRecorder::Flush() noexcept {
         return;
     }
     size_t i = 0;
+    size_t nText = 0;
+    auto write = [&] {
+        if (nText > 0 && std::fwrite(m_pszText, 1, nText, m_pFile) != nText) m_bWriteFailed = true;
+        nText = 0;
+    };
+    // One call record for all entries: each entry sets what its kinds read.
+    RecordCall call;
     while (i + 2 <= m_nUsed) {
-        RecordCall call;
         call.iMethod = static_cast<int>(m_puBuffer[i]);
         call.uClock = m_puBuffer[i + 1];
         i += 2;
@@ -88,6 +94,9 @@ void CInputRecorder::Flush() noexcept {
                     i += 3;
                     break;
                 case 's':
+                    a.pString = nullptr;
+                    a.nString = 0;
+                    a.bTruncated = false;
                     a.bPresent = u != 0xFFFFFFFFu;
                     if (a.bPresent) {
                         a.pString = reinterpret_cast<const char*>(m_puBuffer + i);
@@ -100,9 +109,13 @@ void CInputRecorder::Flush() noexcept {
             }
             call.nArgs = k + 1;
         }
-        const size_t n = FormatRecordLine(call, m_pszLine, kRecordMaxLine);
-        if (n > kRecordMaxLine || std::fwrite(m_pszLine, 1, n, m_pFile) != n) m_bWriteFailed = true;
+        // Room for the longest line is kept, so a line is always written whole.
+        if (kTextBytes - nText < kRecordMaxLine) write();
+        const size_t n = FormatRecordLine(call, m_pszText + nText, kRecordMaxLine);
+        if (n > kRecordMaxLine) m_bWriteFailed = true;
+        else nText += n;
     }
+    write();
     m_nUsed = 0;
     if (std::fflush(m_pFile) != 0) m_bWriteFailed = true;
 }

@@ -105,7 +105,9 @@ private:
 
     FILE* m_pFile = nullptr;
     uint32_t* m_puBuffer = nullptr;
-    char* m_pszLine = nullptr;  // one formatted line
+    // Lines waiting to be written: one fwrite for many lines (stdio locks the file per call).
+    char* m_pszText = nullptr;
+    static constexpr size_t kTextBytes = 64 * 1024 + kRecordMaxLine;
     size_t m_nUsed = 0;         // words of m_puBuffer in use
     const void* m_apSinks[kMaxSinks] = {};
     int m_nSinks = 0;

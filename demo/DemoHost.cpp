@@ -139,8 +139,9 @@ bool CDemoHost::LoadScene(std::string* pError) {
         }
         const double tBvh = Now();
         progress.Update("drawing", 0.0, m_model.nTriangles);
-        m_renderer.SetTriangleColors(m_model.colors);
+        m_renderer.SetTriangleColors(std::move(m_model.colors));
         m_renderer.Prepare(m_host.Scene());
+        refhost::ReleaseFreeMemory();
         progress.Done();
         m_dBuildSeconds = Now() - t0;
         m_nav = refhost::NavDefaultsFor(m_model.bmin, m_model.bmax);

@@ -5,6 +5,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <malloc.h>
+#include <mutex>
 #include <new>
 #include <sys/stat.h>
 #include <thread>
@@ -57,6 +59,8 @@ std::vector<std::string> ModelInfo::Warnings() const {
     }
     return w;
 }
+
+void ReleaseFreeMemory() { malloc_trim(0); }
 
 bool ParseModelUp(const std::string& text, ModelUp* pUp) {
     if (text == "x" || text == "X") return *pUp = ModelUp::X, true;
@@ -195,9 +199,9 @@ bool Finish(RawModel& raw, const ModelLoadOptions& options, CScene& scene, Model
     }
     pInfo->cUp = static_cast<char>(up >= 'a' ? up : up - 'A' + 'a');
     if (options.up == ModelUp::FromFile && raw.cTurnedByReader) pInfo->cUp = raw.cTurnedByReader;
-    std::atomic<bool> bTooLarge{false};
-    const unsigned nBlocks = nThreads;
-    std::vector<float> mins(3 * nBlocks, FLT_MAX), maxs(3 * nBlocks, -FLT_MAX);
+    bool bTooLarge = false;
+    std::mutex mx;
+    for (int a = 0; a < 3; ++a) pInfo->bmin[a] = FLT_MAX, pInfo->bmax[a] = -FLT_MAX;
     ParallelFor(nUsed, nThreads, [&](uint64_t b, uint64_t e) {
         float lo[3] = {FLT_MAX, FLT_MAX, FLT_MAX}, hi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
         for (uint64_t v = b; v < e; ++v) {
@@ -205,20 +209,14 @@ bool Finish(RawModel& raw, const ModelLoadOptions& options, CScene& scene, Model
             TurnUp(up, p);
             for (int a = 0; a < 3; ++a) lo[a] = std::min(lo[a], p[a]), hi[a] = std::max(hi[a], p[a]);
         }
-        const unsigned block = static_cast<unsigned>(b * nBlocks / std::max<uint64_t>(1, nUsed));
+        std::lock_guard<std::mutex> lk(mx);
         for (int a = 0; a < 3; ++a) {
-            mins[3 * block + a] = std::min(mins[3 * block + a], lo[a]);
-            maxs[3 * block + a] = std::max(maxs[3 * block + a], hi[a]);
+            pInfo->bmin[a] = std::min(pInfo->bmin[a], lo[a]);
+            pInfo->bmax[a] = std::max(pInfo->bmax[a], hi[a]);
         }
     });
-    for (int a = 0; a < 3; ++a) {
-        pInfo->bmin[a] = FLT_MAX, pInfo->bmax[a] = -FLT_MAX;
-        for (unsigned b = 0; b < nBlocks; ++b) {
-            pInfo->bmin[a] = std::min(pInfo->bmin[a], mins[3 * b + a]);
-            pInfo->bmax[a] = std::max(pInfo->bmax[a], maxs[3 * b + a]);
-        }
+    for (int a = 0; a < 3; ++a)
         if (!(std::fabs(pInfo->bmin[a]) <= kMaxModelCoordinate && std::fabs(pInfo->bmax[a]) <= kMaxModelCoordinate)) bTooLarge = true;
-    }
     if (bTooLarge) {
         char line[160];
         const float m = std::max({std::fabs(pInfo->bmin[0]), std::fabs(pInfo->bmin[1]), std::fabs(pInfo->bmin[2]),

@@ -71,6 +71,11 @@ struct NavDefaults {
 };
 NavDefaults NavDefaultsFor(const float* pMin, const float* pMax);
 
+// Hands the heap's free memory back to the system (the load's temporary
+// arrays and the BVH build's per-thread pieces), so that a large model costs
+// what it keeps.
+void ReleaseFreeMemory();
+
 // "x", "y" or "z" to ModelUp; false for anything else.
 bool ParseModelUp(const std::string& text, ModelUp* pUp);
 

@@ -45,16 +45,6 @@ inline COLORREF Pack(float r, float g, float b) {
     return q(r) | (q(g) << 8) | (q(b) << 16);
 }
 
-// Spreads the bits of a 10-bit value three apart, for a Morton code.
-uint32_t Spread3(uint32_t v) {
-    v &= 0x3FF;
-    v = (v | (v << 16)) & 0x030000FF;
-    v = (v | (v << 8)) & 0x0300F00F;
-    v = (v | (v << 4)) & 0x030C30C3;
-    v = (v | (v << 2)) & 0x09249249;
-    return v;
-}
-
 // Runs jobs on a fixed set of worker threads and the calling thread.
 class CWorkers {
 public:
@@ -127,10 +117,10 @@ private:
     bool m_bStop = false;
 };
 
+// Per triangle, in the BVH's leaf order: the colour lit from the side its
+// normal (the corners' counter-clockwise order) points to, and from the other side.
 struct Tri {
-    float v[9];
-    float n[3];      // unit normal, or 0 for a degenerate triangle
-    COLORREF lit[2];  // the colour lit from the side the normal points to, and from the other side
+    COLORREF lit[2];
 };
 
 // Sun and sky light on a face with the unit normal n.
@@ -190,8 +180,10 @@ struct CRenderer::Impl {
     std::vector<COLORREF> colors;
     bool bColorsChanged = true;
     uint32_t nPreparedTriangles = UINT32_MAX;
-    std::vector<Tri> tris;  // in cluster order
-    std::vector<Cluster> clusters;
+    std::vector<Tri> tris;            // in the BVH's leaf order
+    std::vector<Cluster> clusters;    // subtrees of the BVH of at most kClusterSize triangles
+    std::vector<uint32_t> nodeCluster;  // per BVH node: its cluster, or kNoCluster above the clusters
+    const CBvh* pBvh = nullptr;
     float sceneDiagonal = 1.0f;
 
     // Per frame, kept for their storage.
@@ -220,62 +212,77 @@ void CRenderer::SetTriangleColors(std::vector<COLORREF> colors) {
 
 void CRenderer::Prepare(const CScene& scene) {
     Impl& m = *m_p;
-    const uint32_t n = scene.TriangleCount();
-    float bmin[3], bmax[3];
-    scene.ComputeBounds(bmin, bmax);
-    std::vector<std::pair<uint32_t, uint32_t>> order(n);
-    std::vector<Tri> tris(n);
-    float ext[3];
-    for (int a = 0; a < 3; ++a) ext[a] = n ? std::max(bmax[a] - bmin[a], 1e-20f) : 1.0f;
-    m.sceneDiagonal = n ? std::sqrt(ext[0] * ext[0] + ext[1] * ext[1] + ext[2] * ext[2]) : 1.0f;
-    for (uint32_t i = 0; i < n; ++i) {
-        Tri& t = tris[i];
-        scene.GetTriangle(i, t.v);
-        const float e1[3] = {t.v[3] - t.v[0], t.v[4] - t.v[1], t.v[5] - t.v[2]};
-        const float e2[3] = {t.v[6] - t.v[0], t.v[7] - t.v[1], t.v[8] - t.v[2]};
-        float nx = e1[1] * e2[2] - e1[2] * e2[1], ny = e1[2] * e2[0] - e1[0] * e2[2], nz = e1[0] * e2[1] - e1[1] * e2[0];
-        const float len = std::sqrt(nx * nx + ny * ny + nz * nz);
-        if (len > 0.0f && std::isfinite(len)) {
-            nx /= len, ny /= len, nz /= len;
-        } else {
-            nx = ny = nz = 0.0f;
-        }
-        t.n[0] = nx, t.n[1] = ny, t.n[2] = nz;
-        const COLORREF base = i < m.colors.size() ? m.colors[i] : kDefaultColor;
-        t.lit[0] = Light(base, nx, ny, nz);
-        t.lit[1] = Light(base, -nx, -ny, -nz);
-        uint32_t code = 0;
-        for (int a = 0; a < 3; ++a) {
-            const float c = (t.v[a] + t.v[3 + a] + t.v[6 + a]) / 3.0f;
-            const float u = std::min(1.0f, std::max(0.0f, (c - bmin[a]) / ext[a]));
-            code |= Spread3(static_cast<uint32_t>(u * 1023.0f)) << a;
-        }
-        order[i] = {code, i};
-    }
-    std::sort(order.begin(), order.end());
-    m.tris.resize(n);
-    for (uint32_t i = 0; i < n; ++i) m.tris[i] = tris[order[i].second];
+    m.tris.clear();
     m.clusters.clear();
-    for (uint32_t first = 0; first < n; first += kClusterSize) {
-        Cluster c;
-        c.first = first;
-        c.count = std::min(kClusterSize, n - first);
-        for (int a = 0; a < 3; ++a) {
-            c.bmin[a] = FLT_MAX;
-            c.bmax[a] = -FLT_MAX;
-        }
-        for (uint32_t i = first; i < first + c.count; ++i) {
-            for (int k = 0; k < 3; ++k) {
-                for (int a = 0; a < 3; ++a) {
-                    c.bmin[a] = std::min(c.bmin[a], m.tris[i].v[3 * k + a]);
-                    c.bmax[a] = std::max(c.bmax[a], m.tris[i].v[3 * k + a]);
-                }
-            }
-        }
-        m.clusters.push_back(c);
-    }
-    m.nPreparedTriangles = n;
+    m.nodeCluster.clear();
+    m.pBvh = nullptr;
+    m.nPreparedTriangles = scene.TriangleCount();
     m.bColorsChanged = false;
+    // The renderer draws from the scene's hierarchy, which picks build anyway:
+    // it culls with its boxes and reads the triangles in its leaf order.
+    // Building it changes no geometry, only the scene's cache.
+    if (!scene.IsBuilt() && FAILED(const_cast<CScene&>(scene).Build())) return;
+    const CBvh& bvh = scene.Bvh();
+    const uint32_t n = bvh.TriangleCount();
+    if (n == 0 || bvh.Nodes().empty()) return;
+    float bmin[3], bmax[3];
+    for (int a = 0; a < 3; ++a) bmin[a] = bvh.Nodes()[0].bmin[a], bmax[a] = bvh.Nodes()[0].bmax[a];
+    float ext[3];
+    for (int a = 0; a < 3; ++a) ext[a] = std::max(bmax[a] - bmin[a], 1e-20f);
+    m.sceneDiagonal = std::sqrt(ext[0] * ext[0] + ext[1] * ext[1] + ext[2] * ext[2]);
+    m.tris.resize(n);
+    const unsigned nJobs = std::min<unsigned>(kSetupJobs, std::max(1u, n / 4096));
+    m.workers.Run(nJobs, [&](unsigned job) {
+        const uint32_t i0 = static_cast<uint32_t>(uint64_t(n) * job / nJobs), i1 = static_cast<uint32_t>(uint64_t(n) * (job + 1) / nJobs);
+        for (uint32_t i = i0; i < i1; ++i) {
+            const float* v = bvh.LeafTriangle(i);
+            const float e1[3] = {v[3] - v[0], v[4] - v[1], v[5] - v[2]};
+            const float e2[3] = {v[6] - v[0], v[7] - v[1], v[8] - v[2]};
+            float nx = e1[1] * e2[2] - e1[2] * e2[1], ny = e1[2] * e2[0] - e1[0] * e2[2], nz = e1[0] * e2[1] - e1[1] * e2[0];
+            const float len = std::sqrt(nx * nx + ny * ny + nz * nz);
+            if (len > 0.0f && std::isfinite(len)) {
+                nx /= len, ny /= len, nz /= len;
+            } else {
+                nx = ny = nz = 0.0f;
+            }
+            const uint32_t id = bvh.LeafId(i);
+            const COLORREF base = id < m.colors.size() ? m.colors[id] : kDefaultColor;
+            m.tris[i].lit[0] = Light(base, nx, ny, nz);
+            m.tris[i].lit[1] = Light(base, -nx, -ny, -nz);
+        }
+    });
+    // Clusters: the largest subtrees of at most kClusterSize triangles. A
+    // subtree's triangles are consecutive, from its leftmost leaf to its rightmost.
+    const std::vector<BvhNode>& nodes = bvh.Nodes();
+    m.nodeCluster.assign(nodes.size(), UINT32_MAX);
+    std::vector<uint32_t> first(nodes.size()), count(nodes.size());
+    // Children follow their parents in the array, so a backward pass sees children first.
+    for (size_t k = nodes.size(); k-- > 0;) {
+        const BvhNode& nd = nodes[k];
+        if (nd.count) {
+            first[k] = nd.first, count[k] = nd.count;
+        } else {
+            first[k] = first[nd.first];
+            count[k] = count[nd.first] + count[nd.first + 1];
+        }
+    }
+    std::vector<uint32_t> stack{0};
+    while (!stack.empty()) {
+        const uint32_t k = stack.back();
+        stack.pop_back();
+        if (count[k] <= kClusterSize || nodes[k].count) {
+            Cluster c;
+            for (int a = 0; a < 3; ++a) c.bmin[a] = nodes[k].bmin[a], c.bmax[a] = nodes[k].bmax[a];
+            c.first = first[k];
+            c.count = count[k];
+            m.nodeCluster[k] = static_cast<uint32_t>(m.clusters.size());
+            m.clusters.push_back(c);
+            continue;
+        }
+        stack.push_back(nodes[k].first + 1);
+        stack.push_back(nodes[k].first);
+    }
+    m.pBvh = &bvh;
 }
 
 COLORREF CRenderer::SkyColor(float fRayY) {
@@ -360,9 +367,12 @@ inline unsigned OutCode(const ClipVertex& v, float fNear) {
 }
 
 // The face's colour seen from the eye's side, in the haze of its distance (iHaze of 256).
-inline COLORREF Shade(const Frame& f, const Tri& t, int iHaze) {
-    const Vec3f toEye = f.bPerspective ? Vec3f{f.eye.x - t.v[0], f.eye.y - t.v[1], f.eye.z - t.v[2]} : f.back;
-    const COLORREF c = t.lit[t.n[0] * toEye.x + t.n[1] * toEye.y + t.n[2] * toEye.z < 0.0f ? 1 : 0];
+inline COLORREF Shade(const Frame& f, const float* v, const Tri& t, int iHaze) {
+    const Vec3f toEye = f.bPerspective ? Vec3f{f.eye.x - v[0], f.eye.y - v[1], f.eye.z - v[2]} : f.back;
+    const float e1[3] = {v[3] - v[0], v[4] - v[1], v[5] - v[2]};
+    const float e2[3] = {v[6] - v[0], v[7] - v[1], v[8] - v[2]};
+    const float nx = e1[1] * e2[2] - e1[2] * e2[1], ny = e1[2] * e2[0] - e1[0] * e2[2], nz = e1[0] * e2[1] - e1[1] * e2[0];
+    const COLORREF c = t.lit[nx * toEye.x + ny * toEye.y + nz * toEye.z < 0.0f ? 1 : 0];
     auto mix = [&](uint32_t a, uint32_t b) { return static_cast<uint32_t>(static_cast<int>(a) + ((static_cast<int>(b) - static_cast<int>(a)) * iHaze >> 8)); };
     return mix(Red(c), Red(f.haze)) | (mix(Green(c), Green(f.haze)) << 8) | (mix(Blue(c), Blue(f.haze)) << 16);
 }
@@ -415,10 +425,11 @@ void CRenderer::Impl::SetUp(const Frame& f, unsigned job, unsigned nJobs, int nB
         const int iHaze = static_cast<int>(haze * 256.0f);
         for (uint32_t i = c.first; i < c.first + c.count; ++i) {
             const Tri& t = tris[i];
-            ClipVertex v[3] = {ToClip(f, t.v), ToClip(f, t.v + 3), ToClip(f, t.v + 6)};
+            const float* tv = pBvh->LeafTriangle(i);
+            ClipVertex v[3] = {ToClip(f, tv), ToClip(f, tv + 3), ToClip(f, tv + 6)};
             const unsigned o0 = OutCode(v[0], f.fNear), o1 = OutCode(v[1], f.fNear), o2 = OutCode(v[2], f.fNear);
             if (o0 & o1 & o2) continue;  // wholly behind the near plane or beside the window
-            const COLORREF color = Shade(f, t, iHaze);
+            const COLORREF color = Shade(f, tv, t, iHaze);
             if (((o0 | o1 | o2) & 0x1F) == 0) {
                 Emit(f, v, 3, color, job, nBands);
                 continue;
@@ -597,7 +608,8 @@ void DrawOverlay(const CReferenceHost& host, DWORD* pPixels, LONG w, LONG h) {
 void CRenderer::Render(const CReferenceHost& host, DWORD* pPixels, LONG lWidth, LONG lHeight) {
     Impl& m = *m_p;
     if (!pPixels || lWidth < 1 || lHeight < 1) return;
-    if (m.bColorsChanged || m.nPreparedTriangles != host.Scene().TriangleCount()) Prepare(host.Scene());
+    const CScene& scene = host.Scene();
+    if (m.bColorsChanged || m.nPreparedTriangles != scene.TriangleCount() || (m.pBvh && !scene.IsBuilt())) Prepare(scene);
     const Frame f = MakeFrame(host.Camera().Data(), lWidth, lHeight, m.sceneDiagonal);
 
     // Clusters inside the view, nearest first, so that nearer surfaces hide the rest early.
@@ -619,22 +631,38 @@ void CRenderer::Render(const CReferenceHost& host, DWORD* pPixels, LONG lWidth, 
         planes[3] = {{-f.py * f.up.x, -f.py * f.up.y, -f.py * f.up.z}, 1.0f};
         planes[4] = {{f.py * f.up.x, f.py * f.up.y, f.py * f.up.z}, 1.0f};
     }
+    // Down the hierarchy: a subtree whose box lies wholly outside a plane of the
+    // view is left out with everything in it.
     m.visible.clear();
-    for (uint32_t i = 0; i < m.clusters.size(); ++i) {
-        const Cluster& c = m.clusters[i];
-        const float centre[3] = {0.5f * (c.bmin[0] + c.bmax[0]), 0.5f * (c.bmin[1] + c.bmax[1]), 0.5f * (c.bmin[2] + c.bmax[2])};
-        const Vec3f ext{0.5f * (c.bmax[0] - c.bmin[0]), 0.5f * (c.bmax[1] - c.bmin[1]), 0.5f * (c.bmax[2] - c.bmin[2])};
+    auto outside = [&](const float* bmin, const float* bmax, Vec3f* pR) {
+        const float centre[3] = {0.5f * (bmin[0] + bmax[0]), 0.5f * (bmin[1] + bmax[1]), 0.5f * (bmin[2] + bmax[2])};
+        const Vec3f ext{0.5f * (bmax[0] - bmin[0]), 0.5f * (bmax[1] - bmin[1]), 0.5f * (bmax[2] - bmin[2])};
         const Vec3f r = Sub(centre, f.eye);
-        bool bInside = true;
+        *pR = r;
         for (const Plane& p : planes) {
             const float s = Dot(p.n, r) + p.c;
             const float reach = std::fabs(p.n.x) * ext.x + std::fabs(p.n.y) * ext.y + std::fabs(p.n.z) * ext.z;
-            if (s + reach < 0.0f) {
-                bInside = false;
-                break;
-            }
+            if (s + reach < 0.0f) return true;
         }
-        if (bInside) m.visible.push_back({Dot(r, dir), i});
+        return false;
+    };
+    if (m.pBvh && !m.clusters.empty()) {
+        const std::vector<BvhNode>& nodes = m.pBvh->Nodes();
+        uint32_t stack[2 * CBvh::kMaxDepth + 2];
+        int sp = 0;
+        stack[sp++] = 0;
+        while (sp > 0) {
+            const uint32_t k = stack[--sp];
+            Vec3f r;
+            if (outside(nodes[k].bmin, nodes[k].bmax, &r)) continue;
+            const uint32_t ci = m.nodeCluster[k];
+            if (ci != UINT32_MAX) {
+                m.visible.push_back({Dot(r, dir), ci});
+                continue;
+            }
+            stack[sp++] = nodes[k].first + 1;
+            stack[sp++] = nodes[k].first;
+        }
     }
     std::sort(m.visible.begin(), m.visible.end());
 

@@ -34,7 +34,7 @@ namespace refhost {
 
 struct RenderStats {
     uint32_t nTriangles = 0;       // triangles sent to the rasteriser (after culling whole clusters)
-    uint32_t nClustersDrawn = 0;   // clusters of nearby triangles inside the view
+    uint32_t nClustersDrawn = 0;   // clusters (subtrees of the scene's BVH) inside the view
     uint32_t nClusters = 0;
 };
 
@@ -49,9 +49,11 @@ public:
     // Base colour of each scene triangle by index (COLORREF); triangles past the
     // end of the list are light grey. Takes effect at the next Prepare.
     void SetTriangleColors(std::vector<COLORREF> colors);
-    // Copies the scene's triangles into the renderer's own clusters. Render does
-    // this itself when the scene's triangle count or the colours changed; call
-    // it after other changes of the scene.
+    // Takes the scene's BVH (building it if needed) as the renderer's clusters
+    // and lights every triangle; the triangles themselves are read from the
+    // BVH, not copied. Render does this itself when the scene's triangle count
+    // or the colours changed, or the scene was changed since; call it after the
+    // scene is rebuilt.
     void Prepare(const CScene& scene);
 
     // Draws the host's present view into pPixels, lWidth x lHeight pixels (the

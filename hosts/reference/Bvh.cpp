@@ -140,7 +140,7 @@ struct Box {
 
 constexpr int kBins = 16;
 constexpr uint32_t kMaxLeaf = 8;
-constexpr double kTraversalCost = 1.0;  // relative to one triangle test
+constexpr double kTraversalCost = 3.0;  // relative to one triangle test: leaves of a few triangles, half the nodes
 // Subtrees of at most this many triangles are built by worker threads.
 constexpr uint32_t kParallelGrain = 16384;
 
@@ -173,47 +173,37 @@ void BoundsOf(const PrimRef* p, uint32_t n, Box* pBox, Box* pCentroids) {
     }
 }
 
-// Builds the subtree of item into nodes (item.node indexes nodes, whose box is
-// already set). Items of at most grain triangles are handed to pDeferred
-// instead, when given.
-void BuildSubtree(std::vector<PrimRef>& refs, std::vector<BvhNode>& nodes, const BuildItem& root, uint32_t grain,
-                  std::vector<BuildItem>* pDeferred, uint32_t* pDepth) {
-    std::vector<BuildItem> work;
-    work.push_back(root);
-    while (!work.empty()) {
-        const BuildItem item = work.back();
-        work.pop_back();
-        if (pDeferred && item.count <= grain) {
-            pDeferred->push_back(item);
-            continue;
-        }
-        *pDepth = std::max(*pDepth, item.depth);
-        PrimRef* prims = refs.data() + item.first;
-        const uint32_t n = item.count;
-        const Box& cb = item.centroids;
-        auto makeLeaf = [&]() {
-            nodes[item.node].first = item.first;
-            nodes[item.node].count = n;
-        };
-        if (n == 1) {
-            makeLeaf();
-            continue;
-        }
+// The split of one node: either a leaf, or the count and bounds of its two halves.
+struct SplitOut {
+    uint32_t nLeft = 0;
+    Box leftBox, rightBox, leftCentroids, rightCentroids;
+};
 
-        uint32_t nLeft = 0;
-        Box leftBox, rightBox, leftCentroids, rightCentroids;
-        bool bBoundsKnown = false;
-        const int axis = cb.WidestAxis();
-        const float extent = cb.bmax[axis] - cb.bmin[axis];
-        // 32 halvings reach a leaf from any count, so forced medians keep the depth bounded.
-        const bool bForceMedian = item.depth + 1 >= CBvh::kMaxDepth - 32;
-        if (!bForceMedian && extent > 0.0f) {
-            // Binned along the widest centroid axis only: a third of the work of
-            // all three axes for nearly the same tree.
-            Bin bins[kBins];
-            const float lo = cb.bmin[axis];
-            const float scale = float(kBins) / extent;
-            for (uint32_t i = 0; i < n; ++i) {
+// Splits item's triangles (reordering them so that the left half comes first);
+// false when the node stays a leaf. nodeBox is the bounds of the item's triangles.
+template <class F>
+void ParallelBlocks(uint32_t n, unsigned nThreads, const F& fn);
+
+bool SplitStep(PrimRef* prims, const BuildItem& item, const float* nodeMin, const float* nodeMax, SplitOut* pOut,
+               unsigned nThreads = 1) {
+    const uint32_t n = item.count;
+    const Box& cb = item.centroids;
+    if (n == 1) return false;
+    uint32_t nLeft = 0;
+    SplitOut& o = *pOut;
+    bool bBoundsKnown = false;
+    const int axis = cb.WidestAxis();
+    const float extent = cb.bmax[axis] - cb.bmin[axis];
+    // 32 halvings reach a leaf from any count, so forced medians keep the depth bounded.
+    const bool bForceMedian = item.depth + 1 >= CBvh::kMaxDepth - 32;
+    if (!bForceMedian && extent > 0.0f) {
+        // Binned along the widest centroid axis only: a third of the work of
+        // all three axes for nearly the same tree.
+        Bin bins[kBins];
+        const float lo = cb.bmin[axis];
+        const float scale = float(kBins) / extent;
+        auto binRange = [&](uint32_t first, uint32_t last, Bin* pBins) {
+            for (uint32_t i = first; i < last; ++i) {
                 PrimRef& p = prims[i];
                 const float c[3] = {p.Centroid(0), p.Centroid(1), p.Centroid(2)};
                 // Compared before the conversion: boxes near the float limits give an
@@ -222,77 +212,133 @@ void BuildSubtree(std::vector<PrimRef>& refs, std::vector<BvhNode>& nodes, const
                 const float fBin = (c[axis] - lo) * scale;
                 const int b = fBin >= float(kBins - 1) ? kBins - 1 : (fBin > 0.0f ? static_cast<int>(fBin) : 0);
                 p.bin = static_cast<uint32_t>(b);
-                bins[b].box.Grow(p.bmin, p.bmax);
-                bins[b].centroids.Grow(c, c);
-                ++bins[b].count;
+                pBins[b].box.Grow(p.bmin, p.bmax);
+                pBins[b].centroids.Grow(c, c);
+                ++pBins[b].count;
             }
-            double rightArea[kBins];
-            uint32_t rightCount[kBins];
-            Box acc;
-            uint32_t cnt = 0;
-            for (int b = kBins - 1; b > 0; --b) {
-                acc.Grow(bins[b].box);
-                cnt += bins[b].count;
-                rightArea[b] = acc.HalfArea();
-                rightCount[b] = cnt;
-            }
-            double bestCost = std::numeric_limits<double>::infinity();
-            int bestSplit = 0;
-            acc = Box();
-            cnt = 0;
-            for (int b = 0; b < kBins - 1; ++b) {
-                acc.Grow(bins[b].box);
-                cnt += bins[b].count;
-                if (cnt == 0 || rightCount[b + 1] == 0) continue;
-                const double cost = cnt * acc.HalfArea() + rightCount[b + 1] * rightArea[b + 1];
-                if (cost < bestCost) {
-                    bestCost = cost;
-                    bestSplit = b + 1;
+        };
+        if (nThreads > 1) {
+            // The top nodes: each thread bins a block, the bins are merged.
+            std::vector<Bin> part(size_t(nThreads) * kBins);
+            ParallelBlocks(n, nThreads, [&](uint32_t b, uint32_t e, unsigned t) { binRange(b, e, &part[size_t(t) * kBins]); });
+            for (unsigned t = 0; t < nThreads; ++t) {
+                for (int b = 0; b < kBins; ++b) {
+                    const Bin& q = part[size_t(t) * kBins + b];
+                    bins[b].box.Grow(q.box);
+                    bins[b].centroids.Grow(q.centroids);
+                    bins[b].count += q.count;
                 }
             }
-            Box nodeBox;
-            nodeBox.Grow(nodes[item.node].bmin, nodes[item.node].bmax);
-            const double nodeArea = nodeBox.HalfArea();
-            const double splitCost = kTraversalCost + (nodeArea > 0.0 ? bestCost / nodeArea : double(n));
-            if (n <= kMaxLeaf && splitCost >= double(n)) {
-                makeLeaf();
-                continue;
+        } else {
+            binRange(0, n, bins);
+        }
+        double rightArea[kBins];
+        uint32_t rightCount[kBins];
+        Box acc;
+        uint32_t cnt = 0;
+        for (int b = kBins - 1; b > 0; --b) {
+            acc.Grow(bins[b].box);
+            cnt += bins[b].count;
+            rightArea[b] = acc.HalfArea();
+            rightCount[b] = cnt;
+        }
+        double bestCost = std::numeric_limits<double>::infinity();
+        int bestSplit = 0;
+        acc = Box();
+        cnt = 0;
+        for (int b = 0; b < kBins - 1; ++b) {
+            acc.Grow(bins[b].box);
+            cnt += bins[b].count;
+            if (cnt == 0 || rightCount[b + 1] == 0) continue;
+            const double cost = cnt * acc.HalfArea() + rightCount[b + 1] * rightArea[b + 1];
+            if (cost < bestCost) {
+                bestCost = cost;
+                bestSplit = b + 1;
             }
-            const uint32_t split = static_cast<uint32_t>(bestSplit);
-            PrimRef* mid = std::partition(prims, prims + n, [split](const PrimRef& p) { return p.bin < split; });
-            nLeft = static_cast<uint32_t>(mid - prims);
-            for (int b = 0; b < kBins; ++b) {
-                (b < bestSplit ? leftBox : rightBox).Grow(bins[b].box);
-                (b < bestSplit ? leftCentroids : rightCentroids).Grow(bins[b].centroids);
-            }
-            bBoundsKnown = true;
-        } else if (!bForceMedian && n <= kMaxLeaf) {
-            // Every centroid in one point: nothing to gain from splitting.
-            makeLeaf();
-            continue;
         }
-        if (nLeft == 0 || nLeft == n) {
-            // Median split along the widest centroid axis (also for coincident centroids).
-            nLeft = n / 2;
-            std::nth_element(prims, prims + nLeft, prims + n,
-                             [axis](const PrimRef& p, const PrimRef& q) { return p.Centroid(axis) < q.Centroid(axis); });
-            bBoundsKnown = false;
+        Box nodeBox;
+        nodeBox.Grow(nodeMin, nodeMax);
+        const double nodeArea = nodeBox.HalfArea();
+        const double splitCost = kTraversalCost + (nodeArea > 0.0 ? bestCost / nodeArea : double(n));
+        if (n <= kMaxLeaf && splitCost >= double(n)) return false;
+        const uint32_t split = static_cast<uint32_t>(bestSplit);
+        PrimRef* mid = std::partition(prims, prims + n, [split](const PrimRef& p) { return p.bin < split; });
+        nLeft = static_cast<uint32_t>(mid - prims);
+        for (int b = 0; b < kBins; ++b) {
+            (b < bestSplit ? o.leftBox : o.rightBox).Grow(bins[b].box);
+            (b < bestSplit ? o.leftCentroids : o.rightCentroids).Grow(bins[b].centroids);
         }
-        if (!bBoundsKnown) {
-            leftBox = rightBox = leftCentroids = rightCentroids = Box();
-            BoundsOf(prims, nLeft, &leftBox, &leftCentroids);
-            BoundsOf(prims + nLeft, n - nLeft, &rightBox, &rightCentroids);
-        }
-        const uint32_t left = static_cast<uint32_t>(nodes.size());
-        nodes.push_back(BvhNode{});
-        nodes.push_back(BvhNode{});
-        SetBox(&nodes[left], leftBox);
-        SetBox(&nodes[left + 1], rightBox);
-        nodes[item.node].first = left;
-        nodes[item.node].count = 0;
-        work.push_back(BuildItem{left + 1, item.first + nLeft, n - nLeft, item.depth + 1, rightCentroids});
-        work.push_back(BuildItem{left, item.first, nLeft, item.depth + 1, leftCentroids});
+        bBoundsKnown = true;
+    } else if (!bForceMedian && n <= kMaxLeaf) {
+        // Every centroid in one point: nothing to gain from splitting.
+        return false;
     }
+    if (nLeft == 0 || nLeft == n) {
+        // Median split along the widest centroid axis (also for coincident centroids).
+        nLeft = n / 2;
+        std::nth_element(prims, prims + nLeft, prims + n,
+                         [axis](const PrimRef& p, const PrimRef& q) { return p.Centroid(axis) < q.Centroid(axis); });
+        bBoundsKnown = false;
+    }
+    if (!bBoundsKnown) {
+        o.leftBox = o.rightBox = o.leftCentroids = o.rightCentroids = Box();
+        BoundsOf(prims, nLeft, &o.leftBox, &o.leftCentroids);
+        BoundsOf(prims + nLeft, n - nLeft, &o.rightBox, &o.rightCentroids);
+    }
+    o.nLeft = nLeft;
+    return true;
+}
+
+// Applies a split to nodes: the item's node becomes a leaf, or gets two
+// children, which are pushed to pChildren (right first, so the left is taken next).
+void ApplySplit(std::vector<BvhNode>& nodes, const BuildItem& item, bool bSplit, const SplitOut& o,
+                std::vector<BuildItem>* pChildren) {
+    if (!bSplit) {
+        nodes[item.node].first = item.first;
+        nodes[item.node].count = item.count;
+        return;
+    }
+    const uint32_t left = static_cast<uint32_t>(nodes.size());
+    nodes.push_back(BvhNode{});
+    nodes.push_back(BvhNode{});
+    SetBox(&nodes[left], o.leftBox);
+    SetBox(&nodes[left + 1], o.rightBox);
+    nodes[item.node].first = left;
+    nodes[item.node].count = 0;
+    pChildren->push_back(BuildItem{left + 1, item.first + o.nLeft, item.count - o.nLeft, item.depth + 1, o.rightCentroids});
+    pChildren->push_back(BuildItem{left, item.first, o.nLeft, item.depth + 1, o.leftCentroids});
+}
+
+// Builds the subtree of item into nodes (item.node indexes nodes, whose box is
+// already set).
+void BuildSubtree(std::vector<PrimRef>& refs, std::vector<BvhNode>& nodes, const BuildItem& root, uint32_t* pDepth) {
+    std::vector<BuildItem> work;
+    work.push_back(root);
+    while (!work.empty()) {
+        const BuildItem item = work.back();
+        work.pop_back();
+        *pDepth = std::max(*pDepth, item.depth);
+        SplitOut o;
+        const BvhNode& node = nodes[item.node];
+        const float lo[3] = {node.bmin[0], node.bmin[1], node.bmin[2]}, hi[3] = {node.bmax[0], node.bmax[1], node.bmax[2]};
+        const bool bSplit = SplitStep(refs.data() + item.first, item, lo, hi, &o);
+        ApplySplit(nodes, item, bSplit, o, &work);
+    }
+}
+
+// fn(begin, end, t) over [0, n) in nThreads contiguous blocks, t the block's
+// number (the calling thread takes block 0).
+template <class F>
+void ParallelBlocks(uint32_t n, unsigned nThreads, const F& fn) {
+    auto block = [&](unsigned t) { fn(uint32_t(uint64_t(n) * t / nThreads), uint32_t(uint64_t(n) * (t + 1) / nThreads), t); };
+    std::vector<std::thread> threads;
+    try {
+        for (unsigned t = 1; t < nThreads; ++t) threads.emplace_back(block, t);
+    } catch (...) {
+        for (unsigned t = static_cast<unsigned>(threads.size()) + 1; t < nThreads; ++t) block(t);
+    }
+    block(0);
+    for (auto& th : threads) th.join();
 }
 
 }  // namespace
@@ -308,35 +354,73 @@ bool CBvh::Build(const float* pVertices, const uint32_t* pIndices, uint32_t nTri
     Clear();
     if (nTriangles == 0) return true;
     try {
+        const unsigned hw = std::thread::hardware_concurrency();
+        const bool bParallel = hw > 1 && nTriangles > 2 * kParallelGrain;
+        const unsigned nThreads = bParallel ? std::min(8u, hw) : 1u;
         std::vector<PrimRef> refs(nTriangles);
         BuildItem root{0, 0, nTriangles, 0, Box()};
-        Box rootBox;
-        for (uint32_t i = 0; i < nTriangles; ++i) {
-            PrimRef& p = refs[i];
-            const float* v0 = pVertices + 3 * size_t(pIndices[3 * size_t(i)]);
-            const float* v1 = pVertices + 3 * size_t(pIndices[3 * size_t(i) + 1]);
-            const float* v2 = pVertices + 3 * size_t(pIndices[3 * size_t(i) + 2]);
-            for (int a = 0; a < 3; ++a) {
-                p.bmin[a] = std::min({v0[a], v1[a], v2[a]});
-                p.bmax[a] = std::max({v0[a], v1[a], v2[a]});
+        std::vector<Box> boxes(2 * size_t(nThreads));
+        ParallelBlocks(nTriangles, nThreads, [&](uint32_t b, uint32_t e, unsigned t) {
+            for (uint32_t i = b; i < e; ++i) {
+                PrimRef& p = refs[i];
+                const float* v0 = pVertices + 3 * size_t(pIndices[3 * size_t(i)]);
+                const float* v1 = pVertices + 3 * size_t(pIndices[3 * size_t(i) + 1]);
+                const float* v2 = pVertices + 3 * size_t(pIndices[3 * size_t(i) + 2]);
+                for (int a = 0; a < 3; ++a) {
+                    p.bmin[a] = std::min({v0[a], v1[a], v2[a]});
+                    p.bmax[a] = std::max({v0[a], v1[a], v2[a]});
+                }
+                p.id = i;
+                p.bin = 0;
             }
-            p.id = i;
-            p.bin = 0;
+            BoundsOf(refs.data() + b, e - b, &boxes[2 * t], &boxes[2 * t + 1]);
+        });
+        Box rootBox;
+        for (unsigned t = 0; t < nThreads; ++t) {
+            rootBox.Grow(boxes[2 * t]);
+            root.centroids.Grow(boxes[2 * t + 1]);
         }
-        BoundsOf(refs.data(), nTriangles, &rootBox, &root.centroids);
-        m_nodes.reserve(2 * size_t(nTriangles) - 1);
+        if (!bParallel) m_nodes.reserve(2 * size_t(nTriangles) - 1);
         m_nodes.push_back(BvhNode{});
         SetBox(&m_nodes[0], rootBox);
 
-        // The top of the tree here; subtrees below the grain on worker threads,
-        // each into nodes of its own that are spliced in afterwards.
-        const unsigned hw = std::thread::hardware_concurrency();
-        const unsigned nThreads = std::min(8u, std::max(1u, hw));
-        const bool bParallel = nThreads > 1 && nTriangles > 2 * kParallelGrain;
-        std::vector<BuildItem> deferred;
         uint32_t depth = 0;
-        BuildSubtree(refs, m_nodes, root, kParallelGrain, bParallel ? &deferred : nullptr, &depth);
-        if (!deferred.empty()) {
+        if (!bParallel) {
+            BuildSubtree(refs, m_nodes, root, &depth);
+        } else {
+            // The top of the tree level by level, the nodes of a level split side
+            // by side; subtrees below the grain then on worker threads, each into
+            // nodes of its own that are spliced in afterwards.
+            std::vector<BuildItem> deferred, frontier{root};
+            while (!frontier.empty()) {
+                std::vector<BuildItem> big;
+                for (const BuildItem& item : frontier) (item.count <= kParallelGrain ? deferred : big).push_back(item);
+                frontier.clear();
+                if (big.empty()) break;
+                std::vector<SplitOut> outs(big.size());
+                std::vector<uint8_t> split(big.size());
+                std::atomic<size_t> next{0};
+                // Fewer nodes than threads: the threads share each node's binning instead.
+                const unsigned nInner = big.size() < nThreads ? nThreads : 1u;
+                if (nInner > 1) {
+                    for (size_t i = 0; i < big.size(); ++i) {
+                        const BvhNode& node = m_nodes[big[i].node];
+                        split[i] = SplitStep(refs.data() + big[i].first, big[i], node.bmin, node.bmax, &outs[i], nInner);
+                    }
+                    next = big.size();
+                }
+                ParallelBlocks(std::min<uint32_t>(nThreads, static_cast<uint32_t>(big.size())),
+                               std::min<unsigned>(nThreads, static_cast<unsigned>(big.size())), [&](uint32_t, uint32_t, unsigned) {
+                                   for (size_t i; (i = next.fetch_add(1)) < big.size();) {
+                                       const BvhNode& node = m_nodes[big[i].node];
+                                       split[i] = SplitStep(refs.data() + big[i].first, big[i], node.bmin, node.bmax, &outs[i]);
+                                   }
+                               });
+                for (size_t i = 0; i < big.size(); ++i) {
+                    depth = std::max(depth, big[i].depth);
+                    ApplySplit(m_nodes, big[i], split[i] != 0, outs[i], &frontier);
+                }
+            }
             struct Part {
                 BuildItem item;
                 std::vector<BvhNode> nodes;
@@ -348,55 +432,59 @@ bool CBvh::Build(const float* pVertices, const uint32_t* pIndices, uint32_t nTri
                 parts[i].item = deferred[i];
                 parts[i].item.node = 0;  // the subtree's root is its first node
             }
+            // Largest first, so that no thread is left with a big one at the end.
+            std::vector<size_t> order(parts.size());
+            for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+            std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return parts[a].item.count > parts[b].item.count; });
             std::atomic<size_t> next{0};
-            auto worker = [&]() {
-                for (size_t i; (i = next.fetch_add(1)) < parts.size();) {
+            ParallelBlocks(nThreads, nThreads, [&](uint32_t, uint32_t, unsigned) {
+                for (size_t k; (k = next.fetch_add(1)) < parts.size();) {
+                    const size_t i = order[k];
                     Part& part = parts[i];
                     try {
-                        part.nodes.reserve(2 * size_t(part.item.count) - 1);
                         part.nodes.push_back(m_nodes[deferred[i].node]);
-                        BuildSubtree(refs, part.nodes, part.item, 0, nullptr, &part.depth);
+                        BuildSubtree(refs, part.nodes, part.item, &part.depth);
                     } catch (...) {
                         part.bFailed = true;
                     }
                 }
-            };
-            std::vector<std::thread> threads;
-            try {
-                for (unsigned t = 1; t < nThreads; ++t) threads.emplace_back(worker);
-            } catch (...) {
-                // Fewer threads: the calling thread works through the rest.
-            }
-            worker();
-            for (auto& t : threads) t.join();
+            });
+            // Part i's local node k > 0 lands at base[i] + k; child links move with it.
+            std::vector<uint32_t> base(parts.size());
+            size_t nNodes = m_nodes.size();
             for (size_t i = 0; i < parts.size(); ++i) {
-                const Part& part = parts[i];
-                if (part.bFailed) throw std::bad_alloc();
-                // Local node k > 0 lands at base + k; child links move with it.
-                const uint32_t base = static_cast<uint32_t>(m_nodes.size()) - 1;
-                for (size_t k = 0; k < part.nodes.size(); ++k) {
-                    BvhNode node = part.nodes[k];
-                    if (node.count == 0) node.first += base;
-                    if (k == 0)
-                        m_nodes[deferred[i].node] = node;
-                    else
-                        m_nodes.push_back(node);
-                }
-                depth = std::max(depth, part.depth);
+                if (parts[i].bFailed) throw std::bad_alloc();
+                base[i] = static_cast<uint32_t>(nNodes) - 1;
+                nNodes += parts[i].nodes.size() - 1;
+                depth = std::max(depth, parts[i].depth);
             }
+            m_nodes.resize(nNodes);
+            ParallelBlocks(static_cast<uint32_t>(parts.size()), nThreads, [&](uint32_t b, uint32_t e, unsigned) {
+                for (uint32_t i = b; i < e; ++i) {
+                    std::vector<BvhNode>& local = parts[i].nodes;
+                    for (size_t k = 0; k < local.size(); ++k) {
+                        BvhNode node = local[k];
+                        if (node.count == 0) node.first += base[i];
+                        m_nodes[k == 0 ? deferred[i].node : base[i] + k] = node;
+                    }
+                    std::vector<BvhNode>().swap(local);
+                }
+            });
         }
         m_depth = depth;
 
         m_triangles.resize(nTriangles);
         m_ids.resize(nTriangles);
-        for (uint32_t i = 0; i < nTriangles; ++i) {
-            const uint32_t id = refs[i].id;
-            m_ids[i] = id;
-            for (int k = 0; k < 3; ++k) {
-                const float* v = pVertices + 3 * size_t(pIndices[3 * size_t(id) + k]);
-                for (int a = 0; a < 3; ++a) m_triangles[i].v[3 * k + a] = v[a];
+        ParallelBlocks(nTriangles, nThreads, [&](uint32_t b, uint32_t e, unsigned) {
+            for (uint32_t i = b; i < e; ++i) {
+                const uint32_t id = refs[i].id;
+                m_ids[i] = id;
+                for (int k = 0; k < 3; ++k) {
+                    const float* v = pVertices + 3 * size_t(pIndices[3 * size_t(id) + k]);
+                    for (int a = 0; a < 3; ++a) m_triangles[i].v[3 * k + a] = v[a];
+                }
             }
-        }
+        });
     } catch (...) {
         Clear();
         return false;

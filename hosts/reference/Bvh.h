@@ -59,6 +59,10 @@ public:
     size_t NodeCount() const { return m_nodes.size(); }
     uint32_t Depth() const { return m_depth; }
     const std::vector<BvhNode>& Nodes() const { return m_nodes; }
+    // The corners (9 floats) of the triangle at leaf position i, and its scene
+    // index. The triangles of a subtree lie at consecutive leaf positions.
+    const float* LeafTriangle(uint32_t i) const { return m_triangles[i].v; }
+    uint32_t LeafId(uint32_t i) const { return m_ids[i]; }
 
     // Deepest node the traversal stack can follow; the build stays within it.
     static constexpr uint32_t kMaxDepth = 120;

@@ -228,6 +228,7 @@ void BM_Frame(benchmark::State& state, bool bStreet) {
     }
     state.counters["triangles_drawn"] = m.renderer->LastStats().nTriangles;
     state.counters["clusters_drawn"] = m.renderer->LastStats().nClustersDrawn;
+    state.counters["dots"] = m.renderer->LastStats().nDots;
 }
 
 void Sizes(benchmark::internal::Benchmark* b) { b->Arg(1)->Arg(10)->ArgName("Mtriangles"); }

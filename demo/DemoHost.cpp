@@ -185,7 +185,7 @@ void CDemoHost::HomeView(float* pEye, float* pTarget) const {
         r += 0.25f * (hi[a] - lo[a]) * (hi[a] - lo[a]);
     }
     r = std::max(std::sqrt(r), 1e-3f);
-    const float d = 2.6f * r;
+    const float d = 1.7f * r;
     pEye[0] = pTarget[0] + 0.55f * d;
     pEye[1] = pTarget[1] + 0.45f * d;
     pEye[2] = pTarget[2] + 0.70f * d;

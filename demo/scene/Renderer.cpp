@@ -14,6 +14,12 @@ namespace refhost {
 namespace {
 
 constexpr uint32_t kClusterSize = 64;
+// Views of more clusters than this are drawn in two passes, the first of the
+// nearest clusters up to this many triangles; tiles of this many pixels square
+// hide what lies wholly behind them.
+constexpr size_t kOcclusionClusters = 4096;
+constexpr uint64_t kOcclusionTriangles = 200000;
+constexpr int kTile = 16;
 constexpr int kBandRows = 8;
 constexpr unsigned kSetupJobs = 64;
 // Triangles reaching this far outside the window (in half-window units) are cut
@@ -189,13 +195,25 @@ struct CRenderer::Impl {
     // Per frame, kept for their storage.
     std::vector<std::pair<float, uint32_t>> visible;
     std::vector<std::vector<ScreenTri>> jobTris;           // per setup job
+    // Clusters smaller than a pixel, drawn as one depth-tested pixel each: per setup job, per band.
+    struct Dot {
+        int x, y;
+        float q;
+        COLORREF color;
+    };
+    std::vector<std::vector<std::vector<Dot>>> dots;
     std::vector<std::vector<std::vector<uint32_t>>> bins;  // per setup job, per band: indices into jobTris
     std::vector<float> depth;
+    std::vector<float> tileFar;  // per tile of kTile x kTile pixels: the farthest depth drawn
     unsigned nJobs = 0;  // setup jobs of the present frame
 
-    void SetUp(const Frame& f, unsigned job, unsigned nJobs, int nBands);
+    // Sets up the clusters visible[v0 .. v1) for drawing.
+    void SetUp(const Frame& f, unsigned job, unsigned nJobs, int nBands, size_t v0, size_t v1);
+    // Drops from visible[v0 ..] the clusters hidden behind what is drawn: those
+    // whose box lies behind the farthest depth of every tile it covers.
+    void CullHidden(const Frame& f, LONG lWidth, LONG lHeight, size_t v0);
     void Emit(const Frame& f, const ClipVertex* v, int n, COLORREF color, unsigned job, int nBands);
-    void FillBand(int band, DWORD* pPixels, LONG lWidth, LONG lHeight, const Frame& f);
+    void FillBand(int band, DWORD* pPixels, LONG lWidth, LONG lHeight, const Frame& f, bool bClear);
 };
 
 CRenderer::CRenderer(unsigned nThreads) {
@@ -411,11 +429,12 @@ void CRenderer::Impl::Emit(const Frame& f, const ClipVertex* v, int n, COLORREF 
     }
 }
 
-void CRenderer::Impl::SetUp(const Frame& f, unsigned job, unsigned nJobs, int nBands) {
+void CRenderer::Impl::SetUp(const Frame& f, unsigned job, unsigned nJobs, int nBands, size_t v0, size_t v1) {
     jobTris[job].clear();
     for (auto& bin : bins[job]) bin.clear();
-    const size_t n = visible.size();
-    const size_t c0 = n * job / nJobs, c1 = n * (job + 1) / nJobs;
+    for (auto& d : dots[job]) d.clear();
+    const size_t n = v1 - v0;
+    const size_t c0 = v0 + n * job / nJobs, c1 = v0 + n * (job + 1) / nJobs;
     for (size_t ci = c0; ci < c1; ++ci) {
         const Cluster& c = clusters[visible[ci].second];
         // Haze by the distance of the cluster (a few metres across) from the eye.
@@ -423,6 +442,23 @@ void CRenderer::Impl::SetUp(const Frame& f, unsigned job, unsigned nJobs, int nB
                     dz = 0.5f * (c.bmin[2] + c.bmax[2]) - f.eye.z;
         const float haze = kMaxHaze * (1.0f - std::exp(-std::sqrt(dx * dx + dy * dy + dz * dz) / f.fHazeDistance));
         const int iHaze = static_cast<int>(haze * 256.0f);
+        // A cluster that covers less than a pixel (far away in a large model) is
+        // one pixel of its first face's colour: drawing its faces would add nothing.
+        if (f.bPerspective) {
+            const float hx = 0.5f * (c.bmax[0] - c.bmin[0]), hy = 0.5f * (c.bmax[1] - c.bmin[1]), hz = 0.5f * (c.bmax[2] - c.bmin[2]);
+            const float radius = std::sqrt(hx * hx + hy * hy + hz * hz);
+            const float depth = -(dx * f.back.x + dy * f.back.y + dz * f.back.z);
+            if (depth > 4.0f * radius && depth > f.fNear && radius * f.py * 0.5f * f.fH < 0.5f * depth) {
+                const float centre[3] = {dx + f.eye.x, dy + f.eye.y, dz + f.eye.z};
+                const ClipVertex v = ToClip(f, centre);
+                const float sx = (v.cx / v.w + 1.0f) * 0.5f * f.fW, sy = (1.0f - v.cy / v.w) * 0.5f * f.fH;
+                if (sx >= 0.0f && sy >= 0.0f && sx < f.fW && sy < f.fH) {
+                    const int x = static_cast<int>(sx), y = static_cast<int>(sy);
+                    dots[job][y / kBandRows].push_back({x, y, 1.0f / v.w, Shade(f, pBvh->LeafTriangle(c.first), tris[c.first], iHaze)});
+                }
+                continue;
+            }
+        }
         for (uint32_t i = c.first; i < c.first + c.count; ++i) {
             const Tri& t = tris[i];
             const float* tv = pBvh->LeafTriangle(i);
@@ -467,13 +503,13 @@ void CRenderer::Impl::SetUp(const Frame& f, unsigned job, unsigned nJobs, int nB
     }
 }
 
-void CRenderer::Impl::FillBand(int band, DWORD* pPixels, LONG lWidth, LONG lHeight, const Frame& f) {
+void CRenderer::Impl::FillBand(int band, DWORD* pPixels, LONG lWidth, LONG lHeight, const Frame& f, bool bClear) {
     const int r0 = band * kBandRows, r1 = std::min<int>(lHeight, r0 + kBandRows);
     // Sky: the shade of each pixel's view ray.
     const float thx = f.bPerspective ? 1.0f / f.px : 0.4142f * f.fW / f.fH;
     const float thy = f.bPerspective ? 1.0f / f.py : 0.4142f;
     const std::vector<COLORREF>& sky = SkyTable();
-    for (int y = r0; y < r1; ++y) {
+    for (int y = r0; y < r1 && bClear; ++y) {
         const float sy = 1.0f - 2.0f * (y + 0.5f) / f.fH;
         float* z = &depth[static_cast<size_t>(y) * lWidth];
         DWORD* px = pPixels + static_cast<size_t>(y) * lWidth;
@@ -485,6 +521,15 @@ void CRenderer::Impl::FillBand(int band, DWORD* pPixels, LONG lWidth, LONG lHeig
             const float ry = dy / std::sqrt(dx * dx + dy * dy + dz * dz);
             px[x] = sky[static_cast<int>((std::min(1.0f, std::max(-1.0f, ry)) + 1.0f) * 0.5f * kSkySteps)];
             z[x] = -std::numeric_limits<float>::infinity();
+        }
+    }
+    for (unsigned job = 0; job < nJobs; ++job) {
+        for (const Dot& d : dots[job][band]) {
+            float& z = depth[static_cast<size_t>(d.y) * lWidth + d.x];
+            if (d.q > z) {
+                z = d.q;
+                pPixels[static_cast<size_t>(d.y) * lWidth + d.x] = d.color;
+            }
         }
     }
     for (unsigned job = 0; job < nJobs; ++job) {
@@ -671,19 +716,80 @@ void CRenderer::Render(const CReferenceHost& host, DWORD* pPixels, LONG lWidth, 
     if (m.jobTris.size() < nJobs) m.jobTris.resize(nJobs);
     if (m.bins.size() < nJobs) m.bins.resize(nJobs);
     for (auto& b : m.bins) b.resize(nBands);
+    if (m.dots.size() < nJobs) m.dots.resize(nJobs);
+    for (auto& d : m.dots) d.resize(nBands);
     m.nJobs = nJobs;
     m.depth.resize(static_cast<size_t>(lWidth) * lHeight);
 
-    m.workers.Run(nJobs, [&](unsigned job) { m.SetUp(f, job, nJobs, nBands); });
-    m.workers.Run(static_cast<unsigned>(nBands), [&](unsigned band) {
-        m.FillBand(static_cast<int>(band), pPixels, lWidth, lHeight, f);
-    });
+    m_stats.nTriangles = 0;
+    m_stats.nDots = 0;
+    auto pass = [&](size_t v0, size_t v1, bool bClear) {
+        const unsigned nPassJobs = static_cast<unsigned>(std::max<size_t>(1, std::min<size_t>(nJobs, v1 - v0)));
+        m.nJobs = nPassJobs;
+        m.workers.Run(nPassJobs, [&](unsigned job) { m.SetUp(f, job, nPassJobs, nBands, v0, v1); });
+        m.workers.Run(static_cast<unsigned>(nBands), [&](unsigned band) {
+            m.FillBand(static_cast<int>(band), pPixels, lWidth, lHeight, f, bClear);
+        });
+        for (unsigned j = 0; j < nPassJobs; ++j) {
+            m_stats.nTriangles += static_cast<uint32_t>(m.jobTris[j].size());
+            for (const auto& d : m.dots[j]) m_stats.nDots += static_cast<uint32_t>(d.size());
+        }
+    };
+    // Large views in two passes: the nearest clusters first, then of the rest
+    // only those not hidden behind them (the image is the same, as the test is
+    // conservative: a box wholly behind the farthest drawn depth of its tiles).
+    size_t nFirst = m.visible.size();
+    if (m.visible.size() > kOcclusionClusters) {
+        uint64_t nTris = 0;
+        for (nFirst = 0; nFirst < m.visible.size() && nTris < kOcclusionTriangles; ++nFirst)
+            nTris += m.clusters[m.visible[nFirst].second].count;
+    }
+    pass(0, nFirst, true);
+    if (nFirst < m.visible.size()) {
+        m.CullHidden(f, lWidth, lHeight, nFirst);
+        if (nFirst < m.visible.size()) pass(nFirst, m.visible.size(), false);
+    }
     DrawOverlay(host, pPixels, lWidth, lHeight);
-
     m_stats.nClusters = static_cast<uint32_t>(m.clusters.size());
     m_stats.nClustersDrawn = static_cast<uint32_t>(m.visible.size());
-    m_stats.nTriangles = 0;
-    for (unsigned j = 0; j < nJobs; ++j) m_stats.nTriangles += static_cast<uint32_t>(m.jobTris[j].size());
+}
+
+void CRenderer::Impl::CullHidden(const Frame& f, LONG lWidth, LONG lHeight, size_t v0) {
+    // The farthest depth (smallest q) of each tile; sky keeps -inf, so nothing is hidden there.
+    const int tw = (lWidth + kTile - 1) / kTile, th = (lHeight + kTile - 1) / kTile;
+    tileFar.assign(static_cast<size_t>(tw) * th, std::numeric_limits<float>::infinity());
+    for (LONG y = 0; y < lHeight; ++y) {
+        const float* z = &depth[static_cast<size_t>(y) * lWidth];
+        float* row = &tileFar[static_cast<size_t>(y / kTile) * tw];
+        for (LONG x = 0; x < lWidth; ++x) row[x / kTile] = std::min(row[x / kTile], z[x]);
+    }
+    size_t out = v0;
+    for (size_t i = v0; i < visible.size(); ++i) {
+        const Cluster& c = clusters[visible[i].second];
+        float qNear = -std::numeric_limits<float>::infinity();
+        float x0 = FLT_MAX, y0 = FLT_MAX, x1 = -FLT_MAX, y1 = -FLT_MAX;
+        bool bKeep = false;
+        for (int k = 0; k < 8 && !bKeep; ++k) {
+            const float p[3] = {(k & 1) ? c.bmax[0] : c.bmin[0], (k & 2) ? c.bmax[1] : c.bmin[1], (k & 4) ? c.bmax[2] : c.bmin[2]};
+            const ClipVertex v = ToClip(f, p);
+            if (!(v.d > f.fNear)) {
+                bKeep = true;  // reaches the eye plane: too near to judge
+                break;
+            }
+            const float iw = 1.0f / v.w;
+            const float sx = (v.cx * iw + 1.0f) * 0.5f * f.fW, sy = (1.0f - v.cy * iw) * 0.5f * f.fH;
+            x0 = std::min(x0, sx), x1 = std::max(x1, sx), y0 = std::min(y0, sy), y1 = std::max(y1, sy);
+            qNear = std::max(qNear, f.bPerspective ? iw : -v.d);
+        }
+        if (!bKeep) {
+            const int tx0 = std::max(0, static_cast<int>(std::floor(x0)) / kTile), tx1 = std::min(tw - 1, static_cast<int>(std::floor(x1)) / kTile);
+            const int ty0 = std::max(0, static_cast<int>(std::floor(y0)) / kTile), ty1 = std::min(th - 1, static_cast<int>(std::floor(y1)) / kTile);
+            for (int ty = ty0; ty <= ty1 && !bKeep; ++ty)
+                for (int tx = tx0; tx <= tx1 && !bKeep; ++tx) bKeep = !(qNear < tileFar[static_cast<size_t>(ty) * tw + tx]);
+        }
+        if (bKeep) visible[out++] = visible[i];
+    }
+    visible.resize(out);
 }
 
 bool CRenderer::Project(const CReferenceHost& host, const float* p, double* pX, double* pY) {

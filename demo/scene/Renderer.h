@@ -19,6 +19,10 @@
 //   point p of an element lands at position + p * scale (HOST_OVERLAY_ATTR_SCALE,
 //   default (1, 1)). Colour HOST_OVERLAY_ATTR_COLOR (r, g, b in 0..1, default
 //   white), width HOST_OVERLAY_ATTR_LINE_WIDTH in pixels (default 1).
+// - Culling: the scene's BVH is walked against the view's planes; its subtrees
+//   of at most 64 triangles are the units drawn, nearest first. A subtree that
+//   covers less than a pixel (perspective) is drawn as one pixel of its first
+//   face's colour, at its centre's depth.
 // - Work is spread over worker threads by bands of rows; each pixel is written
 //   by one thread in a fixed order, so a frame is the same whatever the timing.
 #pragma once
@@ -36,6 +40,7 @@ struct RenderStats {
     uint32_t nTriangles = 0;       // triangles sent to the rasteriser (after culling whole clusters)
     uint32_t nClustersDrawn = 0;   // clusters (subtrees of the scene's BVH) inside the view
     uint32_t nClusters = 0;
+    uint32_t nDots = 0;            // clusters smaller than a pixel, drawn as one pixel each
 };
 
 class CRenderer {

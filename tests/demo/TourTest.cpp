@@ -12,6 +12,7 @@
 #include <webp/demux.h>
 
 #include "DemoTestUtil.h"
+#include "Tour.h"
 
 namespace {
 
@@ -345,9 +346,21 @@ TEST(TourTest, ASecondRunFindsTheRegistration) {
 // slow frames (a tenth of a second each) count for what they last.
 TEST(TourTest, NoStepShowsABlankOrFrozenPictureForLongerThanHalfASecond) {
     Tour t;
-    RunTour(t, "1-17");
+    const size_t nSteps = demo::TourSteps().size();
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' build draws a frame some 50 times slower: there the steps
+    // whose frames once ran blank or frozen, and the one with slow frames (all
+    // steps still run, the others without pictures).
+    const std::string steps = "zoom,walk,views,acceleration";
+    const size_t nWritten = 4;
+    ASSERT_GT(nSteps, nWritten);
+#else
+    const std::string steps = "1-" + std::to_string(nSteps);
+    const size_t nWritten = nSteps;
+#endif
+    RunTour(t, steps);
     const std::vector<demotest::TourFrame> frames = demotest::ReadFrames(t.Out() + "/frames.tsv");
-    ASSERT_EQ(t.steps.size(), 17u);
+    ASSERT_EQ(t.steps.size(), nWritten);
     ASSERT_EQ(static_cast<int>(frames.size()), t.steps["acceleration"].last);
     std::string problems;
     std::set<std::string> held;

@@ -11,10 +11,11 @@ out="$2"
 "$demo" view --size 320x240 --print-camera >"$out/view.log" 2>&1 &
 pid=$!
 
-# Waits until the log holds n lines matching a pattern (about 10 s at most).
+# Waits until the log holds n lines matching a pattern (about 40 s at most: the
+# sanitizers' build on a busy machine takes its time to start).
 wait_for() {
     local pattern="$1" n="$2" i
-    for i in $(seq 1 200); do
+    for i in $(seq 1 800); do
         [ "$(grep -c -- "$pattern" "$out/view.log")" -ge "$n" ] && return 0
         kill -0 "$pid" 2>/dev/null || return 1
         sleep 0.05

@@ -5,7 +5,7 @@ VANTOR_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 VANTOR_JOBS="${VANTOR_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 # Debian packages the build and tests need. Each stage may add its own before calling ensure_packages.
-VANTOR_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libsdl2-dev libwebp-dev)
+VANTOR_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libsdl2-dev libwebp-dev libassimp-dev)
 
 ensure_packages() {
     local missing=()

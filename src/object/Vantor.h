@@ -326,23 +326,25 @@ private:
     void StopRecordingAtRelease();
 
     // ---- state, one struct per subsystem ----------------------------------------
-    CTimerService m_timer;
-    CCrosshairState m_crosshair;
-    CFrameSampler m_frames;
-    CCollisionSettings m_collision;
-    CWalkState m_walk;
-    CMotionScales m_scales;
-    CAnimationState m_animation;
-    COrbitPointState m_orbit;
-    CRubberBand m_rubberBand;
-    CZoomState m_zoom;
-    // The scene diagonal (world units) of the zoom and walk motions; negative: not fetched yet.
-    float m_fBBoxRadius = -1.0f;
-    // Kept between pan steps (see CPerspectiveHeight).
-    CPerspectiveHeight m_perspectiveHeight;
+    // The host references and the motions' settings come first: the walk with
+    // collision detection measured a third slower with them after the other state.
     ComPtr<IHostView> m_pHostView;
     ComPtr<IHostCamera> m_pHostCamera;
     ComPtr<IHostViewport> m_pHostViewport;
+    CMotionScales m_scales;
+    CCollisionSettings m_collision;
+    CWalkState m_walk;
+    // The scene diagonal (world units) of the zoom and walk motions; negative: not fetched yet.
+    float m_fBBoxRadius = -1.0f;
+    CZoomState m_zoom;
+    // Kept between pan steps (see CPerspectiveHeight).
+    CPerspectiveHeight m_perspectiveHeight;
+    CTimerService m_timer;
+    CFrameSampler m_frames;
+    CAnimationState m_animation;
+    COrbitPointState m_orbit;
+    CRubberBand m_rubberBand;
+    CCrosshairState m_crosshair;
 
     // ---- pivot indicator, gesture history, transition avoidance, recorder ------
     PivotIndicatorState m_pivot;

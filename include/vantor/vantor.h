@@ -42,6 +42,9 @@ struct IVantor : IUnknown {
     // Duration of an animated change, seconds (>= 0).
     virtual HRESULT STDMETHODCALLTYPE SetInterpolateCameraTime(float fTime) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetInterpolateCameraTime(float* pTime) = 0;
+    // Animated changes on or off (off by default): the methods that set a pose in one
+    // step (ViewAll, AlignView, Level, Seek, ZoomWindow, the view sequence, ...) then
+    // play a transition of the interpolation time. Get reads it.
     virtual HRESULT STDMETHODCALLTYPE SetInterpolateCameraEnabled(LONG bEnabled) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetInterpolateCameraEnabled(LONG* pEnabled) = 0;
     // Zooms to a rectangle given in view fractions (0 at left and top).
@@ -68,17 +71,25 @@ struct IVantor : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE Pitch(float fX) = 0;
     // Swings the view about the eye: fractions of view width, height and distance.
     virtual HRESULT STDMETHODCALLTYPE RotateViewpoint(float fX, float fY, float fZ) = 0;
+    // Frame-rate acceleration (off by default): the motions scale their steps by the
+    // mean frame time the timer service measures (10 frames per second is 1); Get reads it.
     virtual HRESULT STDMETHODCALLTYPE SetAccelEnabled(LONG bEnabled) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetAccelEnabled(LONG* pEnabled) = 0;
+    // Factor of the accelerated steps (1 by default; dimensionless); Get reads it.
     virtual HRESULT STDMETHODCALLTYPE SetAccelMultiplier(float fMult) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetAccelMultiplier(float* pMult) = 0;
+    // Walk mode (on by default): on, a walk moves the eye alone along the view line and
+    // a non-zero yaw is not applied; off, eye and target move together and turn. Get reads it.
     virtual HRESULT STDMETHODCALLTYPE SetNavYawEnabled(LONG bEnabled) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetNavYawEnabled(LONG* pEnabled) = 0;
     // Collision minimum distance, world units (same field as INavCollision's).
     virtual HRESULT STDMETHODCALLTYPE SetCollisionMinDistance(float fMinDist) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetCollisionMinDistance(float* pMinDist) = 0;
+    // Whether backward walk steps are checked for collision too (on by default); Get reads it.
     virtual HRESULT STDMETHODCALLTYPE SetCollisionCheckBackwardsEnabled(LONG bEnabled) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetCollisionCheckBackwardsEnabled(LONG* pEnabled) = 0;
+    // Collision detection of the walks (off by default): a step stops at the minimum
+    // distance in front of a surface along the view axis. Get reads it.
     virtual HRESULT STDMETHODCALLTYPE SetCollisionDetectionEnabled(LONG bEnabled) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetCollisionDetectionEnabled(LONG* pEnabled) = 0;
     // Takes pitch and/or roll out of the view; iUpAxis as GetCurrentUpAxis (0..5).
@@ -89,23 +100,30 @@ struct IVantor : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE ZoomArea(HWND hWnd, LONG iOrigX, LONG iOrigY, LONG iPrevX, LONG iPrevY, LONG iNewX, LONG iNewY) = 0;
     // Removes the rubber-band rectangle drawn last.
     virtual HRESULT STDMETHODCALLTYPE ZoomAreaErase(HWND hWnd, LONG iOrigX, LONG iOrigY, LONG iPrevX, LONG iPrevY) = 0;
+    // Crosshair in the host overlay (off by default); created on the first enable and
+    // hidden, not deleted, when disabled. Get reads it.
     virtual HRESULT STDMETHODCALLTYPE SetCrosshairsEnabled(LONG bEnabled) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetCrosshairsEnabled(LONG* pEnabled) = 0;
     // COLORREF: red in the low byte, then green, then blue.
     virtual HRESULT STDMETHODCALLTYPE SetCrosshairColor(DWORD dwColorRef) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetCrosshairColor(DWORD* pColorRef) = 0;
+    // Crosshair line width, pixels (2 by default); Get reads it.
     virtual HRESULT STDMETHODCALLTYPE SetCrosshairLineWidth(INT iLineWidth) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetCrosshairLineWidth(INT* pLineWidth) = 0;
     // Crosshair centre, view pixels.
     virtual HRESULT STDMETHODCALLTYPE SetCrosshairPos(LONG x, LONG y) = 0;
+    // Whether Seek makes the sought point the orbit point (on by default); Get reads it.
     virtual HRESULT STDMETHODCALLTYPE SetSeekOrbitPointEnabled(LONG bEnabled) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetSeekOrbitPointEnabled(LONG* pEnabled) = 0;
+    // Whether SetRotatePoint(0) moves the target back to the orbit point once it has
+    // drifted by more than 5 % (off by default); Get reads it.
     virtual HRESULT STDMETHODCALLTYPE SetCenterRotatePointEnabled(LONG bEnabled) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetCenterRotatePointEnabled(LONG* pEnabled) = 0;
     // Non-zero: target to the automatic orbit point; 0: back to the orbit point.
     virtual HRESULT STDMETHODCALLTYPE SetRotatePoint(LONG bUseAutoRotatePoint) = 0;
     // Remembers the camera's present target as the orbit point.
     virtual HRESULT STDMETHODCALLTYPE SetInitialRotatePoint() = 0;
+    // Samples even the frames the host marks as not to be sampled (off by default).
     virtual HRESULT STDMETHODCALLTYPE ForceFramerateSampleEnabled(LONG bEnabled) = 0;
     // Asks the host to redraw.
     virtual HRESULT STDMETHODCALLTYPE Draw(LONG bFinal, LONG bImmediate, LONG bNotifyDMSinks) = 0;
@@ -131,6 +149,8 @@ struct IVantor2 : IVantor {
     // Rotation percentage (> 0) applied while the transformation limit is on.
     virtual HRESULT STDMETHODCALLTYPE SetRotationPercentage(float percent) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetRotationPercentage(float* pPercent) = 0;
+    // Transformation limit (off by default): the translation and rotation percentages
+    // scale every motion. Get reads it.
     virtual HRESULT STDMETHODCALLTYPE SetEnableTransformationLimit(LONG bEnable) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetEnableTransformationLimit(LONG* pEnabled) = 0;
 };
@@ -147,28 +167,36 @@ struct IVantor3 : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE NumSequenceViews(INT* nSeqViews) = 0;
     // Index of the current view; S_FALSE on success.
     virtual HRESULT STDMETHODCALLTYPE SequenceView(INT* seqView) = 0;
+    // Steps back one view in the sequence (animated when animated changes are on); no wrap-around.
     virtual HRESULT STDMETHODCALLTYPE PreviousView() = 0;
+    // Steps forward one view in the sequence (animated when animated changes are on); no wrap-around.
     virtual HRESULT STDMETHODCALLTYPE NextView() = 0;
 };
 
 // Vector and view utilities for navigation clients, and the timer service.
 struct INavTimerSink;
 struct INavUtils : IUnknown {
+    // pOut = pV1 - pV2; pOut may be either input.
     virtual HRESULT STDMETHODCALLTYPE VectorSubtract(float* pV1, float* pV2, float* pOut) = 0;
+    // Distance between two points, world units.
     virtual HRESULT STDMETHODCALLTYPE VectorDistance(float* pV1, float* pV2, float* pDist) = 0;
+    // Length of a vector.
     virtual HRESULT STDMETHODCALLTYPE VectorMagnitude(float* pV1, float* pMag) = 0;
     // The surface point under a pixel.
     virtual HRESULT STDMETHODCALLTYPE Pick3DPoint(LONG x, LONG y, float* pWorldPoint) = 0;
+    // Sets a vector to (0, 0, 0).
     virtual HRESULT STDMETHODCALLTYPE VectorInit(float* pV1) = 0;
     // Scene bounding-box centre and diagonal length; either pointer may be null.
     virtual HRESULT STDMETHODCALLTYPE GetBBoxData(float* pCenter, float* pRadius) = 0;
     // NavTimer(frames per second) every 20 ms until unregistered; no reference is kept.
     virtual HRESULT STDMETHODCALLTYPE RegisterInterestInTimer(INavTimerSink* pINavTimerSink) = 0;
+    // Removes a timer client; the timer stops once no client (nor a gesture's motion) needs it.
     virtual HRESULT STDMETHODCALLTYPE UnregisterInterestInTimer(INavTimerSink* pINavTimerSink) = 0;
     // View space to world space.
     virtual HRESULT STDMETHODCALLTYPE RotateVectorAboutViewMatrix(float* pVIn, float* pVOut) = 0;
     // Casts a view-space ray from the eye; pDist receives the distance to the hit.
     virtual HRESULT STDMETHODCALLTYPE RayIntersect(LONG x, LONG y, float* pRay, float* pWorldPoint, float* pNormal, float* pDist) = 0;
+    // Unit vector of pVIn (a zero vector is handed back unchanged); pVOut may be pVIn.
     virtual HRESULT STDMETHODCALLTYPE VectorNormalize(float* pVIn, float* pVOut) = 0;
     // The host's own unit code; 0 when it gives none.
     virtual HRESULT STDMETHODCALLTYPE GetMeasurementUnits(INT* pUnits) = 0;
@@ -184,8 +212,10 @@ struct INavUtils : IUnknown {
 struct INavTerrain : IUnknown {
     // How far the eye must rise (positive) or sink to stay at the eye height above ground.
     virtual HRESULT STDMETHODCALLTYPE Update(LONG x, LONG y, float* pHeightAdjust) = 0;
+    // Eye height above the ground, world units (0 by default: no walking height); Get reads it.
     virtual HRESULT STDMETHODCALLTYPE SetAboveHeight(float fHeight) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetAboveHeight(float* pHeight) = 0;
+    // Whether Update turns the up vector to the ground normal (off by default); Get reads it.
     virtual HRESULT STDMETHODCALLTYPE SetFollowNormalEnabled(LONG bEnabled) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetFollowNormalEnabled(LONG* pEnabled) = 0;
 };
@@ -194,6 +224,8 @@ struct INavTerrain : IUnknown {
 struct INavCollision : IUnknown {
     // pCollision: the obstacle is nearer than the minimum; pDistance: minimum minus distance.
     virtual HRESULT STDMETHODCALLTYPE Update(LONG x, LONG y, LONG* pCollision, float* pDistance) = 0;
+    // Minimum distance to an obstacle, world units (the field of SetCollisionMinDistance);
+    // Get reads it.
     virtual HRESULT STDMETHODCALLTYPE SetMinimumDistance(float fMinDist) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetMinimumDistance(float* pMinDistance) = 0;
     // Above 0 forward, else backward.
@@ -203,11 +235,13 @@ struct INavCollision : IUnknown {
 
 // Implemented by timer clients.
 struct INavTimerSink : IUnknown {
+    // Called every 20 ms with the mean frame rate, frames per second.
     virtual HRESULT STDMETHODCALLTYPE NavTimer(float fFramerate) = 0;
 };
 
 // Named in the type library's class record; not implemented by the object.
 struct IClientRenderSink : IUnknown {
+    // A host's render notifications (the object does not implement this interface).
     virtual HRESULT STDMETHODCALLTYPE PreSwapRender(HWND hWnd) = 0;
     virtual HRESULT STDMETHODCALLTYPE PostSwapRender(HWND hWnd) = 0;
     virtual HRESULT STDMETHODCALLTYPE RenderFinished(HWND hWnd) = 0;

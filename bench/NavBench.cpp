@@ -18,6 +18,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "BareCalls.h"
 #include "NullHost.h"
 #include "Paired.h"
 #include "TableReporter.h"
@@ -29,8 +30,10 @@
 using vantor::ComPtr;
 using vantor::QueryTo;
 
+using bench::BareRayIntersect;
 using bench::Phase;
 using bench::RunPaired;
+using bench::Sign;
 
 namespace {
 
@@ -199,9 +202,6 @@ void Measure(benchmark::State& state, Rig& rig, int nBatch, Op op, Bare bare, Ho
     RunPaired(state, nBatch, op, bare, hook, work);
 }
 
-// Alternating signs keep the reference camera where it started.
-inline float Sign(int i) { return (i & 1) ? -1.0f : 1.0f; }
-
 // ---- motions ------------------------------------------------------------------------
 
 void BM_Examine(benchmark::State& state) {
@@ -338,31 +338,6 @@ void BM_Turntable(benchmark::State& state) {
                 (void)fr->SetEye(-s, 0.0f, c);
             (void)fr->SetUp(0.0f, 1.0f, 0.0f);
         });
-}
-
-// What RayIntersect asks the host: camera and frame, the view matrix for the
-// ray, aim, pick, aim back.
-inline void BareRayIntersect(IHostView* view, const float* pAim, LONG x, LONG y) {
-    ComPtr<IHostCamera> cam;
-    (void)view->GetCamera(&cam);
-    ComPtr<IHostCameraFrame> fr;
-    (void)cam->GetFrame(&fr);
-    float target[3], eye[3];
-    (void)fr->GetTarget(target);
-    (void)fr->GetEye(eye);
-    {
-        ComPtr<IHostCamera> cam2;
-        (void)view->GetCamera(&cam2);
-        ComPtr<IHostCameraFrame> fr2;
-        (void)cam2->GetFrame(&fr2);
-        float m[16];
-        (void)fr2->GetMatrix(m);
-    }
-    (void)fr->SetTarget(pAim[0], pAim[1], pAim[2]);
-    const POINT pt = {x, y};
-    float point[3], normal[3];
-    (void)view->Pick(&pt, point, normal);
-    (void)fr->SetTarget(target[0], target[1], target[2]);
 }
 
 void BM_Navigate(benchmark::State& state) {

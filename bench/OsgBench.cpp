@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "BareCalls.h"
 #include "Paired.h"
 #include "osg/OsgHost.h"
 #include "osg/OsgScene.h"
@@ -30,14 +31,14 @@
 #include "vantor_platform.h"
 
 using vantor::ComPtr;
+using bench::BareRayIntersect;
+using bench::Sign;
 
 namespace {
 
 constexpr int kBatch = 256;
 constexpr LONG kWidth = 800;
 constexpr LONG kHeight = 600;
-
-inline float Sign(int i) { return (i & 1) ? -1.0f : 1.0f; }
 
 // The OSG host over a viewer without a window (camera work and picks need none),
 // with a Vantor object bound to it.
@@ -155,29 +156,6 @@ void BM_Zoom(benchmark::State& state) {
             (void)st.As(ortho);
             (void)cam->SetDistance(i & 1 ? 10.0f : 9.8039f);
         });
-}
-
-inline void BareRayIntersect(IHostView* view, const float* pAim, LONG x, LONG y) {
-    ComPtr<IHostCamera> cam;
-    (void)view->GetCamera(&cam);
-    ComPtr<IHostCameraFrame> fr;
-    (void)cam->GetFrame(&fr);
-    float target[3], eye[3];
-    (void)fr->GetTarget(target);
-    (void)fr->GetEye(eye);
-    {
-        ComPtr<IHostCamera> cam2;
-        (void)view->GetCamera(&cam2);
-        ComPtr<IHostCameraFrame> fr2;
-        (void)cam2->GetFrame(&fr2);
-        float m[16];
-        (void)fr2->GetMatrix(m);
-    }
-    (void)fr->SetTarget(pAim[0], pAim[1], pAim[2]);
-    const POINT pt = {x, y};
-    float point[3], normal[3];
-    (void)view->Pick(&pt, point, normal);
-    (void)fr->SetTarget(target[0], target[1], target[2]);
 }
 
 void BM_Navigate(benchmark::State& state) {

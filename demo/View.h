@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bindings/ViewBindings.h"
 #include "vantor/com.h"
 
 namespace demo {
@@ -26,17 +27,6 @@ struct ViewOptions {
     // B saves the view as a bookmark to this file (else prints it), J goes to it.
     std::string bookmarkPath;
 };
-
-// A key or mouse binding of the window.
-struct ViewBinding {
-    const char* keys;
-    const char* action;
-};
-
-// Every binding, in the order the help overlay and --help show them.
-const std::vector<ViewBinding>& ViewBindingTable();
-// The bindings, one per line, for --help.
-std::string ViewBindings();
 
 // Runs the window until it is closed; returns the process exit code (2 when
 // no display can be opened).

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 using vantor::ComPtr;
 
@@ -15,40 +16,11 @@ constexpr float kEyeHeight = 1.7f;
 constexpr float kWheelFactor = 1.2f;
 constexpr double kDoubleClickSeconds = 0.4;
 
-const std::vector<NavBinding> kBindings = {
-    {"left drag", "orbit as a turntable: the horizon stays level, stops short of the poles (Orbit)"},
-    {"K", "turntable or trackball orbit (SetOrbitStyle; trackball is Examine)"},
-    {"I", "inertia on or off: a flick keeps turning and slows down (SetInertiaEnabled)"},
-    {"right drag, ctrl+left drag", "pan (Pan)"},
-    {"wheel", "zoom toward the pointer, one factor per notch (ZoomToPixel)"},
-    {"middle drag", "zoom (Zoom)"},
-    {"shift+left drag", "zoom to a rectangle, rubber band (ZoomWindow)"},
-    {"double-click", "seek to the point (Seek); ctrl: square to it"},
-    {"A", "view all (ViewAll)"},
-    {"Home", "go home: the stored view, else view all (GoHome)"},
-    {"shift+Home", "store the view as home (SetHomeView)"},
-    {"Y", "auto-rotate on or off, 20 degrees a second (SetAutoRotateSpeed)"},
-    {"1 to 6", "look along +X +Y +Z -X -Y -Z (AlignView)"},
-    {"L", "level: no pitch, no roll (Level)"},
-    {"U", "undo roll (UndoRoll)"},
-    {"Q, E", "roll left, right (Twist; roll in fly mode)"},
-    {"W, S, up, down", "walk (Navigate; Fly in fly mode); shift: faster"},
-    {"left, right", "turn left, right"},
-    {"page up, page down", "pitch up, down (Pitch)"},
-    {"F", "fly mode on or off"},
-    {"T", "terrain following: eye 1.7 m above ground"},
-    {"C", "collision detection on or off (1 m)"},
-    {"G", "acceleration by frame time on or off"},
-    {"X", "crosshair on or off (follows the pointer)"},
-    {"R", "record the view (SetSequenceView)"},
-    {"[, ]", "previous, next recorded view"},
-    {"ctrl+Z, ctrl+shift+Z", "undo, redo a whole gesture (drags, seek, align, level, view all, home)"},
-    {"M", "pivot indicator on or off: a marker where an orbit or zoom turns (SetPivotIndicatorEnabled)"},
+// The demo view's rows, but where this viewer does otherwise: it keeps no
+// bookmark file and prints its help instead of overlaying it.
+const NavBinding kOwnActions[] = {
     {"B", "print the view as a bookmark and keep it (GetBookmark)"},
     {"J", "go to the bookmark kept last (GoToBookmark)"},
-    {"N", "animated transitions on or off"},
-    {"O", "orthographic or perspective projection"},
-    {"P", "print the camera to the terminal"},
     {"H, F1", "print this help"},
     {"Esc", "quit"},
 };
@@ -57,17 +29,18 @@ using GA = osgGA::GUIEventAdapter;
 
 }  // namespace
 
-const std::vector<NavBinding>& NavBindings() { return kBindings; }
-
-std::string NavBindingsText() {
-    std::string out;
-    for (const NavBinding& b : kBindings) {
-        char line[160];
-        std::snprintf(line, sizeof line, "  %-28s %s\n", b.keys, b.action);
-        out += line;
-    }
-    return out;
+const std::vector<NavBinding>& NavBindings() {
+    static const std::vector<NavBinding> bindings = [] {
+        std::vector<NavBinding> rows = demo::ViewBindingTable();
+        for (NavBinding& row : rows)
+            for (const NavBinding& own : kOwnActions)
+                if (std::strcmp(row.keys, own.keys) == 0) row.action = own.action;
+        return rows;
+    }();
+    return bindings;
 }
+
+std::string NavBindingsText() { return demo::BindingsText(NavBindings()); }
 
 CNavigator::CNavigator(COsgHost& host, IVantor2* pVantor, bool bPrintCamera)
     : m_host(host), m_v(pVantor), m_bPrintCamera(bPrintCamera) {

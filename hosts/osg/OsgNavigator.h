@@ -12,17 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "bindings/ViewBindings.h"
 #include "osg/OsgHost.h"
 #include "vantor/ComPtr.h"
 #include "vantor/vantor.h"
 
 namespace osghost {
 
-struct NavBinding {
-    const char* keys;
-    const char* action;
-};
-// The bindings, in the order of the help text.
+using NavBinding = demo::ViewBinding;
+// vantor-demo view's bindings, in the order of the help text, with this
+// viewer's words where it acts otherwise.
 const std::vector<NavBinding>& NavBindings();
 std::string NavBindingsText();
 

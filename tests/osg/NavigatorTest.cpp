@@ -4,14 +4,14 @@
 
 #include <osg/Group>
 
+#include <algorithm>
+#include <cctype>
 #include <functional>
 #include <string>
 
 #include "OsgRig.h"
+#include "bindings/ViewBindings.h"
 #include "osg/OsgNavigator.h"
-#if VANTOR_HAVE_DEMO_BINDINGS
-#include "View.h"
-#endif
 
 namespace {
 
@@ -176,7 +176,85 @@ TEST(OsgNavigator, BindingsDriveTheCamera) {
     ot::ExpectAllReleased(*rig.host);
 }
 
-#if VANTOR_HAVE_DEMO_BINDINGS
+// The inputs of one name of a binding row ("K", "shift+Home", "ctrl+left drag",
+// "page up", "wheel"...); false for a name this test cannot press.
+bool InputsOf(std::string name, std::vector<Input>* pInputs) {
+    int mod = 0;
+    for (;;) {
+        if (name.rfind("ctrl+", 0) == 0) mod |= GA::MODKEY_CTRL, name.erase(0, 5);
+        else if (name.rfind("shift+", 0) == 0) mod |= GA::MODKEY_SHIFT, name.erase(0, 6);
+        else break;
+    }
+    const std::pair<const char*, int> buttons[] = {
+        {"left drag", GA::LEFT_MOUSE_BUTTON}, {"right drag", GA::RIGHT_MOUSE_BUTTON}, {"middle drag", GA::MIDDLE_MOUSE_BUTTON}};
+    for (const auto& b : buttons)
+        if (name == b.first) {
+            *pInputs = {{GA::PUSH, 200, 150, b.second, mod}, {GA::DRAG, 240, 180, b.second, mod}, {GA::RELEASE, 240, 180, b.second, mod}};
+            return true;
+        }
+    if (name == "wheel") {
+        *pInputs = {{GA::SCROLL, 200, 150, 0, mod, 0, GA::SCROLL_UP}};
+        return true;
+    }
+    if (name == "double-click") {
+        *pInputs = {{GA::DOUBLECLICK, 200, 150, GA::LEFT_MOUSE_BUTTON, mod}};
+        return true;
+    }
+    const std::pair<const char*, int> keys[] = {{"Home", GA::KEY_Home},       {"up", GA::KEY_Up},
+                                                {"down", GA::KEY_Down},       {"left", GA::KEY_Left},
+                                                {"right", GA::KEY_Right},     {"page up", GA::KEY_Page_Up},
+                                                {"page down", GA::KEY_Page_Down}, {"F1", GA::KEY_F1},
+                                                {"Esc", GA::KEY_Escape}};
+    int key = 0;
+    for (const auto& k : keys)
+        if (name == k.first) key = k.second;
+    // OSG reports a letter by its character: lower case unless shifted.
+    if (name.size() == 1) key = (mod & GA::MODKEY_SHIFT) ? name[0] : std::tolower(static_cast<unsigned char>(name[0]));
+    if (key == 0) return false;
+    *pInputs = {{GA::KEYDOWN, 0, 0, 0, mod, key}, {GA::KEYUP, 0, 0, 0, mod, key}};
+    return true;
+}
+
+// The names of a row: "Q, E" is two, "1 to 6" six.
+std::vector<std::string> NamesOf(const std::string& keys) {
+    std::vector<std::string> names;
+    for (size_t i = 0; i <= keys.size();) {
+        const size_t j = std::min(keys.find(", ", i), keys.size());
+        names.push_back(keys.substr(i, j - i));
+        i = j + 2;
+    }
+    if (names.size() == 1 && names[0].size() == 6 && names[0].compare(1, 4, " to ") == 0) {
+        const char first = names[0][0], last = names[0][5];
+        names.clear();
+        for (char c = first; c <= last; ++c) names.emplace_back(1, c);
+    }
+    return names;
+}
+
+// Whether the handler acts on the inputs: a drag as it moves, a key, a click or
+// the wheel by the calls it makes or the walk it steps (or by quitting). dTime is the clock of the events.
+bool Acts(osghost::CNavigator& nav, osgViewer::Viewer& viewer, const std::vector<Input>& inputs, double& dTime) {
+    nav.RunPending();
+    nav.ClearDirty();
+    const bool bQuitBefore = nav.Quit();
+    bool bActs = false;
+    for (const Input& in : inputs) {
+        dTime += in.dt;
+        nav.handle(*Event(in, dTime), viewer);
+        if (in.type == GA::PUSH) {
+            nav.RunPending();
+            nav.ClearDirty();
+        } else if (in.type == GA::DRAG) {
+            bActs = nav.Dirty();
+        } else if (in.type == GA::KEYDOWN) {
+            nav.RunPending();  // a held key walks
+        }
+    }
+    nav.RunPending();
+    if (inputs.front().type != GA::PUSH) bActs = nav.Dirty() || (nav.Quit() && !bQuitBefore);
+    return bActs;
+}
+
 // The same hands work in both windows: the viewer binds exactly the keys and
 // buttons of vantor-demo view, in the same order.
 TEST(OsgNavigator, BindsTheKeysOfVantorDemoView) {
@@ -184,7 +262,32 @@ TEST(OsgNavigator, BindsTheKeysOfVantorDemoView) {
     const std::vector<osghost::NavBinding>& ours = osghost::NavBindings();
     ASSERT_EQ(theirs.size(), ours.size());
     for (size_t i = 0; i < ours.size(); ++i) EXPECT_STREQ(theirs[i].keys, ours[i].keys) << i;
+
+    // And the handler acts on every one of them (twice, so toggles end where they began).
+    osg::ref_ptr<osg::Group> scene = new osg::Group;
+    scene->addChild(osghost::MakeBox(kBoxMin, kBoxMax, RGB(200, 50, 50), osghost::Shading::Flat));
+    ot::CRig rig(scene.get(), kW, kH, false);
+    ASSERT_TRUE(rig.ok);
+    {
+        osg::ref_ptr<osghost::CNavigator> nav = new osghost::CNavigator(*rig.host, rig.v.Get(), false);
+        double dTime = 0.0;
+        std::vector<Input> inputs;
+        ASSERT_TRUE(InputsOf("N", &inputs));
+        ASSERT_TRUE(Acts(*nav, *rig.viewer, inputs, dTime));  // transitions off: no call animates
+        ASSERT_TRUE(InputsOf("V", &inputs));
+        EXPECT_FALSE(Acts(*nav, *rig.viewer, inputs, dTime)) << "V is bound to nothing";
+        for (const demo::ViewBinding& row : theirs)
+            for (const std::string& name : NamesOf(row.keys)) {
+                SCOPED_TRACE(name);
+                ASSERT_TRUE(InputsOf(name, &inputs)) << "a name this test cannot press";
+                EXPECT_TRUE(Acts(*nav, *rig.viewer, inputs, dTime)) << "press 1";
+                if (!nav->Quit()) {
+                    EXPECT_TRUE(Acts(*nav, *rig.viewer, inputs, dTime)) << "press 2";
+                }
+            }
+    }
+    rig.Release();
+    ot::ExpectAllReleased(*rig.host);
 }
-#endif
 
 }  // namespace

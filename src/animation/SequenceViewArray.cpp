@@ -13,12 +13,8 @@ CSequenceViewArray::~CSequenceViewArray() {
 
 HRESULT CSequenceViewArray::Reserve(int64_t nNeeded) noexcept {
     if (nNeeded <= m_nCapacity) return S_OK;
-    constexpr int64_t kMax = std::numeric_limits<LONG>::max();
-    if (nNeeded > kMax) return E_OUTOFMEMORY;
-    int64_t nNew = static_cast<int64_t>(m_nCapacity) * 2;
-    if (nNew < nNeeded) nNew = nNeeded;
-    if (nNew > kMax) nNew = kMax;
-    if (static_cast<uint64_t>(nNew) > SIZE_MAX / sizeof(CameraSnapshot)) return E_OUTOFMEMORY;
+    const LONG nNew = GrownCapacity(m_nCapacity, nNeeded, sizeof(CameraSnapshot));
+    if (nNew == 0) return E_OUTOFMEMORY;
     void* pRaw = ::operator new(static_cast<size_t>(nNew) * sizeof(CameraSnapshot), std::nothrow);
     if (!pRaw) return E_OUTOFMEMORY;
     CameraSnapshot* pNew = static_cast<CameraSnapshot*>(pRaw);
@@ -29,7 +25,7 @@ HRESULT CSequenceViewArray::Reserve(int64_t nNeeded) noexcept {
     }
     ::operator delete(m_ppData);
     m_ppData = pNew;
-    m_nCapacity = static_cast<LONG>(nNew);
+    m_nCapacity = nNew;
     return S_OK;
 }
 

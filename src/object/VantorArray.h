@@ -13,6 +13,19 @@
 
 #include "vantor/com.h"
 
+// The one growth rule of the component's arrays: the capacity that holds nNeeded
+// entries of cbEntry bytes, twice the present capacity or the needed size if
+// larger, at most the 32-bit count; 0 when that cannot be had (E_OUTOFMEMORY).
+inline LONG GrownCapacity(LONG nCapacity, int64_t nNeeded, size_t cbEntry) noexcept {
+    constexpr int64_t kMax = std::numeric_limits<LONG>::max();
+    if (nNeeded > kMax) return 0;
+    int64_t nNew = static_cast<int64_t>(nCapacity) * 2;
+    if (nNew < nNeeded) nNew = nNeeded;
+    if (nNew > kMax) nNew = kMax;
+    if (static_cast<uint64_t>(nNew) > SIZE_MAX / cbEntry) return 0;
+    return static_cast<LONG>(nNew);
+}
+
 template <class T>
 class CVantorArray {
     static_assert(std::is_trivially_copyable<T>::value, "CVantorArray holds plain values");
@@ -69,16 +82,12 @@ public:
 
 private:
     HRESULT Grow(int64_t nNeeded) noexcept {
-        constexpr int64_t kMax = std::numeric_limits<LONG>::max();
-        if (nNeeded > kMax) return E_OUTOFMEMORY;
-        int64_t nNew = static_cast<int64_t>(m_nCapacity) * 2;
-        if (nNew < nNeeded) nNew = nNeeded;
-        if (nNew > kMax) nNew = kMax;
-        if (static_cast<uint64_t>(nNew) > SIZE_MAX / sizeof(T)) return E_OUTOFMEMORY;
+        const LONG nNew = GrownCapacity(m_nCapacity, nNeeded, sizeof(T));
+        if (nNew == 0) return E_OUTOFMEMORY;
         void* p = std::realloc(m_pData, static_cast<size_t>(nNew) * sizeof(T));
         if (!p) return E_OUTOFMEMORY;
         m_pData = static_cast<T*>(p);
-        m_nCapacity = static_cast<LONG>(nNew);
+        m_nCapacity = nNew;
         return S_OK;
     }
 

@@ -1,6 +1,9 @@
 // CVantorArray growth and removal.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 #include "object/VantorArray.h"
 
 TEST(VantorArray, GrowsByDoublingAndRemovesInOrder) {
@@ -34,4 +37,23 @@ TEST(VantorArray, RefusesGrowthItCannotAllocate) {
     EXPECT_EQ(S_OK, p->Add(big));
     EXPECT_EQ(1, p->GetCount());
     delete p;
+}
+
+TEST(GrownCapacity, DoublesOrTakesTheNeedWithinTheCountAndTheAddressSpace) {
+    const LONG kMaxCount = std::numeric_limits<LONG>::max();
+    const struct {
+        LONG nCapacity;
+        int64_t nNeeded;
+        size_t cbEntry;
+        LONG nExpected;  // 0: refused
+    } cases[] = {
+        {0, 1, 8, 1},
+        {4, 5, 8, 8},                                  // doubles
+        {4, 20, 8, 20},                                // the need when larger
+        {0x40000000, 0x40000001, 1, kMaxCount},        // doubling past the count stops at its limit
+        {kMaxCount, int64_t{kMaxCount} + 1, 1, 0},     // beyond the 32-bit count
+        {2, 3, SIZE_MAX / 3, 0},                       // beyond the address space
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.nExpected, GrownCapacity(c.nCapacity, c.nNeeded, c.cbEntry)) << c.nCapacity << " " << c.nNeeded << " " << c.cbEntry;
 }

@@ -34,7 +34,11 @@ std::string Squeeze(std::string s) {
 
 // Every "struct I... : Base { virtual HRESULT STDMETHODCALLTYPE ...; };" of the header.
 std::map<std::string, Interface> ParseHeader(const std::string& strText) {
-    const std::string strCode = std::regex_replace(strText, std::regex("//[^\n]*"), "");
+    // Comments out and whitespace runs squeezed: the struct pattern below matches a
+    // whole interface body, and libstdc++'s matcher recurses once per character,
+    // which a long body would take past the main thread's stack under Wine.
+    const std::string strCode =
+        std::regex_replace(std::regex_replace(strText, std::regex("//[^\n]*"), ""), std::regex("\\s+"), " ");
     std::map<std::string, Interface> result;
     const std::regex reStruct("struct\\s+(\\w+)\\s*:\\s*(\\w+)\\s*\\{([^}]*)\\};");
     const std::regex reMethod("virtual\\s+HRESULT\\s+STDMETHODCALLTYPE\\s+(\\w+)\\s*\\(([^)]*)\\)\\s*=\\s*0\\s*;");

@@ -40,6 +40,24 @@ void ReferenceScene(refhost::CReferenceHost& ref) {
     for (const Boxes& b : kBoxes) ASSERT_EQ(S_OK, ref.Scene().AddBox(b.min, b.max));
 }
 
+// The reference host beside the rig: the same boxes, window size and camera
+// (eye, looking at (0, 1, 0), upright) in the same projection.
+void SameCamera(ot::CRig& rig, refhost::CReferenceHost& ref, LONG w, LONG h, const float (&eye)[3], float fOrthoHeight,
+                bool bOrtho) {
+    ReferenceScene(ref);
+    ASSERT_EQ(S_OK, ref.SetWindowSize(w, h));
+    osghost::CameraPose pose;
+    pose.eye.set(eye[0], eye[1], eye[2]);
+    pose.target.set(0, 1, 0);
+    pose.bOrtho = bOrtho;
+    pose.orthoHeight = fOrthoHeight;
+    ASSERT_EQ(S_OK, rig.host->SetPose(pose));
+    const float target[3] = {0, 1, 0}, up[3] = {0, 1, 0};
+    ASSERT_EQ(S_OK, ref.SetCamera(eye, target, up));
+    ASSERT_EQ(S_OK, ref.SetOrthoHeight(fOrthoHeight));
+    ref.SetProjection(bOrtho ? refhost::Projection::Orthographic : refhost::Projection::Perspective);
+}
+
 template <class I>
 ComPtr<I> Get(IUnknown* p) {
     ComPtr<I> r;
@@ -143,18 +161,7 @@ TEST(OsgHost, CameraCallsMatchTheReferenceHostAndDriveTheOsgCamera) {
         SCOPED_TRACE(bOrtho ? "orthographic" : "perspective");
         ot::CRig rig(OsgScene().get(), 800, 600, false);
         refhost::CReferenceHost ref;
-        ReferenceScene(ref);
-        ASSERT_EQ(S_OK, ref.SetWindowSize(800, 600));
-        osghost::CameraPose pose;
-        pose.eye.set(3, 4, 10);
-        pose.target.set(0, 1, 0);
-        pose.bOrtho = bOrtho;
-        pose.orthoHeight = 8;
-        ASSERT_EQ(S_OK, rig.host->SetPose(pose));
-        const float eye[3] = {3, 4, 10}, target[3] = {0, 1, 0}, up[3] = {0, 1, 0};
-        ASSERT_EQ(S_OK, ref.SetCamera(eye, target, up));
-        ASSERT_EQ(S_OK, ref.SetOrthoHeight(8));
-        ref.SetProjection(bOrtho ? refhost::Projection::Orthographic : refhost::Projection::Perspective);
+        ASSERT_NO_FATAL_FAILURE(SameCamera(rig, ref, 800, 600, {3, 4, 10}, 8, bOrtho));
         {
             Ifaces o(rig.host->View()), r(ref.View());
             ExpectSame(Read(o), Read(r), "start");
@@ -229,18 +236,7 @@ TEST(OsgHost, PicksAgreeWithTheReferenceHost) {
         SCOPED_TRACE(bOrtho ? "orthographic" : "perspective");
         ot::CRig rig(OsgScene().get(), 160, 120, false);
         refhost::CReferenceHost ref;
-        ReferenceScene(ref);
-        ASSERT_EQ(S_OK, ref.SetWindowSize(160, 120));
-        osghost::CameraPose pose;
-        pose.eye.set(6, 5, 14);
-        pose.target.set(0, 1, 0);
-        pose.bOrtho = bOrtho;
-        pose.orthoHeight = 16;
-        ASSERT_EQ(S_OK, rig.host->SetPose(pose));
-        const float eye[3] = {6, 5, 14}, target[3] = {0, 1, 0}, up[3] = {0, 1, 0};
-        ASSERT_EQ(S_OK, ref.SetCamera(eye, target, up));
-        ASSERT_EQ(S_OK, ref.SetOrthoHeight(16));
-        ref.SetProjection(bOrtho ? refhost::Projection::Orthographic : refhost::Projection::Perspective);
+        ASSERT_NO_FATAL_FAILURE(SameCamera(rig, ref, 160, 120, {6, 5, 14}, 16, bOrtho));
         int nHits = 0, nMisses = 0;
         for (LONG y = 0; y < 120; y += 7) {
             for (LONG x = 0; x < 160; x += 7) {

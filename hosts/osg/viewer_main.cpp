@@ -18,6 +18,7 @@
 
 #include "osg/OsgHost.h"
 #include "osg/OsgNavigator.h"
+#include "osg/OsgRateSink.h"
 #include "osg/OsgScene.h"
 #include "scene/BuiltinScene.h"
 #include "vantor/ComPtr.h"
@@ -40,24 +41,6 @@ int Fail(const std::string& message, int code) {
     std::fprintf(stderr, "vantor-osgviewer: %s\n", message.c_str());
     return code;
 }
-
-// The application's timer client: with one registered the component samples
-// frame times (its acceleration) and redraws the rubber band after each frame.
-class CRateSink final : public INavTimerSink {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_INavTimerSink)) {
-            *ppv = this;
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE NavTimer(float) override { return S_OK; }
-};
 
 osg::ref_ptr<osg::Node> BuiltinScene(std::string* pError) {
     refhost::CScene scene;
@@ -175,7 +158,7 @@ int main(int argc, char** argv) {
             FAILED(v->SetView3DObjectInterface(host.View())))
             return Fail("cannot create or bind the Vantor component", 1);
         factory.Reset();
-        CRateSink sink;
+        osghost::CRateSink sink;
         (void)utils->RegisterInterestInTimer(&sink);
         if (!files.empty()) {
             (void)v->SetInterpolateCameraEnabled(0);

@@ -14,6 +14,7 @@
 
 #include "vantor/ComPtr.h"
 #include "osg/OsgHost.h"
+#include "osg/OsgRateSink.h"
 #include "osg/OsgScene.h"
 #include "vantor/vantor.h"
 
@@ -21,27 +22,6 @@ using vantor::ComPtr;
 using vantor::QueryTo;
 
 namespace ot {
-
-// The application's timer client: with one registered the component listens to frames.
-class CRateSink final : public INavTimerSink {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_INavTimerSink)) {
-            *ppv = this;
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE NavTimer(float fRate) override {
-        m_fRate = fRate;
-        return S_OK;
-    }
-    float m_fRate = 0.0f;
-};
 
 inline bool MatrixFinite(const osg::Matrixd& m) {
     for (int i = 0; i < 16; ++i)
@@ -136,7 +116,7 @@ public:
     ComPtr<INavUtils> utils;
     ComPtr<INavTerrain> terrain;
     ComPtr<INavCollision> collision;
-    CRateSink sink;
+    osghost::CRateSink sink;
     bool ok = false;
     int nNonFinite = 0;
 };

@@ -1,5 +1,7 @@
 #include "FakeHost.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstring>
 
@@ -535,7 +537,43 @@ int FakeHost::FireFrameEnd() {
     return static_cast<int>(copy.size());
 }
 
+namespace {
+
+// Every method the fake logs, by the name it logs.
+const std::set<std::string>& KnownMethods() {
+    static const std::set<std::string> kNames = {
+        "AddListener", "Clone", "CopyFrom", "CreateElement", "DeleteElement", "FitSphere", "GetAspect", "GetBBox",
+        "GetCamera", "GetCameraState", "GetDistance", "GetEye", "GetFieldOfView", "GetFrame", "GetFrameTimes",
+        "GetGraphics", "GetHeight", "GetMatrix", "GetRenderSetting", "GetState", "GetTarget", "GetUnits",
+        "GetUnitsSource", "GetUp", "GetViewDirection", "GetWindowSize", "Interpolate", "Pick", "PrepareZoomWindow",
+        "Redraw", "RemoveListener", "Roll", "RotateAboutEye", "RotateAboutTarget", "SetDistance", "SetElementFloat",
+        "SetElementFloats", "SetElementVisible", "SetEye", "SetHeight", "SetNotifyDMSinks", "SetTarget",
+        "SetTargetDistance", "SetUp", "Translate", "UpdateBBox"};
+    return kNames;
+}
+
+void CheckMethod(const std::string& method) {
+    if (!FakeHost::KnowsMethod(method)) ADD_FAILURE() << "the fake host has no method \"" << method << "\"";
+}
+
+}  // namespace
+
+bool FakeHost::KnowsMethod(const std::string& method) { return KnownMethods().count(method) != 0; }
+
+void FakeHost::SetResult(const std::string& method, HRESULT hr) {
+    CheckMethod(method);
+    m_results[method] = hr;
+}
+
+void FakeHost::SetMissing(const std::string& itf) {
+    static const std::set<std::string> kInterfaces = {"IHostView",         "IHostViewport",          "IHostListenerList",
+                                                      "IHostOverlay",      "IHostPerspectiveCamera", "IHostOrthoCamera"};
+    if (!kInterfaces.count(itf)) ADD_FAILURE() << "the fake host cannot leave out \"" << itf << "\"";
+    m_missing.insert(itf);
+}
+
 std::vector<Call> FakeHost::Calls(const std::string& method) const {
+    CheckMethod(method);
     std::vector<Call> r;
     for (const Call& c : m_calls)
         if (c.method == method) r.push_back(c);
@@ -543,6 +581,7 @@ std::vector<Call> FakeHost::Calls(const std::string& method) const {
 }
 
 std::vector<std::string> FakeHost::Sequence(const std::set<std::string>& only) const {
+    for (const std::string& method : only) CheckMethod(method);
     std::vector<std::string> r;
     for (const Call& c : m_calls)
         if (only.empty() || only.count(c.method)) r.push_back(c.method);
@@ -558,7 +597,10 @@ const CameraPose* FakeHost::SnapshotPose(int id) const {
     return it == m_pImpl->snapshots.end() ? nullptr : &it->second->m_pose;
 }
 
-void FakeHost::Log(const std::string& method, std::vector<double> args) { m_calls.push_back({method, std::move(args)}); }
+void FakeHost::Log(const std::string& method, std::vector<double> args) {
+    CheckMethod(method);
+    m_calls.push_back({method, std::move(args)});
+}
 
 HRESULT FakeHost::Result(const std::string& method, HRESULT hrDefault) const {
     auto it = m_results.find(method);

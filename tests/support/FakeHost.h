@@ -2,6 +2,15 @@
 // its arguments in order, lets a test choose results (failures, missing
 // interfaces, perspective or orthographic), and counts the live references of
 // every object it hands out.
+//
+// Calls that move the live pose (when they succeed): SetEye, SetTarget, SetUp,
+// Translate (through `matrix`), SetDistance (the eye along the view line, or
+// `fixedDistance` when distanceFromPose is off), SetTargetDistance, Interpolate,
+// CopyFrom into the live state, SetHeight of the live state. RotateAboutTarget,
+// RotateAboutEye, Roll and FitSphere only log their arguments: tests check those.
+//
+// Method and interface names given to SetResult, SetMissing, Calls, Count and
+// Sequence are checked: a name the fake does not know fails the test.
 #pragma once
 
 #include <functional>
@@ -70,11 +79,11 @@ public:
     std::function<void(LONG flags)> onRedraw;
 
     // Makes a method return hr (a failing getter of an interface yields null).
-    void SetResult(const std::string& method, HRESULT hr) { m_results[method] = hr; }
+    void SetResult(const std::string& method, HRESULT hr);
     // Makes the view (or the state object) not answer an interface:
     // "IHostView", "IHostViewport", "IHostListenerList", "IHostOverlay",
     // "IHostPerspectiveCamera", "IHostOrthoCamera".
-    void SetMissing(const std::string& itf) { m_missing.insert(itf); }
+    void SetMissing(const std::string& itf);
 
     // Calls every registered listener's FrameEnd(0, 0); returns how many were called.
     int FireFrameEnd();
@@ -85,6 +94,8 @@ public:
     // Method names in order, optionally only those in `only`.
     std::vector<std::string> Sequence(const std::set<std::string>& only = {}) const;
     size_t Count(const std::string& method) const { return Calls(method).size(); }
+    // Whether the fake has (and logs) a method of that name.
+    static bool KnowsMethod(const std::string& method);
     void ClearCalls() { m_calls.clear(); }
 
     // References handed out to callers and not yet given back (snapshots included).

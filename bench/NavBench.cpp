@@ -175,8 +175,16 @@ bool SameHostCalls(benchmark::State& state, Rig& rig, Op& op, Bare& bare, Hook& 
     hook(Phase::EndBare);
     const std::vector<nullhost::Record> bares(h.Log(), h.Log() + h.LogSize());
     if (ops == bares && !h.Overflowed()) return true;
-    std::fprintf(stderr, "%s: the bare work does not make the operation's host calls\n  operation: %s\n  bare:      %s\n",
-                 g_sCurrentCase.c_str(), Describe(ops.data(), ops.size()).c_str(), Describe(bares.data(), bares.size()).c_str());
+    // Where the two logs part (a long transition log hides a moved Release).
+    size_t iFirst = 0;
+    while (iFirst < ops.size() && iFirst < bares.size() && ops[iFirst] == bares[iFirst]) ++iFirst;
+    const std::string sOpAt = iFirst < ops.size() ? Describe(&ops[iFirst], 1) : "(end)";
+    const std::string sBareAt = iFirst < bares.size() ? Describe(&bares[iFirst], 1) : "(end)";
+    std::fprintf(stderr,
+                 "%s: the bare work does not make the operation's host calls\n  first difference at call %zu: operation %s, bare %s%s\n"
+                 "  operation: %s\n  bare:      %s\n",
+                 g_sCurrentCase.c_str(), iFirst, sOpAt.c_str(), sBareAt.c_str(), h.Overflowed() ? " (log overflowed)" : "",
+                 Describe(ops.data(), ops.size()).c_str(), Describe(bares.data(), bares.size()).c_str());
     state.SkipWithError("bare host work differs from the operation's host calls");
     return false;
 }
@@ -667,6 +675,8 @@ void BM_Transition(benchmark::State& state) {
                 (void)st->Clone(&b.saved);
             }
             (void)b.cam->RotateAboutTarget(-0.0f, -Sign(i) * fX, -0.0f, fX * 200.0f);
+            // The camera, its state object and both snapshots are held for the whole
+            // transition and let go start, end, state, camera.
             ComPtr<IHostCamera> c;
             (void)b.view->GetCamera(&c);
             ComPtr<IHostCameraState> st;

@@ -9,6 +9,9 @@
 // sanitizers report on their own).
 #include <sanitizer/allocator_interface.h>
 
+#include <unistd.h>
+
+#include <array>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -124,6 +127,7 @@ struct Run {
     int iPumpDepth = 0;
     int iOp = 0;
     CInput* in = nullptr;
+    char szBookmark[1024] = {};  // the last text GetBookmark wrote
 };
 Run* g_run = nullptr;
 bool g_bTrace = false;  // VANTOR_FUZZ_TRACE=1 prints every step
@@ -345,408 +349,560 @@ void RunRepeatable(Run& r, const Repeatable& m) {
     }
 }
 
+// ---- the steps: one table entry per op byte ------------------------------------------
+
+// What a step works with: the run, the input, and scratch arguments.
+struct StepArgs {
+    Run& r;
+    CInput& in;
+    fuzzhost::Faults& faults;
+    uint8_t op;
+    IVantor2* v;
+    IVantor3* v3;
+    IVantor4* v4;
+    INavUtils* u;
+    INavTerrain* t;
+    INavCollision* c;
+    float b1[16], b2[16], o1[16], o2[16], o3[16];
+    INT i1;
+    LONG l1;
+    DWORD dw1;
+};
+
+using StepFn = void (*)(StepArgs&);
+struct StepDef {
+    const char* pszName;
+    StepFn pfn;
+};
+
+// The folder the recording steps write into, made by the fuzzer itself; the input
+// only chooses among a few fixed names inside it.
+char g_szRecordDir[256] = "";
+
+void RemoveRecordings() {
+    if (!g_szRecordDir[0]) return;
+    for (const char* name : {"a.log", "b.log", "c.log"}) {
+        char path[300];
+        std::snprintf(path, sizeof path, "%s/%s", g_szRecordDir, name);
+        std::remove(path);
+    }
+    rmdir(g_szRecordDir);
+    g_szRecordDir[0] = '\0';
+}
+
+void MakeRecordDir() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::snprintf(g_szRecordDir, sizeof g_szRecordDir, "%s/vantor-fuzz-XXXXXX", tmp && *tmp ? tmp : "/tmp");
+    if (!mkdtemp(g_szRecordDir)) {
+        std::snprintf(g_szRecordDir, sizeof g_szRecordDir, "/tmp/vantor-fuzz-XXXXXX");
+        if (!mkdtemp(g_szRecordDir)) Finding("cannot make the recording folder", -1);
+    }
+    std::atexit(RemoveRecordings);
+}
+
+void CheckBookmarkText(const char* psz, LONG cchBuffer, LONG cchRequired, int op) {
+    const size_t n = strnlen(psz, static_cast<size_t>(cchBuffer));
+    if (n == static_cast<size_t>(cchBuffer)) Finding("GetBookmark text not NUL-terminated within the buffer", op);
+    if (static_cast<LONG>(n + 1) != cchRequired) Finding("GetBookmark length differs from the required size", op);
+    for (size_t i = 0; i < n; ++i)
+        if (psz[i] == '\n' || psz[i] == '\r') Finding("GetBookmark text is more than one line", op);
+}
+
+// Bookmark text from the input: raw bytes, the last bookmark with some bytes
+// changed, or the last bookmark cut short.
+void BookmarkFromInput(StepArgs& s, char* buf, size_t cb) {
+    const uint8_t k = s.in.U8();
+    size_t n = 0;
+    if (k % 3 == 0 || !s.r.szBookmark[0]) {
+        const size_t len = s.in.U8() % (cb - 1);
+        for (; n < len; ++n) buf[n] = static_cast<char>(s.in.U8());
+    } else {
+        const size_t len = std::strlen(s.r.szBookmark);
+        std::memcpy(buf, s.r.szBookmark, len);
+        n = len;
+        if (k % 3 == 1) {
+            const int nEdits = 1 + s.in.U8() % 4;
+            for (int i = 0; i < nEdits && len > 0; ++i) buf[s.in.U8() % len] = static_cast<char>(s.in.U8());
+        } else {
+            n = s.in.U8() % (len + 1);
+        }
+    }
+    buf[n] = '\0';  // an input NUL inside the text cuts it there
+}
+
+void StepDefaultMotion(StepArgs& s) {
+    // Unused codes: more of the common motions, so inputs stay dense.
+    if (!s.v) return;
+    CInput& in = s.in;
+    switch (s.op % 8) {
+        case 0: s.v->Examine(in.F(), in.F(), in.F()); break;
+        case 1: s.v->Zoom(in.F()); break;
+        case 2: s.v->Pan(in.F(), in.F()); break;
+        case 3: s.v->Navigate(in.F(), in.F()); break;
+        case 4: s.v->Fly(in.F(), in.F(), in.F(), in.F()); break;
+        case 5: Tick(s.r, 20); break;
+        case 6: s.v->MotionStarting(); break;
+        default: s.v3->Explore(in.F(), in.F()); break;
+    }
+}
+
+// Steps 0 to 159 call the object (Step creates one first when it is released);
+// 160 and up drive the harness. Codes without a step of their own are motions.
+std::array<StepDef, 256> MakeSteps() {
+    std::array<StepDef, 256> a;
+    for (StepDef& d : a) d = {"motion", StepDefaultMotion};
+    auto set = [&a](int op, const char* name, StepFn fn) { a[static_cast<size_t>(op)] = {name, fn}; };
+    auto range = [&a](int first, int last, const char* name, StepFn fn) {
+        for (int op = first; op <= last; ++op) a[static_cast<size_t>(op)] = {name, fn};
+    };
+
+    // ---- IVantor
+    set(0, "ViewAll", [](StepArgs& s) { s.v->ViewAll(); });
+    set(1, "AlignView", [](StepArgs& s) { s.v->AlignView(s.in.Code()); });
+    set(2, "InterpolateCameraSetup", [](StepArgs& s) { s.v->InterpolateCameraSetup(); });
+    set(3, "InterpolateCamera", [](StepArgs& s) { s.v->InterpolateCamera(); });
+    set(4, "SetInterpolateCameraTime", [](StepArgs& s) { s.v->SetInterpolateCameraTime(s.in.F()); });
+    set(5, "GetInterpolateCameraTime", [](StepArgs& s) { s.v->GetInterpolateCameraTime(Out(s.in, s.o1)); });
+    set(6, "SetInterpolateCameraEnabled", [](StepArgs& s) { s.v->SetInterpolateCameraEnabled(s.in.Bool()); });
+    set(7, "GetInterpolateCameraEnabled", [](StepArgs& s) { s.v->GetInterpolateCameraEnabled(OutOf(s.in, &s.l1)); });
+    set(8, "ZoomWindow", [](StepArgs& s) {
+        const float a1 = s.in.F(), b = s.in.F(), cc = s.in.F(), d = s.in.F();
+        s.v->ZoomWindow(a1, b, cc, d);
+    });
+    set(9, "ZoomWindowExt", [](StepArgs& s) {
+        const float a1 = s.in.F(), b = s.in.F(), cc = s.in.F(), d = s.in.F();
+        s.v->ZoomWindowExt(a1, b, cc, d, s.in.Code());
+    });
+    set(10, "SetView3DObjectInterface", [](StepArgs& s) {
+        switch (s.in.U8() % 4) {
+            case 0: s.v->SetView3DObjectInterface(nullptr); break;
+            case 1: s.v->SetView3DObjectInterface(static_cast<IUnknown*>(s.v)); break;
+            default: s.v->SetView3DObjectInterface(s.r.faultView.Get()); break;
+        }
+    });
+    set(11, "GetView3DObjectInterface", [](StepArgs& s) {
+        if (s.in.U8() & 1) {
+            s.v->GetView3DObjectInterface(nullptr);
+        } else {
+            ComPtr<IUnknown> p;
+            s.v->GetView3DObjectInterface(&p);
+        }
+    });
+    set(12, "Seek", [](StepArgs& s) {
+        const LONG x = s.in.Pixel(), y = s.in.Pixel();
+        const float z = s.in.F();
+        const LONG b = s.in.Bool();
+        s.v->Seek(x, y, z, b, Out(s.in, s.o1));
+    });
+    set(13, "Examine", [](StepArgs& s) { s.v->Examine(s.in.F(), s.in.F(), s.in.F()); });
+    set(14, "Navigate", [](StepArgs& s) { s.v->Navigate(s.in.F(), s.in.F()); });
+    set(15, "Zoom", [](StepArgs& s) { s.v->Zoom(s.in.F()); });
+    set(16, "Pan", [](StepArgs& s) { s.v->Pan(s.in.F(), s.in.F()); });
+    set(17, "Pitch", [](StepArgs& s) { s.v->Pitch(s.in.F()); });
+    set(18, "RotateViewpoint", [](StepArgs& s) { s.v->RotateViewpoint(s.in.F(), s.in.F(), s.in.F()); });
+    set(19, "SetAccelEnabled", [](StepArgs& s) { s.v->SetAccelEnabled(s.in.Bool()); });
+    set(20, "GetAccelEnabled", [](StepArgs& s) { s.v->GetAccelEnabled(OutOf(s.in, &s.l1)); });
+    set(21, "SetAccelMultiplier", [](StepArgs& s) { s.v->SetAccelMultiplier(s.in.F()); });
+    set(22, "GetAccelMultiplier", [](StepArgs& s) { s.v->GetAccelMultiplier(Out(s.in, s.o1)); });
+    set(23, "SetNavYawEnabled", [](StepArgs& s) { s.v->SetNavYawEnabled(s.in.Bool()); });
+    set(24, "GetNavYawEnabled", [](StepArgs& s) { s.v->GetNavYawEnabled(OutOf(s.in, &s.l1)); });
+    set(25, "SetCollisionMinDistance", [](StepArgs& s) { s.v->SetCollisionMinDistance(s.in.F()); });
+    set(26, "GetCollisionMinDistance", [](StepArgs& s) { s.v->GetCollisionMinDistance(Out(s.in, s.o1)); });
+    set(27, "SetCollisionCheckBackwardsEnabled", [](StepArgs& s) { s.v->SetCollisionCheckBackwardsEnabled(s.in.Bool()); });
+    set(28, "GetCollisionCheckBackwardsEnabled", [](StepArgs& s) { s.v->GetCollisionCheckBackwardsEnabled(OutOf(s.in, &s.l1)); });
+    set(29, "SetCollisionDetectionEnabled", [](StepArgs& s) { s.v->SetCollisionDetectionEnabled(s.in.Bool()); });
+    set(30, "GetCollisionDetectionEnabled", [](StepArgs& s) { s.v->GetCollisionDetectionEnabled(OutOf(s.in, &s.l1)); });
+    set(31, "Level", [](StepArgs& s) {
+        const INT a1 = s.in.Code();
+        const LONG p = s.in.Bool(), q = s.in.Bool();
+        s.v->Level(a1, p, q);
+    });
+    set(32, "SelectOrbitPoint", [](StepArgs& s) {
+        const LONG x = s.in.Pixel(), y = s.in.Pixel();
+        s.v->SelectOrbitPoint(x, y, Out(s.in, s.o1));
+    });
+    set(33, "ZoomArea", [](StepArgs& s) {
+        HWND w = WindowArg(s.r, s.in);
+        LONG p[6];
+        for (LONG& x : p) x = s.in.Pixel();
+        s.v->ZoomArea(w, p[0], p[1], p[2], p[3], p[4], p[5]);
+    });
+    set(34, "ZoomAreaErase", [](StepArgs& s) {
+        HWND w = WindowArg(s.r, s.in);
+        LONG p[4];
+        for (LONG& x : p) x = s.in.Pixel();
+        s.v->ZoomAreaErase(w, p[0], p[1], p[2], p[3]);
+    });
+    set(35, "SetCrosshairsEnabled", [](StepArgs& s) { s.v->SetCrosshairsEnabled(s.in.Bool()); });
+    set(36, "GetCrosshairsEnabled", [](StepArgs& s) { s.v->GetCrosshairsEnabled(OutOf(s.in, &s.l1)); });
+    set(37, "SetCrosshairColor", [](StepArgs& s) { s.v->SetCrosshairColor(s.in.U32()); });
+    set(38, "GetCrosshairColor", [](StepArgs& s) { s.v->GetCrosshairColor(OutOf(s.in, &s.dw1)); });
+    set(39, "SetCrosshairLineWidth", [](StepArgs& s) { s.v->SetCrosshairLineWidth(s.in.Code()); });
+    set(40, "GetCrosshairLineWidth", [](StepArgs& s) { s.v->GetCrosshairLineWidth(OutOf(s.in, &s.i1)); });
+    set(41, "SetCrosshairPos", [](StepArgs& s) {
+        const LONG x = s.in.Pixel(), y = s.in.Pixel();
+        s.v->SetCrosshairPos(x, y);
+    });
+    set(42, "SetSeekOrbitPointEnabled", [](StepArgs& s) { s.v->SetSeekOrbitPointEnabled(s.in.Bool()); });
+    set(43, "GetSeekOrbitPointEnabled", [](StepArgs& s) { s.v->GetSeekOrbitPointEnabled(OutOf(s.in, &s.l1)); });
+    set(44, "SetCenterRotatePointEnabled", [](StepArgs& s) { s.v->SetCenterRotatePointEnabled(s.in.Bool()); });
+    set(45, "GetCenterRotatePointEnabled", [](StepArgs& s) { s.v->GetCenterRotatePointEnabled(OutOf(s.in, &s.l1)); });
+    set(46, "SetRotatePoint", [](StepArgs& s) { s.v->SetRotatePoint(s.in.Bool()); });
+    set(47, "SetInitialRotatePoint", [](StepArgs& s) { s.v->SetInitialRotatePoint(); });
+    set(48, "ForceFramerateSampleEnabled", [](StepArgs& s) { s.v->ForceFramerateSampleEnabled(s.in.Bool()); });
+    set(49, "Draw", [](StepArgs& s) {
+        const LONG a1 = s.in.Bool(), b = s.in.Bool(), cc = s.in.Bool();
+        s.v->Draw(a1, b, cc);
+    });
+    set(50, "Fly", [](StepArgs& s) { s.v->Fly(s.in.F(), s.in.F(), s.in.F(), s.in.F()); });
+    set(51, "SetFramerateSampleSize", [](StepArgs& s) {
+        const uint8_t k = s.in.U8();
+        s.v->SetFramerateSampleSize(k < 200 ? static_cast<INT>(k) - 2 : static_cast<INT>(static_cast<uint32_t>(s.in.Code()) * 8192u));
+    });
+    set(52, "GetFramerateSampleSize", [](StepArgs& s) { s.v->GetFramerateSampleSize(OutOf(s.in, &s.i1)); });
+    set(53, "UndoRoll", [](StepArgs& s) { s.v->UndoRoll(s.in.Code()); });
+    set(54, "GetAutoOrbitPoint", [](StepArgs& s) { s.v->GetAutoOrbitPoint(Out(s.in, s.o1)); });
+    set(55, "Twist", [](StepArgs& s) { s.v->Twist(s.in.F()); });
+    set(56, "MotionStarting", [](StepArgs& s) { s.v->MotionStarting(); });
+    // ---- IVantor2
+    set(57, "SetTranslationPercentage", [](StepArgs& s) { s.v->SetTranslationPercentage(s.in.F()); });
+    set(58, "GetTranslationPercentage", [](StepArgs& s) { s.v->GetTranslationPercentage(Out(s.in, s.o1)); });
+    set(59, "SetRotationPercentage", [](StepArgs& s) { s.v->SetRotationPercentage(s.in.F()); });
+    set(60, "GetRotationPercentage", [](StepArgs& s) { s.v->GetRotationPercentage(Out(s.in, s.o1)); });
+    set(61, "SetEnableTransformationLimit", [](StepArgs& s) { s.v->SetEnableTransformationLimit(s.in.Bool()); });
+    set(62, "GetEnableTransformationLimit", [](StepArgs& s) { s.v->GetEnableTransformationLimit(OutOf(s.in, &s.l1)); });
+    // ---- IVantor3
+    set(63, "Explore", [](StepArgs& s) { s.v3->Explore(s.in.F(), s.in.F()); });
+    set(64, "Slide", [](StepArgs& s) { s.v3->Slide(s.in.F(), s.in.F()); });
+    set(65, "SetSequenceView", [](StepArgs& s) { s.v3->SetSequenceView(); });
+    set(66, "NumSequenceViews", [](StepArgs& s) { s.v3->NumSequenceViews(OutOf(s.in, &s.i1)); });
+    set(67, "SequenceView", [](StepArgs& s) { s.v3->SequenceView(OutOf(s.in, &s.i1)); });
+    set(68, "PreviousView", [](StepArgs& s) { s.v3->PreviousView(); });
+    set(69, "NextView", [](StepArgs& s) { s.v3->NextView(); });
+    // ---- INavUtils
+    set(70, "VectorSubtract", [](StepArgs& s) {
+        float* p = Vec(s.in, s.b1);
+        float* q = Vec(s.in, s.b2);
+        s.u->VectorSubtract(p, q, Out(s.in, s.o1));
+    });
+    set(71, "VectorDistance", [](StepArgs& s) {
+        float* p = Vec(s.in, s.b1);
+        float* q = Vec(s.in, s.b2);
+        s.u->VectorDistance(p, q, Out(s.in, s.o1));
+    });
+    set(72, "VectorMagnitude", [](StepArgs& s) {
+        float* p = Vec(s.in, s.b1);
+        s.u->VectorMagnitude(p, Out(s.in, s.o1));
+    });
+    set(73, "Pick3DPoint", [](StepArgs& s) {
+        const LONG x = s.in.Pixel(), y = s.in.Pixel();
+        s.u->Pick3DPoint(x, y, Out(s.in, s.o1));
+    });
+    set(74, "VectorInit", [](StepArgs& s) { s.u->VectorInit(Out(s.in, s.o1)); });
+    set(75, "GetBBoxData", [](StepArgs& s) {
+        float* p = Out(s.in, s.o1);
+        s.u->GetBBoxData(p, Out(s.in, s.o2));
+    });
+    set(76, "RegisterInterestInTimer", [](StepArgs& s) {
+        if (s.r.nSinks > 0) s.u->RegisterInterestInTimer(s.r.sinks[s.in.U8() % s.r.nSinks]);
+        else s.u->RegisterInterestInTimer(nullptr);
+    });
+    set(77, "UnregisterInterestInTimer", [](StepArgs& s) {
+        if (s.r.nSinks > 0) s.u->UnregisterInterestInTimer(s.r.sinks[s.in.U8() % s.r.nSinks]);
+        else s.u->UnregisterInterestInTimer(nullptr);
+    });
+    set(78, "RotateVectorAboutViewMatrix", [](StepArgs& s) {
+        float* p = Vec(s.in, s.b1);
+        s.u->RotateVectorAboutViewMatrix(p, Out(s.in, s.o1));
+    });
+    set(79, "RayIntersect", [](StepArgs& s) {
+        const LONG x = s.in.Pixel(), y = s.in.Pixel();
+        float* ray = Vec(s.in, s.b1);
+        float* p = Out(s.in, s.o1);
+        float* n = Out(s.in, s.o2);
+        s.u->RayIntersect(x, y, ray, p, n, Out(s.in, s.o3));
+    });
+    set(80, "VectorNormalize", [](StepArgs& s) {
+        float* p = Vec(s.in, s.b1);
+        // In place as well as into another vector.
+        s.u->VectorNormalize(p, (s.in.U8() & 1) ? p : Out(s.in, s.o1));
+    });
+    set(81, "GetMeasurementUnits", [](StepArgs& s) { s.u->GetMeasurementUnits(OutOf(s.in, &s.i1)); });
+    set(82, "GetScreenExtents", [](StepArgs& s) { s.u->GetScreenExtents(Out(s.in, s.o1)); });
+    set(83, "GetCurrentUpAxis", [](StepArgs& s) { s.u->GetCurrentUpAxis(OutOf(s.in, &s.i1)); });
+    set(84, "GetCursorDeltaAngle", [](StepArgs& s) {
+        const float a1 = s.in.F(), b = s.in.F(), cc = s.in.F(), d = s.in.F();
+        s.u->GetCursorDeltaAngle(a1, b, cc, d, Out(s.in, s.o1));
+    });
+    // ---- INavTerrain
+    set(85, "Terrain.Update", [](StepArgs& s) {
+        const LONG x = s.in.Pixel(), y = s.in.Pixel();
+        s.t->Update(x, y, Out(s.in, s.o1));
+    });
+    set(86, "SetAboveHeight", [](StepArgs& s) { s.t->SetAboveHeight(s.in.F()); });
+    set(87, "GetAboveHeight", [](StepArgs& s) { s.t->GetAboveHeight(Out(s.in, s.o1)); });
+    set(88, "SetFollowNormalEnabled", [](StepArgs& s) { s.t->SetFollowNormalEnabled(s.in.Bool()); });
+    set(89, "GetFollowNormalEnabled", [](StepArgs& s) { s.t->GetFollowNormalEnabled(OutOf(s.in, &s.l1)); });
+    // ---- INavCollision
+    set(90, "Collision.Update", [](StepArgs& s) {
+        const LONG x = s.in.Pixel(), y = s.in.Pixel();
+        LONG* pc = OutOf(s.in, &s.l1);
+        s.c->Update(x, y, pc, Out(s.in, s.o1));
+    });
+    set(91, "SetMinimumDistance", [](StepArgs& s) { s.c->SetMinimumDistance(s.in.F()); });
+    set(92, "GetMinimumDistance", [](StepArgs& s) { s.c->GetMinimumDistance(Out(s.in, s.o1)); });
+    set(93, "SetDirection", [](StepArgs& s) { s.c->SetDirection(s.in.Code()); });
+    set(94, "GetDirection", [](StepArgs& s) { s.c->GetDirection(OutOf(s.in, &s.i1)); });
+    // ---- IHostFrameListener, called directly
+    set(95, "FrameBegin", [](StepArgs& s) { s.r.fl->FrameBegin(s.in.U32(), s.in.U32()); });
+    set(96, "FrameEnd", [](StepArgs& s) { s.r.fl->FrameEnd(s.in.U32(), s.in.U32()); });
+    // ---- IUnknown
+    set(97, "QueryInterface", [](StepArgs& s) {
+        static const IID* kIids[] = {&IID_IUnknown, &IID_IVantor, &IID_IVantor2, &IID_IVantor3, &IID_INavUtils,
+                                     &IID_INavTerrain, &IID_INavCollision, &IID_IHostFrameListener,
+                                     &IID_INavTimerSink, &IID_IClientRenderSink, &IID_IHostView, &IID_IClassFactory,
+                                     &IID_IVantor4};
+        const IID& iid = *kIids[s.in.U8() % 13];
+        if (s.in.U8() & 1) {
+            s.v->QueryInterface(iid, nullptr);
+        } else {
+            IUnknown* p = nullptr;
+            if (SUCCEEDED(s.v->QueryInterface(iid, reinterpret_cast<void**>(&p))) && p) p->Release();
+        }
+    });
+    set(98, "AddRef+Release", [](StepArgs& s) {
+        s.v->AddRef();
+        s.v->Release();
+    });
+    // ---- measured steps: a warm motion, frame or tick allocates nothing
+    set(99, "measured repeat", [](StepArgs& s) {
+        Run& r = s.r;
+        const Repeatable m = ReadRepeatable(s.in);
+        const bool bWasSuspended = s.faults.bSuspended;
+        s.faults.bSuspended = true;
+        r.bQuiet = true;
+        RunRepeatable(r, m);
+        t_nAllocs = 0;
+        t_bCountAllocs = true;
+        RunRepeatable(r, m);
+        t_bCountAllocs = false;
+        r.bQuiet = false;
+        s.faults.bSuspended = bWasSuspended;
+        // The reference host allocates in a frame only beyond 16 listeners (objects
+        // released with timer clients still registered stay listed, one each).
+        if (t_nAllocs != 0 && r.host->ListenerCount() <= 16) {
+            std::fprintf(stderr, "repeatable step %u allocated %llu blocks\n", m.kind, static_cast<unsigned long long>(t_nAllocs));
+            Finding("a warm motion, frame or tick allocated memory", r.iOp);
+        }
+    });
+    set(100, "repeat", [](StepArgs& s) { RunRepeatable(s.r, ReadRepeatable(s.in)); });
+    // ---- IVantor4: the gestures
+    set(101, "ZoomToPixel", [](StepArgs& s) {
+        const LONG x = s.in.Pixel(), y = s.in.Pixel();
+        s.v4->ZoomToPixel(x, y, s.in.F());
+    });
+    set(102, "Dolly", [](StepArgs& s) { s.v4->Dolly(s.in.F()); });
+    set(103, "SetOrbitStyle", [](StepArgs& s) { s.v4->SetOrbitStyle(s.in.Code()); });
+    set(104, "GetOrbitStyle", [](StepArgs& s) { s.v4->GetOrbitStyle(OutOf(s.in, &s.i1)); });
+    range(105, 106, "Orbit", [](StepArgs& s) { s.v4->Orbit(s.in.F(), s.in.F()); });
+    set(107, "SetElevationLimits", [](StepArgs& s) { s.v4->SetElevationLimits(s.in.F(), s.in.F()); });
+    set(108, "GetElevationLimits", [](StepArgs& s) {
+        float* p = Out(s.in, s.o1);
+        s.v4->GetElevationLimits(p, Out(s.in, s.o2));
+    });
+    set(109, "SetOrbitUpAxis", [](StepArgs& s) { s.v4->SetOrbitUpAxis(s.in.Code()); });
+    set(110, "GetOrbitUpAxis", [](StepArgs& s) { s.v4->GetOrbitUpAxis(OutOf(s.in, &s.i1)); });
+    set(111, "BeginGesture", [](StepArgs& s) { s.v4->BeginGesture(); });
+    set(112, "EndGesture", [](StepArgs& s) { s.v4->EndGesture(); });
+    set(113, "SetInertiaEnabled", [](StepArgs& s) { s.v4->SetInertiaEnabled(s.in.Bool()); });
+    set(114, "GetInertiaEnabled", [](StepArgs& s) { s.v4->GetInertiaEnabled(OutOf(s.in, &s.l1)); });
+    set(115, "SetInertiaHalfLife", [](StepArgs& s) { s.v4->SetInertiaHalfLife(s.in.F()); });
+    set(116, "GetInertiaHalfLife", [](StepArgs& s) { s.v4->GetInertiaHalfLife(Out(s.in, s.o1)); });
+    set(117, "SetAutoRotateSpeed", [](StepArgs& s) { s.v4->SetAutoRotateSpeed(s.in.F()); });
+    set(118, "GetAutoRotateSpeed", [](StepArgs& s) { s.v4->GetAutoRotateSpeed(Out(s.in, s.o1)); });
+    set(119, "StopMotion", [](StepArgs& s) { s.v4->StopMotion(); });
+    set(120, "SetHomeView", [](StepArgs& s) { s.v4->SetHomeView(); });
+    set(121, "ResetHomeView", [](StepArgs& s) { s.v4->ResetHomeView(); });
+    set(122, "GoHome", [](StepArgs& s) { s.v4->GoHome(); });
+    // ---- IVantor4: pivot indicator, bookmarks, gesture history, transition avoidance, recording
+    set(123, "SetPivotIndicatorEnabled", [](StepArgs& s) { s.v4->SetPivotIndicatorEnabled(s.in.Bool()); });
+    set(124, "GetPivotIndicatorEnabled", [](StepArgs& s) { s.v4->GetPivotIndicatorEnabled(OutOf(s.in, &s.l1)); });
+    set(125, "SetPivotIndicatorColor", [](StepArgs& s) { s.v4->SetPivotIndicatorColor(s.in.U32()); });
+    set(126, "GetPivotIndicatorColor", [](StepArgs& s) { s.v4->GetPivotIndicatorColor(OutOf(s.in, &s.dw1)); });
+    set(127, "SetPivotIndicatorSize", [](StepArgs& s) { s.v4->SetPivotIndicatorSize(s.in.F()); });
+    set(128, "GetPivotIndicatorSize", [](StepArgs& s) { s.v4->GetPivotIndicatorSize(Out(s.in, s.o1)); });
+    set(129, "GetBookmark", [](StepArgs& s) {
+        // Buffer sizes about the required one, a null buffer and a null size.
+        char buf[sizeof(Run::szBookmark)];
+        std::memset(buf, 0x5a, sizeof buf);
+        const uint8_t k = s.in.U8();
+        LONG cch = 0;
+        switch (k % 5) {
+            case 0: cch = static_cast<LONG>(sizeof buf); break;
+            case 1: cch = s.in.U8(); break;
+            case 2: cch = static_cast<LONG>(std::strlen(s.r.szBookmark)) + 1 - static_cast<LONG>(s.in.U8() % 3); break;
+            case 3: cch = -1 - static_cast<LONG>(s.in.U8()); break;
+            default: cch = 0; break;
+        }
+        if (cch > static_cast<LONG>(sizeof buf)) cch = static_cast<LONG>(sizeof buf);
+        char* psz = (k & 0x10) ? nullptr : buf;
+        LONG* pcch = OutOf(s.in, &s.l1);
+        const HRESULT hr = s.v4->GetBookmark(cch, psz, pcch);
+        if (SUCCEEDED(hr)) {
+            if (!psz || !pcch) Finding("GetBookmark succeeded without a buffer or a size", s.r.iOp);
+            CheckBookmarkText(buf, cch, *pcch, s.r.iOp);
+            std::memcpy(s.r.szBookmark, buf, static_cast<size_t>(*pcch));
+        } else if (cch >= 0 && psz) {
+            for (LONG i = 0; i < cch; ++i)
+                if (buf[i] != 0x5a) Finding("a failed GetBookmark wrote into the buffer", s.r.iOp);
+        }
+    });
+    set(130, "GoToBookmark", [](StepArgs& s) {
+        char buf[sizeof(Run::szBookmark) + 1];
+        BookmarkFromInput(s, buf, sizeof buf);
+        const LONG bAnimate = s.in.Bool();
+        s.v4->GoToBookmark((s.in.U8() & 15) == 0 ? nullptr : buf, bAnimate);
+    });
+    set(131, "GoToBookmark (last)", [](StepArgs& s) { s.v4->GoToBookmark(s.r.szBookmark, s.in.Bool()); });
+    set(132, "SetGestureHistoryEnabled", [](StepArgs& s) { s.v4->SetGestureHistoryEnabled(s.in.Bool()); });
+    set(133, "GetGestureHistoryEnabled", [](StepArgs& s) { s.v4->GetGestureHistoryEnabled(OutOf(s.in, &s.l1)); });
+    set(134, "SetTransitionAvoidanceEnabled", [](StepArgs& s) { s.v4->SetTransitionAvoidanceEnabled(s.in.Bool()); });
+    set(135, "GetTransitionAvoidanceEnabled", [](StepArgs& s) { s.v4->GetTransitionAvoidanceEnabled(OutOf(s.in, &s.l1)); });
+    set(136, "StartRecording", [](StepArgs& s) {
+        // Only names inside the fuzzer's own folder; one in a folder that does not exist.
+        static const char* const kNames[] = {"a.log", "b.log", "c.log", "missing/d.log"};
+        const uint8_t k = s.in.U8();
+        char path[320];
+        std::snprintf(path, sizeof path, "%s/%s", g_szRecordDir, kNames[k % 4]);
+        switch ((k >> 2) % 8) {
+            case 0: s.v4->StartRecording(nullptr); break;
+            case 1: s.v4->StartRecording(""); break;
+            default: s.v4->StartRecording(path); break;
+        }
+    });
+    set(137, "StopRecording", [](StepArgs& s) { s.v4->StopRecording(); });
+
+    // ---- harness: time, frames, host changes, faults, clients (160 and up)
+    range(160, 163, "tick", [](StepArgs& s) { Tick(s.r, 1 + s.in.U8()); });
+    set(164, "ticks", [](StepArgs& s) {
+        const int n = 1 + s.in.U8() % 32;
+        for (int i = 0; i < n; ++i) Tick(s.r, 20);
+    });
+    range(165, 166, "host redraw", [](StepArgs& s) {
+        ComPtr<IHostView> view;
+        QueryTo(s.r.faultView.Get(), view);
+        if (view) view->Redraw(s.in.U8() & 3);
+    });
+    range(167, 172, "host fault", [](StepArgs& s) {
+        // Fail the next calls of one host method.
+        const uint8_t m = s.in.U8() % fuzzhost::kMethodCount;
+        static const HRESULT kHr[] = {E_FAIL, E_OUTOFMEMORY, E_INVALIDARG, E_NOTIMPL, E_POINTER, E_NOINTERFACE};
+        s.faults.ahr[m] = kHr[s.in.U8() % 6];
+        s.faults.aRemaining[m] = static_cast<uint8_t>(1 + s.in.U8() % 8);
+    });
+    range(173, 174, "new wrapping view", [](StepArgs& s) {
+        // A new wrapping view (refusing some interfaces) for the next binding.
+        IUnknown* p = fuzzhost::WrapView(s.r.host->View(), s.op == 173 ? s.in.U8() & 0x1f : 0);
+        s.r.faultView = ComPtr<IUnknown>(p);
+        p->Release();
+    });
+    set(175, "host projection", [](StepArgs& s) {
+        s.r.host->SetProjection(s.in.U8() & 1 ? refhost::Projection::Orthographic : refhost::Projection::Perspective);
+    });
+    set(176, "host window size", [](StepArgs& s) {
+        const uint8_t k = s.in.U8();
+        LONG w = 1 + s.in.U8(), hgt = 1 + s.in.U8();
+        if (k & 1) w = 1;
+        if (k & 2) hgt = 1;
+        if (k & 4) w *= 64;
+        s.r.host->SetWindowSize(w, hgt);
+    });
+    set(177, "host frame times", [](StepArgs& s) {
+        static const double kTimes[] = {0.0, 0.05, 0.016, 1e-6, 1.0, 100.0, 1e300, -1.0};
+        const double t1 = kTimes[s.in.U8() % 8], t2 = kTimes[s.in.U8() % 8];
+        s.r.host->SetFrameTimes(t1, t2, s.in.U8() & 1);
+    });
+    set(178, "host camera", [](StepArgs& s) {
+        float eye[3], target[3], up[3];
+        for (float& f : eye) f = s.in.F();
+        for (float& f : target) f = s.in.F();
+        for (float& f : up) f = s.in.F();
+        s.r.host->SetCamera(eye, target, up);
+    });
+    set(179, "host field of view", [](StepArgs& s) { s.r.host->SetFieldOfView(s.in.F()); });
+    set(180, "host ortho height", [](StepArgs& s) { s.r.host->SetOrthoHeight(s.in.F()); });
+    set(181, "host units source", [](StepArgs& s) { s.r.host->SetUnitsSourceAvailable(s.in.U8() & 1); });
+    set(182, "host PrepareZoomWindow result", [](StepArgs& s) {
+        static const HRESULT kHr[] = {S_OK, E_FAIL, E_NOTIMPL, S_FALSE};
+        s.r.host->SetPrepareZoomWindowResult(kHr[s.in.U8() % 4]);
+    });
+    set(183, "frame duration", [](StepArgs& s) {
+        const uint8_t k = s.in.U8();
+        s.faults.dwMsPerFrame = k == 0 ? 0 : (k < 200 ? k : 1000u * k);
+    });
+    set(184, "scene change", [](StepArgs& s) {
+        // Scene changes: empty, a ground, a box, a wall in front.
+        const uint8_t k = s.in.U8() % 4;
+        refhost::CReferenceHost& h = *s.r.host;
+        if (k == 0) {
+            h.Scene().Clear();
+        } else if (k == 1) {
+            h.Scene().AddHeightfield(-50.0f, -50.0f, 10.0f, 10.0f, 10, 10, [](float x, float z) { return 0.1f * x - 0.05f * z; });
+        } else {
+            // The scene itself is the host's business: finite boxes only.
+            CInput& in = s.in;
+            auto coord = [&in]() { return static_cast<float>(static_cast<int8_t>(in.U8())) / 8.0f; };
+            const float lo[3] = {coord(), coord(), coord()};
+            const float hi[3] = {coord(), coord(), coord()};
+            h.Scene().AddBox(lo, hi);
+        }
+        h.Scene().Build();
+    });
+    range(185, 186, "new timer client", [](StepArgs& s) {
+        // A new timer client with a one-shot action.
+        Run& r = s.r;
+        if (r.nSinks < 8) {
+            CSink* p = new CSink();
+            p->m_action = static_cast<SinkAction>(s.in.U8() % kSinkActionCount);
+            p->m_iOther = s.in.U8();
+            r.sinks[r.nSinks++] = p;
+            if (s.u) s.u->RegisterInterestInTimer(p);
+        }
+    });
+    range(187, 188, "timer client action", [](StepArgs& s) {
+        Run& r = s.r;
+        if (r.nSinks > 0) {
+            CSink* p = r.sinks[s.in.U8() % r.nSinks];
+            p->m_action = static_cast<SinkAction>(s.in.U8() % kSinkActionCount);
+            p->m_iOther = s.in.U8();
+        }
+    });
+    set(189, "new object", [](StepArgs& s) { CreateObject(s.r); });
+    set(190, "rebind", [](StepArgs& s) {
+        // Rebind: through the fault layer, or to the reference host directly.
+        if (s.v) s.v->SetView3DObjectInterface(s.in.U8() & 1 ? s.r.faultView.Get() : s.r.host->View());
+    });
+    set(191, "toggle faults", [](StepArgs& s) { s.faults.bSuspended = !s.faults.bSuspended; });
+    return a;
+}
+
+const std::array<StepDef, 256> g_steps = MakeSteps();
+
 // One step of the input; returns false at the end.
 bool Step(Run& r, CInput& in) {
     if (in.Empty()) return false;
     fuzzhost::Faults& faults = fuzzhost::GetFaults();
     faults.nFramesThisCall = 0;
     const uint8_t op = in.U8();
-    if (g_bTrace) std::fprintf(stderr, "op %d: %u\n", r.iOp, op);
-    float b1[16], b2[16], o1[16], o2[16], o3[16];
-    INT i1;
-    LONG l1;
-    DWORD dw1;
-    IVantor2* v = r.v.Get();
-    IVantor3* v3 = r.v3.Get();
-    IVantor4* v4 = r.v4.Get();
-    INavUtils* u = r.u.Get();
-    INavTerrain* t = r.t.Get();
-    INavCollision* c = r.c.Get();
+    const StepDef& step = g_steps[op];
+    if (g_bTrace) std::fprintf(stderr, "op %d: %u %s\n", r.iOp, op, step.pszName);
     // Steps 0 to 159 call the object; skip them while it is released.
-    if (op < 160 && !v) {
+    if (op < 160 && !r.v) {
         CreateObject(r);
         return true;
     }
-    switch (op) {
-        // ---- IVantor
-        case 0: v->ViewAll(); break;
-        case 1: v->AlignView(in.Code()); break;
-        case 2: v->InterpolateCameraSetup(); break;
-        case 3: v->InterpolateCamera(); break;
-        case 4: v->SetInterpolateCameraTime(in.F()); break;
-        case 5: v->GetInterpolateCameraTime(Out(in, o1)); break;
-        case 6: v->SetInterpolateCameraEnabled(in.Bool()); break;
-        case 7: v->GetInterpolateCameraEnabled(OutOf(in, &l1)); break;
-        case 8: {
-            const float a = in.F(), b = in.F(), cc = in.F(), d = in.F();
-            v->ZoomWindow(a, b, cc, d);
-        } break;
-        case 9: {
-            const float a = in.F(), b = in.F(), cc = in.F(), d = in.F();
-            v->ZoomWindowExt(a, b, cc, d, in.Code());
-        } break;
-        case 10: {
-            switch (in.U8() % 4) {
-                case 0: v->SetView3DObjectInterface(nullptr); break;
-                case 1: v->SetView3DObjectInterface(static_cast<IUnknown*>(static_cast<IUnknown*>(v))); break;
-                default: v->SetView3DObjectInterface(r.faultView.Get()); break;
-            }
-        } break;
-        case 11: {
-            if (in.U8() & 1) {
-                v->GetView3DObjectInterface(nullptr);
-            } else {
-                ComPtr<IUnknown> p;
-                v->GetView3DObjectInterface(&p);
-            }
-        } break;
-        case 12: {
-            const LONG x = in.Pixel(), y = in.Pixel();
-            const float z = in.F();
-            const LONG b = in.Bool();
-            v->Seek(x, y, z, b, Out(in, o1));
-        } break;
-        case 13: v->Examine(in.F(), in.F(), in.F()); break;
-        case 14: v->Navigate(in.F(), in.F()); break;
-        case 15: v->Zoom(in.F()); break;
-        case 16: v->Pan(in.F(), in.F()); break;
-        case 17: v->Pitch(in.F()); break;
-        case 18: v->RotateViewpoint(in.F(), in.F(), in.F()); break;
-        case 19: v->SetAccelEnabled(in.Bool()); break;
-        case 20: v->GetAccelEnabled(OutOf(in, &l1)); break;
-        case 21: v->SetAccelMultiplier(in.F()); break;
-        case 22: v->GetAccelMultiplier(Out(in, o1)); break;
-        case 23: v->SetNavYawEnabled(in.Bool()); break;
-        case 24: v->GetNavYawEnabled(OutOf(in, &l1)); break;
-        case 25: v->SetCollisionMinDistance(in.F()); break;
-        case 26: v->GetCollisionMinDistance(Out(in, o1)); break;
-        case 27: v->SetCollisionCheckBackwardsEnabled(in.Bool()); break;
-        case 28: v->GetCollisionCheckBackwardsEnabled(OutOf(in, &l1)); break;
-        case 29: v->SetCollisionDetectionEnabled(in.Bool()); break;
-        case 30: v->GetCollisionDetectionEnabled(OutOf(in, &l1)); break;
-        case 31: {
-            const INT a = in.Code();
-            const LONG p = in.Bool(), q = in.Bool();
-            v->Level(a, p, q);
-        } break;
-        case 32: {
-            const LONG x = in.Pixel(), y = in.Pixel();
-            v->SelectOrbitPoint(x, y, Out(in, o1));
-        } break;
-        case 33: {
-            HWND w = WindowArg(r, in);
-            LONG a[6];
-            for (LONG& x : a) x = in.Pixel();
-            v->ZoomArea(w, a[0], a[1], a[2], a[3], a[4], a[5]);
-        } break;
-        case 34: {
-            HWND w = WindowArg(r, in);
-            LONG a[4];
-            for (LONG& x : a) x = in.Pixel();
-            v->ZoomAreaErase(w, a[0], a[1], a[2], a[3]);
-        } break;
-        case 35: v->SetCrosshairsEnabled(in.Bool()); break;
-        case 36: v->GetCrosshairsEnabled(OutOf(in, &l1)); break;
-        case 37: v->SetCrosshairColor(in.U32()); break;
-        case 38: v->GetCrosshairColor(OutOf(in, &dw1)); break;
-        case 39: v->SetCrosshairLineWidth(in.Code()); break;
-        case 40: v->GetCrosshairLineWidth(OutOf(in, &i1)); break;
-        case 41: {
-            const LONG x = in.Pixel(), y = in.Pixel();
-            v->SetCrosshairPos(x, y);
-        } break;
-        case 42: v->SetSeekOrbitPointEnabled(in.Bool()); break;
-        case 43: v->GetSeekOrbitPointEnabled(OutOf(in, &l1)); break;
-        case 44: v->SetCenterRotatePointEnabled(in.Bool()); break;
-        case 45: v->GetCenterRotatePointEnabled(OutOf(in, &l1)); break;
-        case 46: v->SetRotatePoint(in.Bool()); break;
-        case 47: v->SetInitialRotatePoint(); break;
-        case 48: v->ForceFramerateSampleEnabled(in.Bool()); break;
-        case 49: {
-            const LONG a = in.Bool(), b = in.Bool(), cc = in.Bool();
-            v->Draw(a, b, cc);
-        } break;
-        case 50: v->Fly(in.F(), in.F(), in.F(), in.F()); break;
-        case 51: {
-            const uint8_t k = in.U8();
-            v->SetFramerateSampleSize(k < 200 ? static_cast<INT>(k) - 2 : static_cast<INT>(static_cast<uint32_t>(in.Code()) * 8192u));
-        } break;
-        case 52: v->GetFramerateSampleSize(OutOf(in, &i1)); break;
-        case 53: v->UndoRoll(in.Code()); break;
-        case 54: v->GetAutoOrbitPoint(Out(in, o1)); break;
-        case 55: v->Twist(in.F()); break;
-        case 56: v->MotionStarting(); break;
-        // ---- IVantor2
-        case 57: v->SetTranslationPercentage(in.F()); break;
-        case 58: v->GetTranslationPercentage(Out(in, o1)); break;
-        case 59: v->SetRotationPercentage(in.F()); break;
-        case 60: v->GetRotationPercentage(Out(in, o1)); break;
-        case 61: v->SetEnableTransformationLimit(in.Bool()); break;
-        case 62: v->GetEnableTransformationLimit(OutOf(in, &l1)); break;
-        // ---- IVantor3
-        case 63: v3->Explore(in.F(), in.F()); break;
-        case 64: v3->Slide(in.F(), in.F()); break;
-        case 65: v3->SetSequenceView(); break;
-        case 66: v3->NumSequenceViews(OutOf(in, &i1)); break;
-        case 67: v3->SequenceView(OutOf(in, &i1)); break;
-        case 68: v3->PreviousView(); break;
-        case 69: v3->NextView(); break;
-        // ---- INavUtils
-        case 70: {
-            float* a = Vec(in, b1);
-            float* b = Vec(in, b2);
-            u->VectorSubtract(a, b, Out(in, o1));
-        } break;
-        case 71: {
-            float* a = Vec(in, b1);
-            float* b = Vec(in, b2);
-            u->VectorDistance(a, b, Out(in, o1));
-        } break;
-        case 72: {
-            float* a = Vec(in, b1);
-            u->VectorMagnitude(a, Out(in, o1));
-        } break;
-        case 73: {
-            const LONG x = in.Pixel(), y = in.Pixel();
-            u->Pick3DPoint(x, y, Out(in, o1));
-        } break;
-        case 74: u->VectorInit(Out(in, o1)); break;
-        case 75: {
-            float* a = Out(in, o1);
-            u->GetBBoxData(a, Out(in, o2));
-        } break;
-        case 76:
-            if (r.nSinks > 0) u->RegisterInterestInTimer(r.sinks[in.U8() % r.nSinks]);
-            else u->RegisterInterestInTimer(nullptr);
-            break;
-        case 77:
-            if (r.nSinks > 0) u->UnregisterInterestInTimer(r.sinks[in.U8() % r.nSinks]);
-            else u->UnregisterInterestInTimer(nullptr);
-            break;
-        case 78: {
-            float* a = Vec(in, b1);
-            u->RotateVectorAboutViewMatrix(a, Out(in, o1));
-        } break;
-        case 79: {
-            const LONG x = in.Pixel(), y = in.Pixel();
-            float* ray = Vec(in, b1);
-            float* p = Out(in, o1);
-            float* n = Out(in, o2);
-            u->RayIntersect(x, y, ray, p, n, Out(in, o3));
-        } break;
-        case 80: {
-            float* a = Vec(in, b1);
-            // In place as well as into another vector.
-            u->VectorNormalize(a, (in.U8() & 1) ? a : Out(in, o1));
-        } break;
-        case 81: u->GetMeasurementUnits(OutOf(in, &i1)); break;
-        case 82: u->GetScreenExtents(Out(in, o1)); break;
-        case 83: u->GetCurrentUpAxis(OutOf(in, &i1)); break;
-        case 84: {
-            const float a = in.F(), b = in.F(), cc = in.F(), d = in.F();
-            u->GetCursorDeltaAngle(a, b, cc, d, Out(in, o1));
-        } break;
-        // ---- INavTerrain
-        case 85: {
-            const LONG x = in.Pixel(), y = in.Pixel();
-            t->Update(x, y, Out(in, o1));
-        } break;
-        case 86: t->SetAboveHeight(in.F()); break;
-        case 87: t->GetAboveHeight(Out(in, o1)); break;
-        case 88: t->SetFollowNormalEnabled(in.Bool()); break;
-        case 89: t->GetFollowNormalEnabled(OutOf(in, &l1)); break;
-        // ---- INavCollision
-        case 90: {
-            const LONG x = in.Pixel(), y = in.Pixel();
-            LONG* pc = OutOf(in, &l1);
-            c->Update(x, y, pc, Out(in, o1));
-        } break;
-        case 91: c->SetMinimumDistance(in.F()); break;
-        case 92: c->GetMinimumDistance(Out(in, o1)); break;
-        case 93: c->SetDirection(in.Code()); break;
-        case 94: c->GetDirection(OutOf(in, &i1)); break;
-        // ---- IHostFrameListener, called directly
-        case 95: r.fl->FrameBegin(in.U32(), in.U32()); break;
-        case 96: r.fl->FrameEnd(in.U32(), in.U32()); break;
-        // ---- IUnknown
-        case 97: {
-            static const IID* kIids[] = {&IID_IUnknown, &IID_IVantor, &IID_IVantor2, &IID_IVantor3, &IID_INavUtils,
-                                         &IID_INavTerrain, &IID_INavCollision, &IID_IHostFrameListener,
-                                         &IID_INavTimerSink, &IID_IClientRenderSink, &IID_IHostView, &IID_IClassFactory,
-                                         &IID_IVantor4};
-            const IID& iid = *kIids[in.U8() % 13];
-            if (in.U8() & 1) {
-                v->QueryInterface(iid, nullptr);
-            } else {
-                IUnknown* p = nullptr;
-                if (SUCCEEDED(v->QueryInterface(iid, reinterpret_cast<void**>(&p))) && p) p->Release();
-            }
-        } break;
-        case 98: {
-            v->AddRef();
-            v->Release();
-        } break;
-        // ---- measured steps: a warm motion, frame or tick allocates nothing
-        case 99: {
-            const Repeatable m = ReadRepeatable(in);
-            const bool bWasSuspended = faults.bSuspended;
-            faults.bSuspended = true;
-            r.bQuiet = true;
-            RunRepeatable(r, m);
-            t_nAllocs = 0;
-            t_bCountAllocs = true;
-            RunRepeatable(r, m);
-            t_bCountAllocs = false;
-            r.bQuiet = false;
-            faults.bSuspended = bWasSuspended;
-            // The reference host allocates in a frame only beyond 16 listeners (objects
-            // released with timer clients still registered stay listed, one each).
-            if (t_nAllocs != 0 && r.host->ListenerCount() <= 16) {
-                std::fprintf(stderr, "repeatable step %u allocated %llu blocks\n", m.kind,
-                             static_cast<unsigned long long>(t_nAllocs));
-                Finding("a warm motion, frame or tick allocated memory", r.iOp);
-            }
-        } break;
-        case 100: RunRepeatable(r, ReadRepeatable(in)); break;
-        // ---- IVantor4: the gestures
-        case 101: {
-            const LONG x = in.Pixel(), y = in.Pixel();
-            v4->ZoomToPixel(x, y, in.F());
-        } break;
-        case 102: v4->Dolly(in.F()); break;
-        case 103: v4->SetOrbitStyle(in.Code()); break;
-        case 104: v4->GetOrbitStyle(OutOf(in, &i1)); break;
-        case 105: case 106: v4->Orbit(in.F(), in.F()); break;
-        case 107: v4->SetElevationLimits(in.F(), in.F()); break;
-        case 108: {
-            float* a = Out(in, o1);
-            v4->GetElevationLimits(a, Out(in, o2));
-        } break;
-        case 109: v4->SetOrbitUpAxis(in.Code()); break;
-        case 110: v4->GetOrbitUpAxis(OutOf(in, &i1)); break;
-        case 111: v4->BeginGesture(); break;
-        case 112: v4->EndGesture(); break;
-        case 113: v4->SetInertiaEnabled(in.Bool()); break;
-        case 114: v4->GetInertiaEnabled(OutOf(in, &l1)); break;
-        case 115: v4->SetInertiaHalfLife(in.F()); break;
-        case 116: v4->GetInertiaHalfLife(Out(in, o1)); break;
-        case 117: v4->SetAutoRotateSpeed(in.F()); break;
-        case 118: v4->GetAutoRotateSpeed(Out(in, o1)); break;
-        case 119: v4->StopMotion(); break;
-        case 120: v4->SetHomeView(); break;
-        case 121: v4->ResetHomeView(); break;
-        case 122: v4->GoHome(); break;
-
-        // ---- harness: time, frames, host changes, faults, clients (160 and up)
-        case 160: case 161: case 162: case 163: Tick(r, 1 + in.U8()); break;
-        case 164: {
-            const int n = 1 + in.U8() % 32;
-            for (int i = 0; i < n; ++i) Tick(r, 20);
-        } break;
-        case 165: case 166: {
-            ComPtr<IHostView> view;
-            QueryTo(r.faultView.Get(), view);
-            if (view) view->Redraw(in.U8() & 3);
-        } break;
-        case 167: case 168: case 169: case 170: case 171: case 172: {
-            // Fail the next calls of one host method.
-            const uint8_t m = in.U8() % fuzzhost::kMethodCount;
-            static const HRESULT kHr[] = {E_FAIL, E_OUTOFMEMORY, E_INVALIDARG, E_NOTIMPL, E_POINTER, E_NOINTERFACE};
-            faults.ahr[m] = kHr[in.U8() % 6];
-            faults.aRemaining[m] = static_cast<uint8_t>(1 + in.U8() % 8);
-        } break;
-        case 173: case 174: {
-            // A new wrapping view (refusing some interfaces) for the next binding.
-            IUnknown* p = fuzzhost::WrapView(r.host->View(), op == 173 ? in.U8() & 0x1f : 0);
-            r.faultView = ComPtr<IUnknown>(p);
-            p->Release();
-        } break;
-        case 175: r.host->SetProjection(in.U8() & 1 ? refhost::Projection::Orthographic : refhost::Projection::Perspective); break;
-        case 176: {
-            const uint8_t k = in.U8();
-            LONG w = 1 + in.U8(), hgt = 1 + in.U8();
-            if (k & 1) w = 1;
-            if (k & 2) hgt = 1;
-            if (k & 4) w *= 64;
-            r.host->SetWindowSize(w, hgt);
-        } break;
-        case 177: {
-            static const double kTimes[] = {0.0, 0.05, 0.016, 1e-6, 1.0, 100.0, 1e300, -1.0};
-            const double t1 = kTimes[in.U8() % 8], t2 = kTimes[in.U8() % 8];
-            r.host->SetFrameTimes(t1, t2, in.U8() & 1);
-        } break;
-        case 178: {
-            float eye[3], target[3], up[3];
-            for (float& f : eye) f = in.F();
-            for (float& f : target) f = in.F();
-            for (float& f : up) f = in.F();
-            r.host->SetCamera(eye, target, up);
-        } break;
-        case 179: r.host->SetFieldOfView(in.F()); break;
-        case 180: r.host->SetOrthoHeight(in.F()); break;
-        case 181: r.host->SetUnitsSourceAvailable(in.U8() & 1); break;
-        case 182: {
-            static const HRESULT kHr[] = {S_OK, E_FAIL, E_NOTIMPL, S_FALSE};
-            r.host->SetPrepareZoomWindowResult(kHr[in.U8() % 4]);
-        } break;
-        case 183: {
-            const uint8_t k = in.U8();
-            faults.dwMsPerFrame = k == 0 ? 0 : (k < 200 ? k : 1000u * k);
-        } break;
-        case 184: {
-            // Scene changes: empty, a ground, a box, a wall in front.
-            const uint8_t k = in.U8() % 4;
-            if (k == 0) {
-                r.host->Scene().Clear();
-            } else if (k == 1) {
-                r.host->Scene().AddHeightfield(-50.0f, -50.0f, 10.0f, 10.0f, 10, 10, [](float x, float z) { return 0.1f * x - 0.05f * z; });
-            } else {
-                // The scene itself is the host's business: finite boxes only.
-                auto coord = [&in]() { return static_cast<float>(static_cast<int8_t>(in.U8())) / 8.0f; };
-                const float lo[3] = {coord(), coord(), coord()};
-                const float hi[3] = {coord(), coord(), coord()};
-                r.host->Scene().AddBox(lo, hi);
-            }
-            r.host->Scene().Build();
-        } break;
-        case 185: case 186: {
-            // A new timer client with a one-shot action.
-            if (r.nSinks < 8) {
-                CSink* s = new CSink();
-                s->m_action = static_cast<SinkAction>(in.U8() % kSinkActionCount);
-                s->m_iOther = in.U8();
-                r.sinks[r.nSinks++] = s;
-                if (u) u->RegisterInterestInTimer(s);
-            }
-        } break;
-        case 187: case 188: {
-            if (r.nSinks > 0) {
-                CSink* s = r.sinks[in.U8() % r.nSinks];
-                s->m_action = static_cast<SinkAction>(in.U8() % kSinkActionCount);
-                s->m_iOther = in.U8();
-            }
-        } break;
-        case 189: CreateObject(r); break;
-        case 190: {
-            // Rebind: through the fault layer, or to the reference host directly.
-            if (v) v->SetView3DObjectInterface(in.U8() & 1 ? r.faultView.Get() : r.host->View());
-        } break;
-        case 191: faults.bSuspended = !faults.bSuspended; break;
-        default:
-            // Unused codes: more of the common motions, so inputs stay dense.
-            if (!v) break;
-            switch (op % 8) {
-                case 0: v->Examine(in.F(), in.F(), in.F()); break;
-                case 1: v->Zoom(in.F()); break;
-                case 2: v->Pan(in.F(), in.F()); break;
-                case 3: v->Navigate(in.F(), in.F()); break;
-                case 4: v->Fly(in.F(), in.F(), in.F(), in.F()); break;
-                case 5: Tick(r, 20); break;
-                case 6: v->MotionStarting(); break;
-                default: v3->Explore(in.F(), in.F()); break;
-            }
-            break;
-    }
+    StepArgs s{r, in, faults, op, r.v.Get(), r.v3.Get(), r.v4.Get(), r.u.Get(), r.t.Get(), r.c.Get(), {}, {}, {}, {}, {}, 0, 0, 0};
+    step.pfn(s);
     if (faults.nFramesThisCall > 20000) Finding("a call drew more than 20000 frames (runaway loop)", r.iOp);
     return true;
 }
@@ -756,6 +912,7 @@ bool Step(Run& r, CInput& in) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
     g_bTrace = std::getenv("VANTOR_FUZZ_TRACE") != nullptr;
+    MakeRecordDir();
     return 0;
 }
 

@@ -39,6 +39,8 @@ FLY, TWIST, MOTION, DRAW = 50, 55, 56, 49
 EXPLORE, SLIDE, SETSEQ, NUMSEQ, SEQ, PREV, NEXT = 63, 64, 65, 66, 67, 68, 69
 TICK, TICKS, REDRAW, FAULT, MISSING, PROJ, WINDOW, FRAMETIMES = 160, 164, 165, 167, 173, 175, 176, 177
 SINK, SINKACT, RECREATE, MEASURED = 185, 187, 189, 99
+PIVOT, PIVOTCOLOR, PIVOTSIZE, ZOOMPIXEL, VIEWALL = 123, 125, 127, 101, 0
+GETBM, GOTOBM, GOTOLAST, HISTORY, AVOID, STARTREC, STOPREC = 129, 130, 131, 132, 134, 136, 137
 
 seeds = {
     "motions": [MOTION] + [EXAMINE] + small(0.1) + small(0.2) + small(0) + [PAN] + small(0.5) + small(-0.25)
@@ -73,6 +75,18 @@ seeds = {
     + [80, 1] + ZERO + ZERO + ZERO + [0, 1] + [78, 1] + small(0) + small(0) + small(-1) + [1]
     + [79] + px(100) + px(100) + [1] + small(0) + small(0) + small(-1) + [1, 1, 1]
     + [84] + small(0.5) + small(0.5) + small(0.25) + small(0.75) + [1] + [75, 1, 1, 83, 1, 81, 1, 82, 1],
+    # GetBookmark into a full and a one-short buffer; back to it, animated and across
+    # a projection change; the text with a byte changed, cut short, raw, and null.
+    "bookmarks": [GETBM, 0, 1, EXAMINE] + small(0.5) + small(0.2) + small(0) + [GOTOLAST, 1, TICKS, 20]
+    + [GETBM, 2, 1, 1, GOTOBM, 1, 0, 5, ord("x"), 0, 1, GOTOBM, 2, 40, 0, 1]
+    + [GOTOBM, 0, 6] + list(b'{"v":1') + [0, 1, GOTOBM, 0, 0, 0, 0, PROJ, 1, GOTOLAST, 0]
+    + [PIVOT, 1, PIVOTCOLOR, 0, 0, 255, 0, PIVOTSIZE] + small(2) + [ZOOMPIXEL] + px(100) + px(100) + small(0.5) + [DRAW, 1, 0, 0]
+    + [HISTORY, 1, AVOID, 1, 29, 1, 6, 1, VIEWALL, GOTOLAST, 1, TICKS, 30, PREV, PREV],
+    # Recordings into the fuzzer's folder: replaced, into a missing folder, null and
+    # empty paths, stopped twice, and one left running when the object goes.
+    "recording": [STARTREC, 8, EXAMINE] + small(0.1) + small(0) + small(0) + [ZOOM] + small(0.2)
+    + [STARTREC, 9, PAN] + small(0.1) + small(0.1) + [STARTREC, 11, STARTREC, 0, STARTREC, 4, TICKS, 3]
+    + [STOPREC, STOPREC, STARTREC, 10, GOTOBM, 0, 3] + list(b"abc") + [1, 1, RECREATE, STARTREC, 8, SINK, 0, 0, TICKS, 2],
 }
 
 for name, data in seeds.items():

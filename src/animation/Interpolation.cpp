@@ -1,6 +1,7 @@
 // Animated camera changes: a start snapshot before the change, then a blocking,
 // cosine-eased transition to the result, drawn frame by frame by the host.
 #include <cmath>
+#include <memory>
 #include <utility>
 
 #include "animation/TransitionPath.h"
@@ -12,7 +13,7 @@ constexpr double kMillisecondsPerSecond = 1000.0;
 constexpr LONG kInterimImmediate = HOST_REDRAW_INTERIM | HOST_REDRAW_IMMEDIATE;
 }  // namespace
 
-HRESULT CVantor::SnapshotCamera(ComPtr<IHostCamera>& pCamera, CameraSnapshot& pSnapshot) {
+HRESULT CVantor::SnapshotCamera(ComPtr<IHostCamera>& pCamera, CameraSnapshot& pSnapshot, ComPtr<IHostCameraState>* ppState) {
     if (!m_pHostView) return E_FAIL;
     m_pHostView->GetCamera(pCamera.ReleaseAndGetAddressOf());
     if (!pCamera) return E_FAIL;
@@ -21,6 +22,7 @@ HRESULT CVantor::SnapshotCamera(ComPtr<IHostCamera>& pCamera, CameraSnapshot& pS
     if (!pState) return E_FAIL;
     // What pSnapshot held is given up even if the new snapshot cannot be taken.
     pState->Clone(pSnapshot.ReleaseAndGetAddressOf());
+    if (ppState) *ppState = std::move(pState);
     return pSnapshot ? S_OK : E_FAIL;
 }
 
@@ -34,9 +36,12 @@ HRESULT STDMETHODCALLTYPE CVantor::InterpolateCameraSetup() {
 HRESULT STDMETHODCALLTYPE CVantor::InterpolateCamera() {
     VANTOR_RECORD(kRec_IVantor_InterpolateCamera);
     if (!m_animation.bEnabled) return S_OK;
+    // Declared in the reverse of their release order: the start and end snapshots,
+    // then the state object and the camera, all held for the whole transition.
     ComPtr<IHostCamera> pCamera;
+    ComPtr<IHostCameraState> pState;
     CameraSnapshot pEnd;
-    VANTOR_RETURN_IF_FAILED(SnapshotCamera(pCamera, pEnd));
+    VANTOR_RETURN_IF_FAILED(SnapshotCamera(pCamera, pEnd, std::addressof(pState)));
     if (!m_animation.pSavedCamera) return E_FAIL;
     // Taken out of the field for the transition, so a setup made by the host while
     // it draws a frame cannot release the start under the loop.

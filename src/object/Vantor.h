@@ -258,7 +258,9 @@ private:
     void UpdateAutoOrbitPoint();
     float GetOrbitPointDeviation(IHostCameraFrame* pFrame);
     // The view's camera and a new snapshot of its state; E_FAIL when either cannot be had.
-    HRESULT SnapshotCamera(ComPtr<IHostCamera>& pCamera, CameraSnapshot& pSnapshot);
+    // With ppState, the camera's state object is kept there (for a caller that holds it
+    // until its snapshots are released).
+    HRESULT SnapshotCamera(ComPtr<IHostCamera>& pCamera, CameraSnapshot& pSnapshot, ComPtr<IHostCameraState>* ppState = nullptr);
     HRESULT AnimateToView(IHostCameraState* pView);
     HRESULT ApplyView(IHostCameraState* pView);
     // PreviousView (lStep -1) and NextView (lStep +1).

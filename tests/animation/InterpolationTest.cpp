@@ -66,9 +66,11 @@ TEST_F(Interpolation, FramesFollowTheEasedClockAndEndAtTheChangedState) {
         host.ClearCalls();
 
         std::vector<fake::CameraPose> shown;
+        std::vector<LONG> held;
         auto pace = host.onRedraw;
         host.onRedraw = [&](LONG l) {
             shown.push_back(host.pose);
+            held.push_back(host.LiveReferences());
             pace(l);
         };
         ASSERT_EQ(S_OK, v->InterpolateCamera());
@@ -98,6 +100,9 @@ TEST_F(Interpolation, FramesFollowTheEasedClockAndEndAtTheChangedState) {
             EXPECT_TRUE(SameEye(PoseAt(1.0f), shown.front()));
         }
         EXPECT_TRUE(SameEye(PoseAt(2.0f), host.pose));
+        // Every frame is drawn while the camera, its state object and both snapshots are
+        // held, beside the binding's three references and the view held for the loop.
+        EXPECT_EQ(std::vector<LONG>(held.size(), 8), held);
         EXPECT_EQ(0, host.LiveSnapshots());
         EXPECT_EQ(3, host.LiveReferences());
         from += 2;

@@ -40,8 +40,7 @@ HRESULT STDMETHODCALLTYPE CVantor::GetBookmark(LONG cchBuffer, char* pszBookmark
     ComPtr<IHostCamera> pCamera;
     m_pHostView->GetCamera(&pCamera);
     if (!pCamera) return E_FAIL;
-    ComPtr<IHostCameraFrame> pFrame;
-    pCamera->GetFrame(&pFrame);
+    const ComPtr<IHostCameraFrame> pFrame = CameraFrameOf(pCamera.Get());
     if (!pFrame) return E_FAIL;
     BookmarkView view;
     VANTOR_RETURN_IF_FAILED(pFrame->GetEye(view.afEye));
@@ -73,8 +72,7 @@ HRESULT STDMETHODCALLTYPE CVantor::GoToBookmark(const char* pszBookmark, LONG bA
     ComPtr<IHostCamera> pCamera;
     m_pHostView->GetCamera(&pCamera);
     if (!pCamera) return E_FAIL;
-    ComPtr<IHostCameraFrame> pFrame;
-    pCamera->GetFrame(&pFrame);
+    const ComPtr<IHostCameraFrame> pFrame = CameraFrameOf(pCamera.Get());
     if (!pFrame) return E_FAIL;
     int iProjection = kBookmarkPerspective;
     float fProjection = 0.0f;

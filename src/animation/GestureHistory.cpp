@@ -26,8 +26,7 @@ HRESULT CVantor::ReadGesturePose(GesturePose* pPose) {
     ComPtr<IHostCamera> pCamera;
     m_pHostView->GetCamera(&pCamera);
     if (!pCamera) return E_FAIL;
-    ComPtr<IHostCameraFrame> pFrame;
-    pCamera->GetFrame(&pFrame);
+    const ComPtr<IHostCameraFrame> pFrame = CameraFrameOf(pCamera.Get());
     if (!pFrame) return E_FAIL;
     GesturePose pose;
     VANTOR_RETURN_IF_FAILED(pFrame->GetEye(pose.af));

@@ -48,8 +48,7 @@ HRESULT STDMETHODCALLTYPE CVantor::GetTransitionAvoidanceEnabled(LONG* pEnabled)
 }
 
 int CVantor::PlanAvoidingTransition(IHostCamera* pCamera, IHostCameraState* pFrom, IHostCameraState* pTo, Vec3* pvLift) {
-    ComPtr<IHostCameraFrame> pFrame;
-    pCamera->GetFrame(&pFrame);
+    const ComPtr<IHostCameraFrame> pFrame = CameraFrameOf(pCamera);
     if (!pFrame || !m_pHostView) return kTransitionStraight;
     Vec3 aEyes[kTransitionSamples];
     Vec3 vUp;
@@ -74,8 +73,7 @@ int CVantor::PlanAvoidingTransition(IHostCamera* pCamera, IHostCameraState* pFro
 
 HRESULT CVantor::LiftCamera(IHostCamera* pCamera, const Vec3& vOffset) {
     if (vOffset == Vec3()) return S_OK;
-    ComPtr<IHostCameraFrame> pFrame;
-    pCamera->GetFrame(&pFrame);
+    const ComPtr<IHostCameraFrame> pFrame = CameraFrameOf(pCamera);
     if (!pFrame) return E_FAIL;
     float m[16];
     VANTOR_RETURN_IF_FAILED(pFrame->GetMatrix(m));

@@ -51,8 +51,7 @@ HRESULT GetOverlay(const ComPtr<IHostView>& pView, ComPtr<IHostOverlay>& pOverla
 // The world point p as fractions of the view (0 at left and top); false when it
 // is behind the eye or the camera cannot be read.
 bool ProjectToView(IHostCamera* pCamera, const Vec3& p, float* pfX, float* pfY) {
-    ComPtr<IHostCameraFrame> pFrame;
-    pCamera->GetFrame(&pFrame);
+    const ComPtr<IHostCameraFrame> pFrame = CameraFrameOf(pCamera);
     if (!pFrame) return false;
     float m[16];
     Vec3 vEye;
@@ -191,8 +190,7 @@ void CVantor::ShowPivotIndicator(const Vec3& vPivot) {
 
 void CVantor::ShowPivotIndicatorAtTarget() {
     if (!m_pHostCamera) return;
-    ComPtr<IHostCameraFrame> pFrame;
-    m_pHostCamera->GetFrame(&pFrame);
+    const ComPtr<IHostCameraFrame> pFrame = CameraFrameOf(m_pHostCamera.Get());
     Vec3 vTarget;
     if (pFrame && SUCCEEDED(pFrame->GetTarget(vTarget.Data()))) ShowPivotIndicator(vTarget);
 }

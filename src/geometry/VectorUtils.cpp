@@ -79,8 +79,7 @@ HRESULT STDMETHODCALLTYPE CVantor::RotateVectorAboutViewMatrix(float* pVIn, floa
     ComPtr<IHostCamera> pCamera;
     m_pHostView->GetCamera(&pCamera);
     if (!pCamera) return E_FAIL;
-    ComPtr<IHostCameraFrame> pFrame;
-    pCamera->GetFrame(&pFrame);
+    const ComPtr<IHostCameraFrame> pFrame = CameraFrameOf(pCamera.Get());
     if (!pFrame) return E_FAIL;
 
     // Identity until the host fills it, so a failing read never leaves the matrix undefined.

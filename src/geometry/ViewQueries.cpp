@@ -14,8 +14,7 @@ HRESULT STDMETHODCALLTYPE CVantor::RayIntersect(LONG x, LONG y, float* pRay, flo
     ComPtr<IHostCamera> pCamera;
     m_pHostView->GetCamera(&pCamera);
     if (!pCamera) return E_FAIL;
-    ComPtr<IHostCameraFrame> pFrame;
-    pCamera->GetFrame(&pFrame);
+    const ComPtr<IHostCameraFrame> pFrame = CameraFrameOf(pCamera.Get());
     if (!pFrame) return E_FAIL;
 
     // Without the current target and eye the target could not be put back: move nothing.
@@ -92,8 +91,7 @@ HRESULT STDMETHODCALLTYPE CVantor::GetScreenExtents(float* pVExt) {
     }
 
     float fAspect = 1.0f;
-    ComPtr<IHostCameraFrame> pFrame;
-    m_pHostCamera->GetFrame(&pFrame);
+    const ComPtr<IHostCameraFrame> pFrame = CameraFrameOf(m_pHostCamera.Get());
     if (pFrame && SUCCEEDED(pFrame->GetAspect(&f))) fAspect = f;
 
     pVExt[0] = -(fAspect * fHeight);

@@ -130,8 +130,7 @@ void CVantor::OnBindingChanged() {
 HRESULT CVantor::ReadPose(Vec3* pPose) {
     if (!m_pHostCamera) return E_FAIL;
     ComPtr<IHostCameraFrame> pFrame;
-    VANTOR_RETURN_IF_FAILED(m_pHostCamera->GetFrame(&pFrame));
-    if (!pFrame) return E_FAIL;
+    VANTOR_RETURN_IF_FAILED(ReadCameraFrame(m_pHostCamera.Get(), &pFrame));
     VANTOR_RETURN_IF_FAILED(pFrame->GetEye(pPose[0].Data()));
     VANTOR_RETURN_IF_FAILED(pFrame->GetTarget(pPose[1].Data()));
     return pFrame->GetUp(pPose[2].Data());

@@ -39,8 +39,7 @@ HRESULT STDMETHODCALLTYPE CVantor::ZoomToPixel(LONG x, LONG y, float fFactor) {
     StopGestureMotion();
 
     ComPtr<IHostCameraFrame> pFrame;
-    VANTOR_RETURN_IF_FAILED(m_pHostCamera->GetFrame(&pFrame));
-    if (!pFrame) return E_FAIL;
+    VANTOR_RETURN_IF_FAILED(ReadCameraFrame(m_pHostCamera.Get(), &pFrame));
     // Without eye and target the point could not be kept under the pixel: move nothing.
     Vec3 vEye, vTarget;
     VANTOR_RETURN_IF_FAILED(pFrame->GetEye(vEye.Data()));
@@ -223,8 +222,7 @@ HRESULT STDMETHODCALLTYPE CVantor::Orbit(float fX, float fY) {
 HRESULT CVantor::TurntableStep(double dYaw, double dPitch) {
     if (!m_pHostCamera) return E_FAIL;
     ComPtr<IHostCameraFrame> pFrame;
-    VANTOR_RETURN_IF_FAILED(m_pHostCamera->GetFrame(&pFrame));
-    if (!pFrame) return E_FAIL;
+    VANTOR_RETURN_IF_FAILED(ReadCameraFrame(m_pHostCamera.Get(), &pFrame));
     Vec3 vEye, vTarget, vUp;
     VANTOR_RETURN_IF_FAILED(pFrame->GetEye(vEye.Data()));
     VANTOR_RETURN_IF_FAILED(pFrame->GetTarget(vTarget.Data()));

@@ -78,9 +78,8 @@ HRESULT STDMETHODCALLTYPE CVantor::RotateViewpoint(float fX, float fY, float fZ)
     RotateVectorAboutViewMatrix(vShift.Data(), vShift.Data());
 
     ComPtr<IHostCameraFrame> pFrame;
-    const HRESULT hr = m_pHostCamera->GetFrame(&pFrame);
+    const HRESULT hr = ReadCameraFrame(m_pHostCamera.Get(), &pFrame);
     if (FAILED(hr)) return hr;
-    if (!pFrame) return E_FAIL;
     // A target or eye that cannot be read is not overwritten with a guess.
     Vec3 vTarget, vEye;
     if (FAILED(pFrame->GetTarget(vTarget.Data())) || FAILED(pFrame->GetEye(vEye.Data()))) return hr;

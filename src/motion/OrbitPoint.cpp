@@ -19,8 +19,7 @@ void CVantor::UpdateAutoOrbitPoint() {
     ComPtr<IHostCamera> pCamera;
     (void)m_pHostView->GetCamera(&pCamera);
     if (!pCamera) return;
-    ComPtr<IHostCameraFrame> pFrame;
-    (void)pCamera->GetFrame(&pFrame);
+    const ComPtr<IHostCameraFrame> pFrame = CameraFrameOf(pCamera.Get());
     if (!pFrame) return;
     (void)pFrame->GetTarget(m_orbit.vAutoOrbitPoint.Data());
 }
@@ -48,8 +47,7 @@ HRESULT STDMETHODCALLTYPE CVantor::SelectOrbitPoint(LONG x, LONG y, float* pV) {
     Vec3 vPoint;
     VANTOR_RETURN_IF_FAILED(Pick3DPoint(x, y, vPoint.Data()));
     ComPtr<IHostCameraFrame> pFrame;
-    HRESULT hr = m_pHostCamera ? m_pHostCamera->GetFrame(&pFrame) : E_FAIL;
-    if (SUCCEEDED(hr) && !pFrame) hr = E_FAIL;
+    HRESULT hr = m_pHostCamera ? ReadCameraFrame(m_pHostCamera.Get(), &pFrame) : E_FAIL;
     if (pV) vPoint.To(pV);
     m_orbit.vOrbitPoint = vPoint;
     (void)InterpolateCameraSetup();
@@ -70,9 +68,8 @@ HRESULT STDMETHODCALLTYPE CVantor::SetRotatePoint(LONG bUseAutoRotatePoint) {
     StopGestureMotion();
     if (!m_pHostCamera) return E_FAIL;
     ComPtr<IHostCameraFrame> pFrame;
-    const HRESULT hr = m_pHostCamera->GetFrame(&pFrame);
+    const HRESULT hr = ReadCameraFrame(m_pHostCamera.Get(), &pFrame);
     if (FAILED(hr)) return hr;
-    if (!pFrame) return E_FAIL;
     if (bUseAutoRotatePoint) {
         UpdateAutoOrbitPoint();
         (void)pFrame->SetTarget(m_orbit.vAutoOrbitPoint.x, m_orbit.vAutoOrbitPoint.y, m_orbit.vAutoOrbitPoint.z);
@@ -88,9 +85,8 @@ HRESULT STDMETHODCALLTYPE CVantor::SetInitialRotatePoint() {
     VANTOR_RECORD(kRec_IVantor_SetInitialRotatePoint);
     if (!m_pHostCamera) return E_FAIL;
     ComPtr<IHostCameraFrame> pFrame;
-    const HRESULT hr = m_pHostCamera->GetFrame(&pFrame);
+    const HRESULT hr = ReadCameraFrame(m_pHostCamera.Get(), &pFrame);
     if (FAILED(hr)) return hr;
-    if (!pFrame) return E_FAIL;
     (void)pFrame->GetTarget(m_orbit.vOrbitPoint.Data());
     return hr;
 }

@@ -20,8 +20,7 @@ HRESULT STDMETHODCALLTYPE CVantor::Seek(LONG x, LONG y, float fZoomPercent, LONG
     if (!pCamera) return E_FAIL;
     (void)InterpolateCameraSetup();
     ComPtr<IHostCameraFrame> pFrame;
-    HRESULT hr = pCamera->GetFrame(&pFrame);
-    if (SUCCEEDED(hr) && !pFrame) hr = E_FAIL;
+    HRESULT hr = ReadCameraFrame(pCamera.Get(), &pFrame);
     if (FAILED(hr)) return hr;
 
     Vec3 vEye;

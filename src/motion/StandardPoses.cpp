@@ -35,9 +35,8 @@ HRESULT STDMETHODCALLTYPE CVantor::Level(INT iUpAxis, LONG bUndoPitch, LONG bUnd
     if (!IsAxisCode(iUpAxis)) return E_INVALIDARG;
     if (!m_pHostCamera) return E_FAIL;
     ComPtr<IHostCameraFrame> pFrame;
-    const HRESULT hr = m_pHostCamera->GetFrame(&pFrame);
+    const HRESULT hr = ReadCameraFrame(m_pHostCamera.Get(), &pFrame);
     if (FAILED(hr)) return hr;
-    if (!pFrame) return E_FAIL;
     InterpolateCameraSetup();
 
     // u: coordinate of the up axis; v, w: the two horizontal ones.
@@ -90,9 +89,8 @@ HRESULT STDMETHODCALLTYPE CVantor::UndoRoll(INT iUpAxis) {
     if (!IsAxisCode(iUpAxis)) return E_INVALIDARG;
     if (!m_pHostCamera) return E_FAIL;
     ComPtr<IHostCameraFrame> pFrame;
-    const HRESULT hr = m_pHostCamera->GetFrame(&pFrame);
+    const HRESULT hr = ReadCameraFrame(m_pHostCamera.Get(), &pFrame);
     if (FAILED(hr)) return hr;
-    if (!pFrame) return E_FAIL;
     InterpolateCameraSetup();
     const Vec3 vUp = UpAxisVector(iUpAxis);
     pFrame->SetUp(vUp.x, vUp.y, vUp.z);
@@ -110,8 +108,7 @@ HRESULT STDMETHODCALLTYPE CVantor::AlignView(INT iAxis) {
     m_pHostView->GetCamera(&pCamera);
     if (!pCamera) return E_FAIL;
     if (m_animation.bEnabled) InterpolateCameraSetup();
-    ComPtr<IHostCameraFrame> pFrame;
-    pCamera->GetFrame(&pFrame);
+    const ComPtr<IHostCameraFrame> pFrame = CameraFrameOf(pCamera.Get());
     if (!pFrame) return E_FAIL;
 
     Vec3 vTarget, vEye;

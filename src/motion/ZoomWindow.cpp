@@ -25,8 +25,7 @@ HRESULT STDMETHODCALLTYPE CVantor::ZoomWindowExt(float fTop, float fLeft, float 
     if (m_animation.bEnabled) (void)InterpolateCameraSetup();
     ComPtr<IHostCameraState> pState;
     (void)pCamera->GetState(&pState);
-    ComPtr<IHostCameraFrame> pFrame;
-    (void)pCamera->GetFrame(&pFrame);
+    const ComPtr<IHostCameraFrame> pFrame = CameraFrameOf(pCamera.Get());
     if (!pFrame) return E_FAIL;
 
     // Zoom point P: its depth sets the scale of the move. Target mode keeps the

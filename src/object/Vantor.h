@@ -16,6 +16,7 @@
 #include "motion/GestureState.h"
 #include "motion/MotionState.h"
 #include "motion/ZoomState.h"
+#include "object/CameraFrame.h"
 #include "object/VantorArray.h"
 #include "record/Recorder.h"
 #include "vantor/ComPtr.h"

@@ -31,7 +31,7 @@ HRESULT STDMETHODCALLTYPE CVantor::Update(LONG x, LONG y, float* pHeightAdjust) 
     ComPtr<IHostCamera> camera;
     if (FAILED(m_pHostView->GetCamera(&camera)) || !camera) return E_FAIL;
     ComPtr<IHostCameraFrame> frame;
-    if (FAILED(camera->GetFrame(&frame)) || !frame) return E_FAIL;
+    if (FAILED(ReadCameraFrame(camera.Get(), &frame))) return E_FAIL;
 
     float up[3] = {0.0f, 0.0f, 0.0f};
     frame->GetUp(up);

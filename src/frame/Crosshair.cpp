@@ -5,6 +5,10 @@
 namespace {
 
 constexpr LONG kCrosshairArms = 4;
+// Each arm runs from kArmInner to kArmOuter away from the centre (view units),
+// leaving the centre itself open.
+constexpr float kArmInner = 0.005f;
+constexpr float kArmOuter = 0.02f;
 
 struct Rgb {
     float f[3];
@@ -21,10 +25,10 @@ Rgb ColorOf(COLORREF dwColor) {
 // horizontal arms are shortened by the view aspect a (height / width).
 void FillArm(LONG i, float a, float* p) {
     switch (i) {
-        case 0: p[0] = 0.0f; p[1] = -0.02f; p[2] = 0.0f; p[3] = -0.005f; break;
-        case 1: p[0] = 0.0f; p[1] = 0.005f; p[2] = 0.0f; p[3] = 0.02f; break;
-        case 2: p[0] = -0.02f * a; p[1] = 0.0f; p[2] = -0.005f * a; p[3] = 0.0f; break;
-        default: p[0] = 0.005f * a; p[1] = 0.0f; p[2] = 0.02f * a; p[3] = 0.0f; break;
+        case 0: p[0] = 0.0f; p[1] = -kArmOuter; p[2] = 0.0f; p[3] = -kArmInner; break;
+        case 1: p[0] = 0.0f; p[1] = kArmInner; p[2] = 0.0f; p[3] = kArmOuter; break;
+        case 2: p[0] = -kArmOuter * a; p[1] = 0.0f; p[2] = -kArmInner * a; p[3] = 0.0f; break;
+        default: p[0] = kArmInner * a; p[1] = 0.0f; p[2] = kArmOuter * a; p[3] = 0.0f; break;
     }
 }
 

@@ -140,7 +140,7 @@ void CVantor::OnGestureTick() {
     if (!m_gesture.Moving()) return;
     const DWORD dwNow = GetTickCount();
     // Unsigned difference: a wrap of the tick counter does no harm.
-    const double dSeconds = static_cast<DWORD>(dwNow - m_gesture.dwLastStep) * 0.001;
+    const double dSeconds = static_cast<DWORD>(dwNow - m_gesture.dwLastStep) * inertia::kSecondsPerMs;
     m_gesture.dwLastStep = dwNow;
 
     // Any other change of the camera since the last step is input: it stops the motion.

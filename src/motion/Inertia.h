@@ -19,6 +19,8 @@ enum class Kind : int { None = 0, Trackball, Turntable, Pan };
 // Only the motion of the drag's last 100 ms counts toward its velocity: a drag
 // that came to rest before the release does not fling.
 constexpr uint32_t kVelocityWindowMs = 100;
+// Tick counts are milliseconds; rates are per second.
+constexpr double kSecondsPerMs = 0.001;
 
 class CDragVelocity {
 public:
@@ -72,7 +74,7 @@ public:
         }
         const uint32_t dwSpan = static_cast<uint32_t>(dwNow - dwStart);
         if (nUsed == 0 || dwSpan == 0 || m_kind == Kind::None) return false;
-        const double dSeconds = dwSpan * 0.001;
+        const double dSeconds = dwSpan * kSecondsPerMs;
         for (int i = 0; i < 3; ++i) v[i] = sum[i] / dSeconds;
         *pKind = m_kind;
         return v[0] != 0.0 || v[1] != 0.0 || v[2] != 0.0;

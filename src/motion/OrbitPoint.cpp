@@ -2,9 +2,17 @@
 // and moving the camera's target to either.
 #include "object/Vantor.h"
 
+namespace {
+// Orbit-point coordinates closer to zero than this (double) are left out of the
+// relative deviation, whose ratio they would blow up.
+constexpr double kDeviationSmallestCoordinate = 0.0001;
+// A target that drifted further than this fraction from the orbit point moves back to it.
+constexpr float kLargestOrbitPointDeviation = 0.05f;
+}  // namespace
+
 HRESULT STDMETHODCALLTYPE CVantor::GetAutoOrbitPoint(float* pV) {
     VANTOR_RECORD(kRec_IVantor_GetAutoOrbitPoint, RecOut{pV});
-    LONG lWidth = 200, lHeight = 200;
+    LONG lWidth = kDefaultViewSize, lHeight = kDefaultViewSize;
     if (m_pHostViewport) (void)m_pHostViewport->GetWindowSize(&lWidth, &lHeight);
     Vec3 vPoint;
     const HRESULT hr = Pick3DPoint(static_cast<LONG>(lWidth * 0.5), static_cast<LONG>(lHeight * 0.5), vPoint.Data());
@@ -33,7 +41,7 @@ float CVantor::GetOrbitPointDeviation(IHostCameraFrame* pFrame) {
     double dMax = 0.0;
     for (int i = 0; i < 3; ++i) {
         // Coordinates near zero would blow the ratio up; they do not count.
-        if (std::fabs(pOrbit[i]) > 0.0001) {
+        if (std::fabs(pOrbit[i]) > kDeviationSmallestCoordinate) {
             const double q = std::fabs((static_cast<double>(pCur[i]) - pOrbit[i]) / pOrbit[i]);
             if (q > dMax) dMax = q;
         }
@@ -73,7 +81,7 @@ HRESULT STDMETHODCALLTYPE CVantor::SetRotatePoint(LONG bUseAutoRotatePoint) {
     if (bUseAutoRotatePoint) {
         UpdateAutoOrbitPoint();
         (void)pFrame->SetTarget(m_orbit.vAutoOrbitPoint.x, m_orbit.vAutoOrbitPoint.y, m_orbit.vAutoOrbitPoint.z);
-    } else if (m_orbit.bCenterRotatePointEnabled && GetOrbitPointDeviation(pFrame.Get()) > 0.05f) {
+    } else if (m_orbit.bCenterRotatePointEnabled && GetOrbitPointDeviation(pFrame.Get()) > kLargestOrbitPointDeviation) {
         (void)InterpolateCameraSetup();
         (void)pFrame->SetTarget(m_orbit.vOrbitPoint.x, m_orbit.vOrbitPoint.y, m_orbit.vOrbitPoint.z);
         (void)InterpolateCamera();

@@ -2,6 +2,11 @@
 // and move a fraction of the way toward it, as one animated camera change.
 #include "object/Vantor.h"
 
+namespace {
+// The largest fraction of the way to the point the eye moves, so it never lands on it.
+constexpr float kSeekLargestPercent = 0.99f;
+}  // namespace
+
 HRESULT STDMETHODCALLTYPE CVantor::Seek(LONG x, LONG y, float fZoomPercent, LONG bAlignNormal, float* pWorldPoint) {
     VANTOR_RECORD(kRec_IVantor_Seek, x, y, fZoomPercent, bAlignNormal, RecOut{pWorldPoint});
     CGestureHistoryScope history(*this);  // one view in the history, when that mode is on
@@ -32,7 +37,7 @@ HRESULT STDMETHODCALLTYPE CVantor::Seek(LONG x, LONG y, float fZoomPercent, LONG
     // The eye never reaches the point.
     float fPercent = fZoomPercent;
     if (fPercent >= 1.0f)
-        fPercent = 0.99f;
+        fPercent = kSeekLargestPercent;
     else if (fPercent < 0.0f)
         fPercent = 0.0f;
 

@@ -6,6 +6,13 @@
 
 namespace {
 
+// Level's nudges off a view straight along the up axis: the target's horizontal
+// coordinates scaled by kLevelTargetNudge (double), or, when both are 0, one moved
+// by kLevelTargetStep of the distance; the up vector tilted by kLevelUpTilt.
+constexpr double kLevelTargetNudge = 1.001;
+constexpr float kLevelTargetStep = 0.001f;
+constexpr float kLevelUpTilt = 0.0001f;
+
 bool IsAxisCode(INT iCode) { return iCode >= 0 && iCode <= 5; }
 
 // The unit up vector of an up-axis code: 0 +X, 1 -X, 2 +Y, 3 -Y, 4 +Z, 5 -Z.
@@ -52,12 +59,12 @@ HRESULT STDMETHODCALLTYPE CVantor::Level(INT iUpAxis, LONG bUndoPitch, LONG bUnd
         pT[u] = pE[u];
         if (pT[v] == pE[v] && pT[w] == pE[w]) {
             // The camera looked straight along the up axis: nudge the target off the eye.
-            pT[v] = ToFloat(pT[v] * 1.001);
-            pT[w] = ToFloat(pT[w] * 1.001);
+            pT[v] = ToFloat(pT[v] * kLevelTargetNudge);
+            pT[w] = ToFloat(pT[w] * kLevelTargetNudge);
             if (pT[v] == pE[v] && pT[w] == pE[w]) {
                 // Both coordinates were 0, which the nudge cannot move. Only the
                 // direction of the step counts: SetTargetDistance restores the distance.
-                pT[v] += 0.001f * (fDistance > 0.0f ? fDistance : 1.0f);
+                pT[v] += kLevelTargetStep * (fDistance > 0.0f ? fDistance : 1.0f);
             }
         }
         // A camera so far out that the distance or the nudged target overflow is left alone.
@@ -73,8 +80,8 @@ HRESULT STDMETHODCALLTYPE CVantor::Level(INT iUpAxis, LONG bUndoPitch, LONG bUnd
         const float* pD = vDir.Data();
         if (pD[v] == 0.0f && pD[w] == 0.0f) {
             // Looking straight along the up axis: keep the up vector off the view direction.
-            vUp.Data()[v] = 0.0001f;
-            vUp.Data()[w] = 0.0001f;
+            vUp.Data()[v] = kLevelUpTilt;
+            vUp.Data()[w] = kLevelUpTilt;
         }
         pFrame->SetUp(vUp.x, vUp.y, vUp.z);
     }

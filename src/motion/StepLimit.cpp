@@ -3,13 +3,22 @@
 // backward, negative forward.
 #include "object/Vantor.h"
 
+namespace {
+// The nearest the eye may come to its target after a push or an ortho follow-up (world units).
+constexpr float kStepNearestDistance = 0.0001f;
+// How far (double) the orthographic height may drift before it becomes the new reference.
+constexpr double kOrthoHeightTolerance = 0.0001;
+// The largest orthographic height the follow-up sets.
+constexpr float kOrthoLargestHeight = 1e6f;
+}  // namespace
+
 float CVantor::LimitStepByCollision(float fStep, float fRefDistance) {
     if (fStep == 0.0f || std::isnan(fStep)) return fStep;
     const bool bForward = fStep < 0.0f;
     if (!bForward && !m_collision.bCheckBackwards) return fStep;
 
-    LONG lWidth = 200;
-    LONG lHeight = 200;
+    LONG lWidth = kDefaultViewSize;
+    LONG lHeight = kDefaultViewSize;
     if (m_pHostViewport) m_pHostViewport->GetWindowSize(&lWidth, &lHeight);
 
     SetDirection(bForward ? 1 : 0);
@@ -28,9 +37,9 @@ float CVantor::LimitStepByCollision(float fStep, float fRefDistance) {
         const float fDistance = fRefDistance + fPush;
         if (m_walk.bNavYawEnabled) {
             // After a forward test only a negative distance is replaced;
-            // forward pushes keep at least 0.0001.
-            const float fFloor = bForward ? 0.0f : 0.0001f;
-            m_pHostCamera->SetDistance(fDistance < fFloor ? 0.0001f : fDistance);
+            // forward pushes keep at least the nearest distance.
+            const float fFloor = bForward ? 0.0f : kStepNearestDistance;
+            m_pHostCamera->SetDistance(fDistance < fFloor ? kStepNearestDistance : fDistance);
         } else {
             m_pHostCamera->Translate(0.0f, 0.0f, fPush);
         }
@@ -54,7 +63,7 @@ void CVantor::AdjustOrthoHeight(float fStep, BOOL bUseCameraDistance) {
     ortho->GetHeight(&fHeight);
     // The reference follows the camera only beyond a small tolerance, so a
     // height that drifts by rounding keeps the remembered one.
-    if (std::fabs(static_cast<double>(g_fOrthoRefHeight.load()) - static_cast<double>(fHeight)) > 0.0001) {
+    if (std::fabs(static_cast<double>(g_fOrthoRefHeight.load()) - static_cast<double>(fHeight)) > kOrthoHeightTolerance) {
         g_fOrthoRefHeight = fHeight;
     }
 
@@ -64,14 +73,14 @@ void CVantor::AdjustOrthoHeight(float fStep, BOOL bUseCameraDistance) {
     } else {
         fDistance = m_fBBoxRadius;
     }
-    if (fDistance < 0.0001f) fDistance = 0.0001f;
+    if (fDistance < kStepNearestDistance) fDistance = kStepNearestDistance;
 
     // New distance over old: D / (D - fStep), as a perspective picture would scale.
     const float fRef = g_fOrthoRefHeight;
     const float t = fStep - fDistance;
     float fNew = fRef;
     if (t != 0.0f) fNew = (1.0f - fStep / t) * fRef;
-    if (fNew > 1e6f) fNew = 1e6f;
+    if (fNew > kOrthoLargestHeight) fNew = kOrthoLargestHeight;
     // A step beyond the reference distance would give no visible height at all.
     if (!(fNew > 0.0f)) return;
     ortho->SetHeight(fNew);

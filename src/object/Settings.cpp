@@ -2,6 +2,9 @@
 #include "object/Vantor.h"
 
 namespace {
+// The scales are set and read as percentages and kept as fractions.
+constexpr float kFractionPerPercent = 0.01f;
+constexpr float kPercentPerFraction = 100.0f;
 // BOOL fields are returned through LONG out-parameters (int and long on Windows).
 template <class F, class T>
 HRESULT GetField(const F& field, T* p, HRESULT hrNull) {
@@ -131,12 +134,12 @@ HRESULT STDMETHODCALLTYPE CVantor::SetTranslationPercentage(float percent) {
     VANTOR_RECORD(kRec_IVantor2_SetTranslationPercentage, percent);
     VANTOR_REQUIRE_FINITE(percent);
     if (!(percent > 0.0f)) return E_INVALIDARG;
-    m_scales.fTranslationScale = percent * 0.01f;
+    m_scales.fTranslationScale = percent * kFractionPerPercent;
     return S_OK;
 }
 HRESULT STDMETHODCALLTYPE CVantor::GetTranslationPercentage(float* pPercent) {
     if (!pPercent) return E_POINTER;
-    *pPercent = m_scales.fTranslationScale * 100.0f;
+    *pPercent = m_scales.fTranslationScale * kPercentPerFraction;
     return S_OK;
 }
 
@@ -144,12 +147,12 @@ HRESULT STDMETHODCALLTYPE CVantor::SetRotationPercentage(float percent) {
     VANTOR_RECORD(kRec_IVantor2_SetRotationPercentage, percent);
     VANTOR_REQUIRE_FINITE(percent);
     if (!(percent > 0.0f)) return E_INVALIDARG;
-    m_scales.fRotationScale = percent * 0.01f;
+    m_scales.fRotationScale = percent * kFractionPerPercent;
     return S_OK;
 }
 HRESULT STDMETHODCALLTYPE CVantor::GetRotationPercentage(float* pPercent) {
     if (!pPercent) return E_POINTER;
-    *pPercent = m_scales.fRotationScale * 100.0f;
+    *pPercent = m_scales.fRotationScale * kPercentPerFraction;
     return S_OK;
 }
 

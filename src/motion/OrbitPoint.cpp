@@ -1,5 +1,6 @@
 // Orbit point: the remembered point, the automatic point under the view centre,
 // and moving the camera's target to either.
+#include "animation/AnimatedChange.h"
 #include "object/Vantor.h"
 
 namespace {
@@ -82,9 +83,8 @@ HRESULT STDMETHODCALLTYPE CVantor::SetRotatePoint(LONG bUseAutoRotatePoint) {
         UpdateAutoOrbitPoint();
         (void)pFrame->SetTarget(m_orbit.vAutoOrbitPoint.x, m_orbit.vAutoOrbitPoint.y, m_orbit.vAutoOrbitPoint.z);
     } else if (m_orbit.bCenterRotatePointEnabled && GetOrbitPointDeviation(pFrame.Get()) > kLargestOrbitPointDeviation) {
-        (void)InterpolateCameraSetup();
-        (void)pFrame->SetTarget(m_orbit.vOrbitPoint.x, m_orbit.vOrbitPoint.y, m_orbit.vOrbitPoint.z);
-        (void)InterpolateCamera();
+        AnimatedChange(*this, true,
+                       [&] { (void)pFrame->SetTarget(m_orbit.vOrbitPoint.x, m_orbit.vOrbitPoint.y, m_orbit.vOrbitPoint.z); });
     }
     return hr;
 }

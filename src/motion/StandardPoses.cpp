@@ -2,6 +2,7 @@
 // axis, frame the whole scene. Each is animated when animation is on.
 #include <cmath>
 
+#include "animation/AnimatedChange.h"
 #include "object/Vantor.h"
 
 namespace {
@@ -98,10 +99,10 @@ HRESULT STDMETHODCALLTYPE CVantor::UndoRoll(INT iUpAxis) {
     ComPtr<IHostCameraFrame> pFrame;
     const HRESULT hr = ReadCameraFrame(m_pHostCamera.Get(), &pFrame);
     if (FAILED(hr)) return hr;
-    InterpolateCameraSetup();
-    const Vec3 vUp = UpAxisVector(iUpAxis);
-    pFrame->SetUp(vUp.x, vUp.y, vUp.z);
-    InterpolateCamera();
+    AnimatedChange(*this, true, [&] {
+        const Vec3 vUp = UpAxisVector(iUpAxis);
+        pFrame->SetUp(vUp.x, vUp.y, vUp.z);
+    });
     return hr;
 }
 
@@ -149,9 +150,7 @@ HRESULT STDMETHODCALLTYPE CVantor::ViewAll() {
     VANTOR_RETURN_IF_FAILED(GetBBoxData(vCenter.Data(), &m_fBBoxRadius));
     // A scene whose diagonal overflows a float cannot be framed.
     VANTOR_REQUIRE_FINITE(m_fBBoxRadius);
-    if (m_animation.bEnabled) InterpolateCameraSetup();
     // Half the diagonal: the sphere about the centre that encloses the whole box.
-    const HRESULT hr = pCamera->FitSphere(vCenter.x, vCenter.y, vCenter.z, m_fBBoxRadius * 0.5f);
-    if (m_animation.bEnabled) InterpolateCamera();
-    return hr;
+    return AnimatedChange(*this, m_animation.bEnabled,
+                          [&] { return pCamera->FitSphere(vCenter.x, vCenter.y, vCenter.z, m_fBBoxRadius * 0.5f); });
 }

@@ -10,21 +10,11 @@
 #include "platform/vantor_platform.h"
 #include "reference/ReferenceHost.h"
 #include "scene/BuiltinScene.h"
+#include "support/ManualClock.h"
+#include "support/TestSinks.h"
 #include "support/TestUtil.h"
 
 namespace {
-
-struct Sink final : INavTimerSink {
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE NavTimer(float) override { return S_OK; }
-};
-
-void Pump() {
-    MSG msg;
-    for (int i = 0; i < 100 && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); ++i) DispatchMessage(&msg);
-}
 
 // The built-in scene in a 320 x 240 view, every frame 16 ms of the manual clock.
 void Prepare(refhost::CReferenceHost& host) {
@@ -46,7 +36,7 @@ void Session(IUnknown* pView, IVantor2* v, const std::string& strLog) {
     auto utils = vt::Query<INavUtils>(pv);
     ASSERT_EQ(S_OK, v4->StartRecording(strLog.c_str()));
     ASSERT_EQ(S_OK, v->SetView3DObjectInterface(pView));
-    Sink sink;
+    vt::TimerSink sink;
     ASSERT_EQ(S_OK, utils->RegisterInterestInTimer(&sink));
     ASSERT_EQ(S_OK, v->SetInterpolateCameraEnabled(1));
     ASSERT_EQ(S_OK, v->SetAccelEnabled(1));
@@ -56,14 +46,14 @@ void Session(IUnknown* pView, IVantor2* v, const std::string& strLog) {
     ASSERT_EQ(S_OK, v4->SetTransitionAvoidanceEnabled(1));
     for (int i = 0; i < 30; ++i) {
         PlatformAdvanceClock(7 + i % 5);
-        Pump();
+        vt::PumpMessages();
         (void)v->Examine(0.01f * static_cast<float>(i % 7), -0.003f, 0.0f);
         (void)v->Zoom(0.01f);
         (void)v->Pan(0.002f, -0.001f);
     }
     (void)v->Seek(160, 130, 0.4f, 0, nullptr);
     PlatformAdvanceClock(40);
-    Pump();
+    vt::PumpMessages();
     ASSERT_EQ(S_OK, v4->SetInertiaEnabled(1));
     ASSERT_EQ(S_OK, v4->SetOrbitStyle(1));
     ASSERT_EQ(S_OK, v4->BeginGesture());
@@ -74,7 +64,7 @@ void Session(IUnknown* pView, IVantor2* v, const std::string& strLog) {
     ASSERT_EQ(S_OK, v4->EndGesture());
     for (int i = 0; i < 25; ++i) {
         PlatformAdvanceClock(20);
-        Pump();
+        vt::PumpMessages();
     }
     LONG n = 0;
     (void)v4->GetBookmark(0, nullptr, &n);

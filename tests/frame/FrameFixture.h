@@ -1,61 +1,18 @@
-// Shared pieces of the frame tests: a recording timer client, the manual clock
-// with a message pump, and a Vantor object bound to a fake host.
+// Shared pieces of the frame tests: the manual clock with a message pump, and a
+// Vantor object bound to a fake host with a timer client that records its rates.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <vector>
-
+#include "support/ManualClock.h"
+#include "support/TestSinks.h"
 #include "support/TestUtil.h"
-#include "vantor_platform.h"
 
 namespace frame_test {
 
-constexpr DWORD kTimerPeriodMs = 20;
-
-// A timer client that records the rates it receives. It lives on the test's
-// stack; its reference count only proves that nobody keeps a reference.
-class RecordingSink final : public INavTimerSink {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (riid != IID_IUnknown && riid != IID_INavTimerSink) return E_NOINTERFACE;
-        *ppv = static_cast<INavTimerSink*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_cRef; }
-    ULONG STDMETHODCALLTYPE Release() override { return --m_cRef; }
-    HRESULT STDMETHODCALLTYPE NavTimer(float fFramerate) override {
-        rates.push_back(fFramerate);
-        if (onTick) onTick();
-        return result;
-    }
-
-    std::vector<float> rates;
-    std::function<void()> onTick;  // runs inside NavTimer
-    HRESULT result = S_OK;
-    ULONG m_cRef = 1;
-};
-
-// Runs the thread's message loop until no timer is due; the number of messages dispatched.
-inline int PumpMessages() {
-    MSG msg;
-    int n = 0;
-    while (n < 100 && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        DispatchMessage(&msg);
-        ++n;
-    }
-    return n;
-}
-
-// One timer period passes on the manual clock and the due timers fire.
-inline void Tick() {
-    PlatformAdvanceClock(kTimerPeriodMs);
-    PumpMessages();
-}
+using vt::kTimerPeriodMs;
+using vt::PumpMessages;
+using vt::Tick;
 
 // The rate a tick reports for a mean frame time (seconds), as the timer works it out.
 inline float RateFor(double dMean) { return static_cast<float>(dMean < 0.0001 ? 10.0 : 1.0 / dMean); }
@@ -97,7 +54,7 @@ protected:
     ComPtr<IVantor2> v;
     ComPtr<INavUtils> utils;
     ComPtr<IHostFrameListener> listener;
-    RecordingSink sink;
+    vt::TimerSink sink{vt::kRecordRates};
 };
 
 }  // namespace frame_test

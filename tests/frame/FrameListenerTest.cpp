@@ -147,7 +147,7 @@ class FrameListenerRegistration : public BoundFrameTest {};
 
 TEST_F(FrameListenerRegistration, FollowsTheTimerClients) {
     Bind();
-    frame_test::RecordingSink other;
+    vt::TimerSink other{vt::kRecordRates};
     ASSERT_EQ(S_OK, utils->RegisterInterestInTimer(&sink));
     EXPECT_EQ(1u, host.Count("AddListener"));
     EXPECT_EQ(1u, host.ListenerCount());
@@ -191,7 +191,7 @@ TEST_F(FrameListenerRegistration, HostRefusals) {
         {
             auto o = vt::CreateVantor<INavUtils>();
             ASSERT_EQ(S_OK, vt::Query<IVantor2>(o)->SetView3DObjectInterface(h.View()));
-            frame_test::RecordingSink s;
+            vt::TimerSink s{vt::kRecordRates};
             EXPECT_EQ(S_OK, o->RegisterInterestInTimer(&s));
             EXPECT_EQ(0u, h.ListenerCount());
             EXPECT_EQ(S_OK, o->RegisterInterestInTimer(&s));

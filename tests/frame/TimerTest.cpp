@@ -9,7 +9,6 @@
 
 using frame_test::BoundFrameTest;
 using frame_test::RateFor;
-using frame_test::RecordingSink;
 using frame_test::Tick;
 
 namespace {
@@ -62,7 +61,7 @@ TEST_F(TimerService, RateAndMotionFactors) {
             ASSERT_EQ(S_OK, o->SetAccelEnabled(1));
             ASSERT_EQ(S_OK, o->SetAccelMultiplier(c.fMultiplier));
             auto u = vt::Query<INavUtils>(o);
-            RecordingSink s;
+            vt::TimerSink s{vt::kRecordRates};
             ASSERT_EQ(S_OK, u->RegisterInterestInTimer(&s));
             // No tick yet: accelerated motions do not turn.
             ASSERT_EQ(S_OK, o->Examine(0.1f, 0.0f, 0.0f));
@@ -104,7 +103,7 @@ TEST_F(TimerService, MeanOfATenthTurnsAnAcceleratedOrbitByPointEightDegrees) {
 
 TEST_F(TimerService, TimerRunsWhileClientsAreRegistered) {
     Bind();
-    RecordingSink other;
+    vt::TimerSink other{vt::kRecordRates};
     ASSERT_EQ(S_OK, utils->RegisterInterestInTimer(&sink));
     EXPECT_EQ(1u, PlatformGetThreadTimerCount());
     // Not yet a period: nothing fires.
@@ -118,7 +117,7 @@ TEST_F(TimerService, TimerRunsWhileClientsAreRegistered) {
     ASSERT_EQ(S_OK, utils->RegisterInterestInTimer(&other));
     EXPECT_EQ(1u, PlatformGetThreadTimerCount());  // one timer per object
     // A pointer never registered: S_OK, the timer keeps running.
-    RecordingSink stranger;
+    vt::TimerSink stranger{vt::kRecordRates};
     EXPECT_EQ(S_OK, utils->UnregisterInterestInTimer(&stranger));
     EXPECT_EQ(1u, PlatformGetThreadTimerCount());
     Tick();
@@ -153,7 +152,7 @@ TEST_F(TimerService, SameClientTwiceIsCalledTwice) {
 
 TEST_F(TimerService, FailingClientDoesNotStopTheOthers) {
     Bind();
-    RecordingSink second;
+    vt::TimerSink second{vt::kRecordRates};
     sink.result = E_FAIL;
     ASSERT_EQ(S_OK, utils->RegisterInterestInTimer(&sink));
     ASSERT_EQ(S_OK, utils->RegisterInterestInTimer(&second));
@@ -168,10 +167,10 @@ TEST_F(TimerService, FailingClientDoesNotStopTheOthers) {
 // that tick only; C behind it is still called.
 TEST_F(TimerService, ClientLeavingDuringATickSkipsTheNextOneOnce) {
     Bind();
-    RecordingSink& a = sink;
-    RecordingSink b, c;
+    vt::TimerSink& a = sink;
+    vt::TimerSink b{vt::kRecordRates}, c{vt::kRecordRates};
     a.onTick = [&] { EXPECT_EQ(S_OK, utils->UnregisterInterestInTimer(&a)); };
-    for (RecordingSink* p : {&a, &b, &c}) ASSERT_EQ(S_OK, utils->RegisterInterestInTimer(p));
+    for (vt::TimerSink* p : {&a, &b, &c}) ASSERT_EQ(S_OK, utils->RegisterInterestInTimer(p));
     Tick();
     EXPECT_EQ(1u, a.rates.size());
     EXPECT_EQ(0u, b.rates.size());
@@ -186,7 +185,7 @@ TEST_F(TimerService, ClientLeavingDuringATickSkipsTheNextOneOnce) {
 
 TEST_F(TimerService, ClientAppendedDuringATickIsCalledInIt) {
     Bind();
-    RecordingSink late;
+    vt::TimerSink late{vt::kRecordRates};
     bool bAdded = false;
     sink.onTick = [&] {
         if (bAdded) return;
@@ -221,7 +220,7 @@ TEST_F(TimerService, TwoObjectsReachOnlyTheirOwnClients) {
     ASSERT_EQ(S_OK, vB->SetView3DObjectInterface(hostB.View()));
     auto utilsB = vt::Query<INavUtils>(vB);
     Bind();
-    RecordingSink sinkB;
+    vt::TimerSink sinkB{vt::kRecordRates};
     ASSERT_EQ(S_OK, utils->RegisterInterestInTimer(&sink));
     ASSERT_EQ(S_OK, utilsB->RegisterInterestInTimer(&sinkB));
     EXPECT_EQ(2u, PlatformGetThreadTimerCount());
@@ -248,7 +247,7 @@ TEST_F(TimerService, TwoObjectsReachOnlyTheirOwnClients) {
 // object outlives the tick and goes away right after it.
 TEST_F(TimerService, ClientReleasingTheObjectInsideItsTick) {
     Bind();
-    RecordingSink second;
+    vt::TimerSink second{vt::kRecordRates};
     ComPtr<INavUtils> held = utils;
     listener = nullptr;
     utils = nullptr;

@@ -6,12 +6,7 @@
 
 #include "support/TestUtil.h"
 
-// An expected vector written inline: EXPECT_VEC3_NEAR(p, V3(1, 2, 3), tol).
-struct V3 {
-    float v[3];
-    V3(float x, float y, float z) : v{x, y, z} {}
-    operator const float*() const { return v; }
-};
+using vt::V3;
 
 class BoundVantor : public ::testing::Test {
 protected:

@@ -17,7 +17,7 @@ TEST(NoException, EveryMethodReturnsWhileAllocationsFail) {
     ASSERT_TRUE(w.Create());
     ComPtr<IHostFrameListener> listener = vt::Query<IHostFrameListener>(w.v);
     HWND hWnd = PlatformCreatePixelWindow(200, 200);
-    it::CountingSink sink;
+    it::TimerSink sink;
     float a[3] = {0.1f, 0.2f, 0.3f}, b[3] = {1, 2, 3}, o[16];
     LONG l = 0;
     INT i = 0;

@@ -22,7 +22,7 @@ struct OomCase {
     std::function<HRESULT(it::World&)> call;
 };
 
-it::CountingSink g_sink;
+it::TimerSink g_sink;
 
 const OomCase kCases[] = {
     {"RegisterInterestInTimer", nullptr, [](it::World& w) { return w.u->RegisterInterestInTimer(&g_sink); }},
@@ -72,7 +72,7 @@ TEST(OutOfMemory, ARefusedTimerClientIsNeverCalled) {
     SKIP_WITHOUT_FAILING_ALLOCATOR();
     it::World w;
     ASSERT_TRUE(w.Create());
-    it::CountingSink refused, accepted;
+    it::TimerSink refused, accepted;
     failalloc::FailFrom(1);
     EXPECT_EQ(E_OUTOFMEMORY, w.u->RegisterInterestInTimer(&refused));
     failalloc::Disarm();
@@ -135,7 +135,7 @@ TEST(OutOfMemory, FrameSamplesWaitForMemory) {
     SKIP_WITHOUT_FAILING_ALLOCATOR();
     it::World w;
     ASSERT_TRUE(w.Create());
-    it::CountingSink sink;
+    it::TimerSink sink;
     ASSERT_EQ(S_OK, w.u->RegisterInterestInTimer(&sink));
     ComPtr<IHostView> view;
     ASSERT_EQ(S_OK, QueryTo(w.host.View(), view));

@@ -13,7 +13,7 @@ TEST(WarmAllocation, MotionsFramesAndTicksAllocateNothing) {
     if (!failalloc::Available()) GTEST_SKIP() << "allocator replaced by the sanitizer";
     it::World w;
     ASSERT_TRUE(w.Create());
-    it::CountingSink sink;
+    it::TimerSink sink;
     ASSERT_EQ(S_OK, w.u->RegisterInterestInTimer(&sink));
     ASSERT_EQ(S_OK, w.v->SetCrosshairsEnabled(1));
     ASSERT_EQ(S_OK, w.terrain->SetAboveHeight(1.5f));

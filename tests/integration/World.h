@@ -8,18 +8,18 @@
 #include <vector>
 
 #include "reference/ReferenceHost.h"
+#include "support/ManualClock.h"
 #include "support/TestSinks.h"
 #include "support/TestUtil.h"
 #include "vantor/ComPtr.h"
 #include "vantor/vantor.h"
-#include "vantor_platform.h"
 
 using vantor::ComPtr;
 using vantor::QueryTo;
 
 namespace it {
 
-using vt::CountingSink;
+using vt::TimerSink;
 
 struct World {
     World() {
@@ -62,11 +62,7 @@ struct World {
         v = nullptr;
     }
     // One 20 ms period and the due timers.
-    void Tick() {
-        PlatformAdvanceClock(20);
-        MSG msg;
-        for (int i = 0; i < 16 && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); ++i) DispatchMessage(&msg);
-    }
+    void Tick() { vt::Tick(); }
 
     // Everything a host or a client can see of the object and the host, in a fixed order.
     std::vector<double> State() {

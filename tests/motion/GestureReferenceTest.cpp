@@ -385,7 +385,7 @@ TEST_F(TimedGestures, AutoRotateSpinsByTheClockAtAnyFrameRate) {
 
 TEST_F(TimedGestures, AutoRotateAndInertiaLiveBesideTimerClients) {
     // A client's timer is shared: the spin keeps it, and the client's leaving keeps the spin.
-    vt::CountingSink sink;
+    vt::TimerSink sink;
     auto utils = vt::Query<INavUtils>(v);
     ASSERT_EQ(S_OK, utils->RegisterInterestInTimer(&sink));
     ASSERT_EQ(S_OK, v4->SetAutoRotateSpeed(90.0f));

@@ -8,20 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "support/ManualClock.h"
 #include "support/TestSinks.h"
 #include "support/TestUtil.h"
-#include "vantor_platform.h"
 
 namespace motiontest {
 
-// An expected vector written inline: EXPECT_VEC3_NEAR(p, V3(1, 2, 3), tol).
-struct V3 {
-    float v[3];
-    V3(float x, float y, float z) : v{x, y, z} {}
-    operator const float*() const { return v; }
-};
-
-using vt::CountingSink;
+using vt::V3;
 
 class BoundFixture : public ::testing::Test {
 protected:
@@ -47,12 +40,10 @@ protected:
     // acceleration multiplier. The host calls of the tick are forgotten.
     void TickTimer() {
         ComPtr<INavUtils> utils = vt::Query<INavUtils>(v);
-        CountingSink sink;
+        vt::TimerSink sink;
         PlatformSetManualClock(TRUE, 1000);
         ASSERT_EQ(S_OK, utils->RegisterInterestInTimer(&sink));
-        PlatformAdvanceClock(20);
-        MSG msg;
-        for (int i = 0; i < 10 && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); ++i) DispatchMessage(&msg);
+        vt::Tick();
         EXPECT_EQ(1, sink.ticks);
         EXPECT_EQ(S_OK, utils->UnregisterInterestInTimer(&sink));
         PlatformSetManualClock(FALSE, 0);

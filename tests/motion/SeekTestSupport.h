@@ -10,12 +10,7 @@
 
 namespace seektest {
 
-// An expected vector written inline: EXPECT_VEC3_NEAR(p, V3(1, 2, 3), tol).
-struct V3 {
-    float v[3];
-    V3(float x, float y, float z) : v{x, y, z} {}
-    operator const float*() const { return v; }
-};
+using vt::V3;
 
 inline void SetVec(float* p, float x, float y, float z) {
     p[0] = x;

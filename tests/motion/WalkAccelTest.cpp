@@ -3,30 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "WalkFixture.h"
-#include "vantor_platform.h"
+#include "support/ManualClock.h"
+#include "support/TestSinks.h"
 
 namespace {
-
-// A client of the timer service that only counts its calls.
-class CountingSink final : public INavTimerSink {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (riid == IID_IUnknown || riid == IID_INavTimerSink) {
-            *ppv = static_cast<INavTimerSink*>(this);
-            return S_OK;
-        }
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE NavTimer(float) override {
-        ++m_nCalls;
-        return S_OK;
-    }
-    int m_nCalls = 0;
-};
 
 // Parameter: the walk mode (SetNavYawEnabled).
 class WalkAccel : public walk::BoundFixture, public ::testing::WithParamInterface<LONG> {
@@ -44,7 +24,7 @@ protected:
     // sampled first (a window of one sample).
     void TickTimer(double dFrameTime) {
         ComPtr<INavUtils> utils = vt::Query<INavUtils>(v);
-        CountingSink sink;
+        vt::TimerSink sink;
         PlatformSetManualClock(TRUE, 1000);
         ASSERT_EQ(S_OK, utils->RegisterInterestInTimer(&sink));
         if (dFrameTime > 0.0) {
@@ -53,10 +33,8 @@ protected:
             host.frameTime2 = dFrameTime;
             EXPECT_EQ(1, host.FireFrameEnd());
         }
-        PlatformAdvanceClock(20);
-        MSG msg;
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
-        EXPECT_EQ(1, sink.m_nCalls) << "the timer did not tick";
+        vt::Tick();
+        EXPECT_EQ(1, sink.ticks) << "the timer did not tick";
         EXPECT_EQ(S_OK, utils->UnregisterInterestInTimer(&sink));
         PlatformSetManualClock(FALSE, 0);
         SetEyeDistance(10.0f);

@@ -12,9 +12,7 @@
 
 namespace walk {
 
-// The pick's failure when nothing is hit, distinct from the usual codes so
-// that passing it on can be seen.
-constexpr HRESULT kNothingHit = static_cast<HRESULT>(0x8004D001u);
+using vt::kNothingHit;
 
 // A scene box whose diagonal is fDiagonal.
 inline void SetSceneDiagonal(fake::FakeHost& host, float fDiagonal) {

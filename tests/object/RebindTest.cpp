@@ -2,23 +2,14 @@
 // new view, so the old view's list does not keep the object alive.
 #include <gtest/gtest.h>
 
+#include "support/TestSinks.h"
 #include "support/TestUtil.h"
 
 namespace {
 
-struct Sink final : INavTimerSink {
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** ppv) override {
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE NavTimer(float) override { return S_OK; }
-};
-
 TEST(Rebinding, MovesTheFrameListenerToTheNewView) {
     fake::FakeHost first, second;
-    Sink sink;
+    vt::TimerSink sink;
     {
         auto v = vt::CreateVantor();
         auto utils = vt::Query<INavUtils>(v);
@@ -42,7 +33,7 @@ TEST(Rebinding, MovesTheFrameListenerToTheNewView) {
 // A failed rebinding still takes the listener out of the old view's list.
 TEST(Rebinding, FailedBindingLeavesNoListenerBehind) {
     fake::FakeHost first;
-    Sink sink;
+    vt::TimerSink sink;
     struct NotAView final : IUnknown {
         HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** ppv) override {
             *ppv = nullptr;

@@ -12,16 +12,10 @@
 #include "platform/vantor_platform.h"
 #include "record/RecordLog.h"
 #include "reference/ReferenceHost.h"
+#include "support/TestSinks.h"
 #include "support/TestUtil.h"
 
 namespace {
-
-struct Sink final : INavTimerSink {
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE NavTimer(float) override { return S_OK; }
-};
 
 TEST(RecorderCoverage, EveryInputMethodIsRecordedOnceAndNothingElse) {
     PlatformSetManualClock(TRUE, 500);
@@ -36,7 +30,7 @@ TEST(RecorderCoverage, EveryInputMethodIsRecordedOnceAndNothingElse) {
     auto terrain = vt::Query<INavTerrain>(v);
     auto collision = vt::Query<INavCollision>(v);
     HWND hWnd = PlatformCreatePixelWindow(200, 200);
-    Sink sink;
+    vt::TimerSink sink;
     float p[3] = {0, 0, 0}, n[3], d = 0;
     float ray[3] = {0, 0, -1};
     LONG l = 0;

@@ -12,6 +12,8 @@
 #include "platform/vantor_platform.h"
 #include "record/RecordLog.h"
 #include "reference/ReferenceHost.h"
+#include "support/ManualClock.h"
+#include "support/TestSinks.h"
 #include "support/TestUtil.h"
 
 namespace {
@@ -38,18 +40,6 @@ std::string Head(const std::string& line) {
     EXPECT_TRUE(ParseRecordLine(line.data(), line.size(), &call, storage.data(), storage.size(), &pszError)) << line << ": " << pszError;
     const RecordMethodInfo* p = GetRecordMethodInfo(call.iMethod);
     return std::to_string(call.uClock) + " " + p->pszInterface + "." + p->pszMethod;
-}
-
-struct QuietSink final : INavTimerSink {
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE NavTimer(float) override { return S_OK; }
-};
-
-void Pump() {
-    MSG msg;
-    for (int i = 0; i < 100 && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); ++i) DispatchMessage(&msg);
 }
 
 class Recorder : public ::testing::Test {
@@ -85,11 +75,10 @@ TEST_F(Recorder, EveryInputCallOnceWithTheClockAndNoReads) {
     // ZoomWindow calls ZoomWindowExt inside: only the outer call is input.
     EXPECT_EQ(S_OK, v->ZoomWindow(0.25f, 0.25f, 0.75f, 0.75f));
     EXPECT_EQ(E_INVALIDARG, v->Zoom(NAN));  // refused calls are input too
-    QuietSink sink;
+    vt::TimerSink sink;
     auto utils = vt::Query<INavUtils>(v);
     EXPECT_EQ(S_OK, utils->RegisterInterestInTimer(&sink));
-    PlatformAdvanceClock(20);
-    Pump();
+    vt::Tick();
     EXPECT_EQ(S_OK, utils->UnregisterInterestInTimer(&sink));
     EXPECT_EQ(E_INVALIDARG, v4->GoToBookmark("{\"not\":\"a bookmark\"}", 1));
     auto collision = vt::Query<INavCollision>(v);

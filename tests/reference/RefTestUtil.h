@@ -15,12 +15,7 @@ using vantor::QueryTo;
 
 namespace rt {
 
-// Three floats usable where a const float* is expected.
-struct V3 {
-    float v[3];
-    V3(float x, float y, float z) : v{x, y, z} {}
-    operator const float*() const { return v; }
-};
+using vt::V3;
 
 inline ComPtr<IHostView> ViewOf(refhost::CReferenceHost& host) {
     ComPtr<IHostView> view;

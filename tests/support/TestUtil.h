@@ -35,6 +35,17 @@ ComPtr<I> Query(const ComPtr<T>& p) {
     return r;
 }
 
+// An expected vector written inline: EXPECT_VEC3_NEAR(p, V3(1, 2, 3), tol).
+struct V3 {
+    float v[3];
+    V3(float x, float y, float z) : v{x, y, z} {}
+    operator const float*() const { return v; }
+};
+
+// A pick's failure when nothing is hit, distinct from the usual codes so that
+// passing it on can be seen.
+constexpr HRESULT kNothingHit = static_cast<HRESULT>(0x8004D001u);
+
 // Filler that proves an out-parameter was not written.
 constexpr float kSentinel = -12345.678f;
 inline void Fill(float* p, int n) {

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr HRESULT kNothingHit = static_cast<HRESULT>(0x8004D001u);
+using vt::kNothingHit;
 
 // Hits at fAhead along an aimed ray that points away from the eye's +z side
 // (forward with the identity view matrix) and at fBehind along one pointing

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr HRESULT kNothingHit = static_cast<HRESULT>(0x8004D001u);
+using vt::kNothingHit;
 
 class TerrainUpdate : public ::testing::Test {
 protected:

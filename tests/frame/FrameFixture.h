@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/BoundTest.h"
 #include "support/ManualClock.h"
 #include "support/TestSinks.h"
 #include "support/TestUtil.h"
@@ -19,21 +20,14 @@ inline float RateFor(double dMean) { return static_cast<float>(dMean < 0.0001 ? 
 
 // A bound object on a fake host with the manual clock running. Every test ends
 // with no host reference live and no timer left on the thread.
-class BoundFrameTest : public ::testing::Test {
+class BoundFrameTest : public vt::BoundTest {
 protected:
     void SetUp() override {
         PlatformSetManualClock(TRUE, 1000);
-        v = vt::CreateVantor();
-        ASSERT_TRUE(v);
+        ASSERT_NO_FATAL_FAILURE(vt::BoundTest::SetUp());
         utils = vt::Query<INavUtils>(v);
         listener = vt::Query<IHostFrameListener>(v);
     }
-    void Bind() {
-        ASSERT_EQ(S_OK, v->SetView3DObjectInterface(host.View()));
-        host.ClearCalls();
-    }
-    // Between calls only the binding's view, viewport and camera are held.
-    void ExpectOnlyBindingHeld() const { EXPECT_EQ(3, host.LiveReferences()); }
     // The rate that the next tick gives the registered client `sink`.
     float NextRate() {
         sink.rates.clear();
@@ -44,14 +38,11 @@ protected:
     void TearDown() override {
         listener = nullptr;
         utils = nullptr;
-        v = nullptr;
-        EXPECT_EQ(0, host.LiveReferences());
+        vt::BoundTest::TearDown();
         EXPECT_EQ(0u, PlatformGetThreadTimerCount());
         PlatformSetManualClock(FALSE, 0);
     }
 
-    fake::FakeHost host;
-    ComPtr<IVantor2> v;
     ComPtr<INavUtils> utils;
     ComPtr<IHostFrameListener> listener;
     vt::TimerSink sink{vt::kRecordRates};

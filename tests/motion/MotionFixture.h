@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/BoundTest.h"
 #include "support/ManualClock.h"
 #include "support/TestSinks.h"
 #include "support/TestUtil.h"
@@ -16,23 +17,15 @@ namespace motiontest {
 
 using vt::V3;
 
-class BoundFixture : public ::testing::Test {
+class BoundFixture : public vt::BoundTest {
 protected:
     void SetUp() override {
-        v = vt::CreateVantor();
-        ASSERT_TRUE(v);
+        ASSERT_NO_FATAL_FAILURE(vt::BoundTest::SetUp());
         v3 = vt::Query<IVantor3>(v);
     }
-    void Bind() {
-        ASSERT_EQ(S_OK, v->SetView3DObjectInterface(host.View()));
-        host.ClearCalls();
-    }
-    // Between calls only the binding's view, viewport and camera are held.
-    void ExpectOnlyBindingHeld() const { EXPECT_EQ(3, host.LiveReferences()); }
     void TearDown() override {
         v3 = nullptr;
-        v = nullptr;
-        EXPECT_EQ(0, host.LiveReferences());
+        vt::BoundTest::TearDown();
     }
 
     // One 20 ms tick of the timer service on the manual clock. Before any frame
@@ -57,8 +50,6 @@ protected:
         return r;
     }
 
-    fake::FakeHost host;
-    ComPtr<IVantor2> v;
     ComPtr<IVantor3> v3;
 };
 

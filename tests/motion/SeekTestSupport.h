@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "support/BoundTest.h"
 #include "support/TestUtil.h"
 
 namespace seektest {
@@ -18,22 +19,10 @@ inline void SetVec(float* p, float x, float y, float z) {
     p[2] = z;
 }
 
-class BoundFixture : public ::testing::Test {
+class BoundFixture : public vt::BoundTest {
 protected:
-    void SetUp() override {
-        v = vt::CreateVantor();
-        ASSERT_TRUE(v);
-    }
-    // Binds and forgets the calls of the binding.
-    void Bind() {
-        ASSERT_EQ(S_OK, v->SetView3DObjectInterface(host.View()));
-        host.ClearCalls();
-    }
-    // Between calls only the binding's view, viewport and camera are held.
-    void ExpectOnlyBindingHeld() const { EXPECT_EQ(3, host.LiveReferences()); }
     void TearDown() override {
-        v = nullptr;
-        EXPECT_EQ(0, host.LiveReferences());
+        vt::BoundTest::TearDown();
         EXPECT_EQ(0, host.LiveSnapshots());
     }
 
@@ -76,8 +65,6 @@ protected:
         return calls.back().args[0] / dBefore;
     }
 
-    fake::FakeHost host;
-    ComPtr<IVantor2> v;
 };
 
 }  // namespace seektest

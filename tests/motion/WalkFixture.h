@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "support/BoundTest.h"
 #include "support/TestUtil.h"
 #include "vantor/com.h"
 #include "vantor/vantor.h"
@@ -61,21 +62,18 @@ inline void PlaceWalls(fake::FakeHost& host, float fAhead, float fBehind) {
 // An object bound to the fake host, its calls cleared. Every test checks that
 // no host reference beyond the three of the binding is left after its calls,
 // and none after the object is released.
-class BoundFixture : public ::testing::Test {
+class BoundFixture : public vt::BoundTest {
 protected:
     void SetUp() override {
         SetSceneDiagonal(host, 10.0f);
-        v = vt::CreateVantor<IVantor2>();
-        ASSERT_TRUE(v);
-        ASSERT_EQ(S_OK, v->SetView3DObjectInterface(host.View()));
+        ASSERT_NO_FATAL_FAILURE(vt::BoundTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(Bind());
         m_lBoundRefs = host.LiveReferences();
-        host.ClearCalls();
     }
     void TearDown() override {
         EXPECT_EQ(m_lBoundRefs, host.LiveReferences()) << "a host reference was left after a call";
         v3 = nullptr;
-        v = nullptr;
-        EXPECT_EQ(0, host.LiveReferences());
+        vt::BoundTest::TearDown();
     }
 
     IVantor3* V3() {
@@ -90,8 +88,6 @@ protected:
         }
         host.pose.eye[2] = fDistance;
     }
-    fake::FakeHost host;
-    ComPtr<IVantor2> v;
     ComPtr<IVantor3> v3;
     LONG m_lBoundRefs = 0;
 };

@@ -7,19 +7,10 @@
 #include <memory>
 #include <vector>
 
+#include "support/ManualClock.h"
 #include "support/TestUtil.h"
-#include "vantor_platform.h"
 
 namespace vt {
-
-// The manual clock, on for the life of the object.
-class ManualClock {
-public:
-    explicit ManualClock(DWORD dwStart = 1000) { PlatformSetManualClock(TRUE, dwStart); }
-    ~ManualClock() { PlatformSetManualClock(FALSE, 0); }
-    ManualClock(const ManualClock&) = delete;
-    ManualClock& operator=(const ManualClock&) = delete;
-};
 
 // Every Redraw of the host advances the manual clock: by the steps in order, the
 // last one repeated. The steps must not end in 0, or a transition never ends.

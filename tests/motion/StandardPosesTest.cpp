@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "animation/AnimationTestUtil.h"
+#include "support/BoundTest.h"
 
 namespace {
 
@@ -22,21 +23,12 @@ void ExpectArgsNear(const Args& expected, const Args& actual) {
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(expected[i], actual[i], vt::FloatTol(expected[i])) << "argument " << i;
 }
 
-class StandardPoses : public ::testing::Test {
+class StandardPoses : public vt::BoundTest {
 protected:
     void SetUp() override {
-        v = vt::CreateVantor();
-        ASSERT_TRUE(v);
-        ASSERT_EQ(S_OK, v->SetView3DObjectInterface(host.View()));
-        host.ClearCalls();
+        ASSERT_NO_FATAL_FAILURE(vt::BoundTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(Bind());
     }
-    void TearDown() override {
-        v = nullptr;
-        EXPECT_EQ(0, host.LiveReferences());
-    }
-
-    fake::FakeHost host;
-    ComPtr<IVantor2> v;
 };
 
 // ---- Level --------------------------------------------------------------------

@@ -8,6 +8,15 @@ namespace vt {
 
 constexpr DWORD kTimerPeriodMs = 20;
 
+// The manual clock, on for the life of the object.
+class ManualClock {
+public:
+    explicit ManualClock(DWORD dwStart = 1000) { PlatformSetManualClock(TRUE, dwStart); }
+    ~ManualClock() { PlatformSetManualClock(FALSE, 0); }
+    ManualClock(const ManualClock&) = delete;
+    ManualClock& operator=(const ManualClock&) = delete;
+};
+
 // Runs the thread's message loop until no timer is due; the number of messages dispatched.
 inline int PumpMessages() {
     MSG msg;

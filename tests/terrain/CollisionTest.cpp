@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "support/BoundTest.h"
 #include "support/TestUtil.h"
 
 namespace {
@@ -35,23 +36,18 @@ void PlaceHits(fake::FakeHost& host, float fAhead, float fBehind) {
     };
 }
 
-class CollisionUpdate : public ::testing::Test {
+class CollisionUpdate : public vt::BoundTest {
 protected:
     void SetUp() override {
-        v = vt::CreateVantor<IVantor2>();
-        ASSERT_TRUE(v);
-        ASSERT_EQ(S_OK, v->SetView3DObjectInterface(host.View()));
+        ASSERT_NO_FATAL_FAILURE(vt::BoundTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(Bind());
         c = vt::Query<INavCollision>(v);
         ASSERT_TRUE(c);
-        host.ClearCalls();
     }
     void TearDown() override {
         c = nullptr;
-        v = nullptr;
-        EXPECT_EQ(0, host.LiveReferences());
+        vt::BoundTest::TearDown();
     }
-    fake::FakeHost host;
-    ComPtr<IVantor2> v;
     ComPtr<INavCollision> c;
 };
 

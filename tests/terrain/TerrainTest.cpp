@@ -5,26 +5,24 @@
 #include <cmath>
 
 #include "geometry/Vec3.h"
+#include "support/BoundTest.h"
 #include "support/TestUtil.h"
 
 namespace {
 
 using vt::kNothingHit;
 
-class TerrainUpdate : public ::testing::Test {
+class TerrainUpdate : public vt::BoundTest {
 protected:
     void SetUp() override {
-        v = vt::CreateVantor<IVantor2>();
-        ASSERT_TRUE(v);
-        ASSERT_EQ(S_OK, v->SetView3DObjectInterface(host.View()));
+        ASSERT_NO_FATAL_FAILURE(vt::BoundTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(Bind());
         t = vt::Query<INavTerrain>(v);
         ASSERT_TRUE(t);
-        host.ClearCalls();
     }
     void TearDown() override {
         t = nullptr;
-        v = nullptr;
-        EXPECT_EQ(0, host.LiveReferences());
+        vt::BoundTest::TearDown();
     }
     // Ground fGround along the aimed ray (none when negative), with a normal.
     void PlaceGround(float fGround, Vec3 vNormal = Vec3(0.0f, 1.0f, 0.0f)) {
@@ -45,8 +43,6 @@ protected:
             return S_OK;
         };
     }
-    fake::FakeHost host;
-    ComPtr<IVantor2> v;
     ComPtr<INavTerrain> t;
 };
 

@@ -15,10 +15,7 @@ using motiontest::V3;
 using refhost::DVec3;
 using refhost::Projection;
 
-void Pump() {
-    MSG msg;
-    for (int i = 0; i < 10 && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); ++i) DispatchMessage(&msg);
-}
+using vt::PumpMessages;
 
 class GesturesOnReferenceHost : public ::testing::Test {
 protected:
@@ -237,7 +234,7 @@ protected:
             const DWORD dwNow = static_cast<DWORD>(std::lround(k * 1000.0 / fps));
             PlatformAdvanceClock(dwNow - dwPrev);
             dwPrev = dwNow;
-            Pump();
+            PumpMessages();
             ASSERT_EQ(S_OK, ViewRedraw());
         }
         PlatformAdvanceClock(dwMs - (GetTickCount() - dwStart));
@@ -257,7 +254,7 @@ protected:
             const float dt = static_cast<float>(dwNow - dwPrev) * 0.001f;
             PlatformAdvanceClock(dwNow - dwPrev);
             dwPrev = dwNow;
-            Pump();
+            PumpMessages();
             EXPECT_EQ(S_OK, d.bPan ? v->Pan(d.fX * dt, d.fY * dt) : v4->Orbit(d.fX * dt, d.fY * dt));
         }
         EXPECT_EQ(S_OK, v4->EndGesture());
@@ -363,7 +360,7 @@ TEST_F(TimedGestures, AutoRotateSpinsByTheClockAtAnyFrameRate) {
         RunFrames(fps, 2000);
         // One more tick at the same clock time at every rate: 2.04 s in all.
         PlatformAdvanceClock(40);
-        Pump();
+        PumpMessages();
         const refhost::CameraData& d = host.Camera().Data();
         // Right-handed about +Y from +Z: 73.44 degrees toward +X.
         const double turned = std::atan2(d.eye.x, d.eye.z) / refhost::kDegToRad;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "animation/SequenceViewArray.h"
+#include "geometry/Angles.h"
 
 // Transition length by default (seconds).
 constexpr float kDefaultInterpolateCameraTime = 0.5f;
@@ -14,17 +15,15 @@ constexpr float kDefaultInterpolateCameraTime = 0.5f;
 class CEase {
 public:
     explicit CEase(float fDurationMs) noexcept
-        : m_fRate(fDurationMs > 0.0f ? kPi / fDurationMs : 0.0f), m_fDurationMs(fDurationMs) {}
+        : m_fRate(fDurationMs > 0.0f ? kPiFloat / fDurationMs : 0.0f), m_fDurationMs(fDurationMs) {}
     // A duration so short that its ease rate overflows a float is no duration at all.
     bool HasDuration() const noexcept { return m_fDurationMs > 0.0f && std::isfinite(m_fRate); }
     // 0.5 (1 - cos(pi e / D)) at e milliseconds.
     float At(float fElapsedMs) const noexcept {
-        return static_cast<float>(0.5 * (std::cos(m_fRate * fElapsedMs + kPiDouble) + 1.0));
+        return static_cast<float>(0.5 * (std::cos(m_fRate * fElapsedMs + kPi) + 1.0));
     }
 
 private:
-    static constexpr float kPi = 3.1415927f;
-    static constexpr double kPiDouble = 3.14159265358979323846;
     float m_fRate;  // radians of the ease per millisecond
     float m_fDurationMs;
 };

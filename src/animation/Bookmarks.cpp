@@ -7,11 +7,11 @@
 #include <cmath>
 
 #include "animation/BookmarkText.h"
+#include "geometry/Angles.h"
 #include "object/Vantor.h"
 
 namespace {
 
-constexpr double kHalfAngleRadiansPerDegree = 3.14159265358979323846 / 360.0;
 
 // The camera's projection: perspective (field of view) or orthographic (height).
 HRESULT ReadProjection(IHostCamera* pCamera, int* piProjection, float* pfValue) {

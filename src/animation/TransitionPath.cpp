@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "geometry/Angles.h"
+
 namespace {
 
 // Detour sizes, multiples of the straight path's length: up first (the usual way
@@ -34,7 +36,7 @@ bool PathClear(const Vec3* aEyes, const Vec3& vLift, TransitionSegmentBlocked pf
 
 float TransitionLiftAt(float t) noexcept {
     if (!(t > 0.0f) || !(t < 1.0f)) return 0.0f;
-    return static_cast<float>(std::sin(3.14159265358979323846 * static_cast<double>(t)));
+    return static_cast<float>(std::sin(kPi * static_cast<double>(t)));
 }
 
 TransitionPlan PlanTransition(const Vec3* aEyes, const Vec3& vUp, TransitionSegmentBlocked pfnBlocked, void* pContext) noexcept {

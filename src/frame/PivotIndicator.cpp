@@ -4,6 +4,7 @@
 // final release.
 #include <cmath>
 
+#include "geometry/Angles.h"
 #include "object/Vantor.h"
 
 namespace {
@@ -17,8 +18,6 @@ constexpr float kLineWidth = 2.0f;
 constexpr int kOuterSegments = 24;
 constexpr int kInnerSegments = 8;
 constexpr float kInnerRadius = 0.2f;
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kHalfAngleRadiansPerDegree = kPi / 360.0;
 
 void FillCircle(int nSegments, float fRadius, float* p) {
     for (int i = 0; i <= nSegments; ++i) {

@@ -10,8 +10,6 @@ namespace {
 // Fixed gain and acceleration factor of the orbit, those of Examine.
 constexpr double kDegreesPerUnit = 200.0;
 constexpr double kOrbitAccel = 0.04;
-// Window size assumed without a viewport (pixels), as the other pixel methods do.
-constexpr LONG kDefaultWindowSize = 200;
 // Vertical field of view assumed when the host gives none (degrees).
 constexpr float kDefaultFieldOfView = 30.0f;
 // Two up vectors closer than this per component are the same.
@@ -83,7 +81,7 @@ HRESULT STDMETHODCALLTYPE CVantor::ZoomToPixel(LONG x, LONG y, float fFactor) {
         dPoint = std::sqrt((vPoint - vEye).SquaredLength());
     } else {
         // Nothing hit: the point of the pixel's ray at the target's depth.
-        LONG lWidth = kDefaultWindowSize, lHeight = kDefaultWindowSize;
+        LONG lWidth = kDefaultViewSize, lHeight = kDefaultViewSize;
         if (m_pHostViewport) (void)m_pHostViewport->GetWindowSize(&lWidth, &lHeight);
         float fAspect = 1.0f;
         float f = 0.0f;

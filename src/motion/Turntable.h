@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/Angles.h"
 #include "geometry/Vec3.h"
 
 namespace turntable {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kRadiansPerDegree = kPi / 180.0;
 
 struct DVec {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/Angles.h"
 #include "geometry/Narrow.h"
 #include "vantor/com.h"
 
@@ -22,7 +23,6 @@ constexpr double kZoomWindowThinnest = 0.0001;
 constexpr float kZoomWindowDefaultFieldOfView = 28.0f;
 // pi / 360 in float: half of a field of view in degrees, in radians.
 constexpr float kZoomWindowHalfAngleRadiansPerDegree = 0.008726646f;
-constexpr float kZoomWindowPi = 3.1415927f;
 
 inline bool IsZoomWindowTooThin(float fTop, float fLeft, float fBottom, float fRight) {
     return std::fabs(static_cast<double>(fTop) - fBottom) < kZoomWindowThinnest ||
@@ -33,7 +33,7 @@ inline bool IsZoomWindowTooThin(float fTop, float fLeft, float fBottom, float fR
 // with the field of view fFov (degrees).
 inline float ZoomWindowPerspectiveHeight(float fFov, float fDist) {
     float fHalf = fFov * kZoomWindowHalfAngleRadiansPerDegree;
-    if (fHalf < 0.0f) fHalf = fHalf + kZoomWindowPi;
+    if (fHalf < 0.0f) fHalf = fHalf + kPiFloat;
     return ToFloat(2.0 * fDist * std::tan(static_cast<double>(fHalf)));
 }
 

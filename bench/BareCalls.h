@@ -36,4 +36,26 @@ inline void BareRayIntersect(IHostView* view, const float* pAim, LONG x, LONG y)
     (void)fr->SetTarget(target[0], target[1], target[2]);
 }
 
+// What Navigate(-Sign(i) * 0.005, 0) with collision detection (minimum distance 1)
+// asks a host whose camera starts 10 units from its target: the distance, the
+// collision ray forward or backward along pAimForward/pAimBackward from the view
+// centre, the new distance, the projection query, the (zero) turn.
+inline void BareNavigateWithCollision(IHostView* view, IHostCamera* cam, IHostViewport* vp, const float* pAimForward,
+                                      const float* pAimBackward, int i) {
+    using vantor::ComPtr;
+    float d;
+    (void)cam->GetDistance(&d);
+    LONG w, h;
+    (void)vp->GetWindowSize(&w, &h);
+    BareRayIntersect(view, i & 1 ? pAimBackward : pAimForward, w / 2, h / 2);
+    (void)cam->SetDistance(i & 1 ? 10.0f : 9.31f);
+    {
+        ComPtr<IHostCameraState> st;
+        (void)cam->GetState(&st);
+        ComPtr<IHostOrthoCamera> ortho;
+        (void)st.As(ortho);
+    }
+    (void)cam->RotateAboutEye(0.0f, -0.0f, 0.0f, 0.0f);
+}
+
 }  // namespace bench

@@ -30,6 +30,7 @@
 using vantor::ComPtr;
 using vantor::QueryTo;
 
+using bench::BareNavigateWithCollision;
 using bench::BareRayIntersect;
 using bench::Phase;
 using bench::RunPaired;
@@ -362,21 +363,7 @@ void BM_Navigate(benchmark::State& state) {
     const float aimForward[3] = {0.02f, -0.02f, 9.02f}, aimBackward[3] = {0.02f, -0.02f, 10.98f};
     Measure(
         state, rig, kBatch, [=](int i) { return v->Navigate(-Sign(i) * 0.005f, 0.0f); },
-        [=](int i) {
-            float d;
-            (void)cam->GetDistance(&d);
-            LONG w, h;
-            (void)vp->GetWindowSize(&w, &h);
-            BareRayIntersect(view, i & 1 ? aimBackward : aimForward, w / 2, h / 2);
-            (void)cam->SetDistance(i & 1 ? 10.0f : 9.31f);
-            {
-                ComPtr<IHostCameraState> st;
-                (void)cam->GetState(&st);
-                ComPtr<IHostOrthoCamera> ortho;
-                (void)st.As(ortho);
-            }
-            (void)cam->RotateAboutEye(0.0f, -0.0f, 0.0f, 0.0f);
-        });
+        [=](int i) { BareNavigateWithCollision(view, cam, vp, aimForward, aimBackward, i); });
 }
 
 void BM_Explore(benchmark::State& state) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Release and runs the benchmarks: what the component adds to each input
 # event, on the null host and on the reference host. Prints Google Benchmark's
-# output, then the table of the README's Performance section and the targets;
+# output, then the table of docs/performance.md and the targets;
 # fails when a target is missed. Extra arguments go to the benchmark program
 # (for example --benchmark_filter=Pan).
 source "$(dirname "$0")/common.sh"

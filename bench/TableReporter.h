@@ -1,4 +1,4 @@
-// The console output of Google Benchmark, and at the end the table of the
+// The console output of Google Benchmark, and at the end
 // docs/performance.md's first table: per operation and host the median over the
 // repetitions of the component's time per call, the bare host time and their
 // ratio, and the most allocations per call seen in any repetition; then the

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "DemoHost.h"
+#include "DisplayProbe.h"
 #include "Font.h"
 #include "ViewOverlay.h"
 
@@ -633,7 +634,18 @@ bool IsInvisibleDriver(const char* name) {
     return name && (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0 || std::strcmp(name, "evdev") == 0);
 }
 
-// Opens SDL's video; 0, or the exit code with the message printed.
+int RefuseInvisible(const std::string& where, const char* driver) {
+    std::fprintf(stderr,
+                 "vantor-demo: cannot open a window: no display (%s), and SDL's %s driver would show nothing; run it "
+                 "on a desktop or under xvfb-run, or pass --allow-offscreen\n",
+                 where.c_str(), driver);
+    return 2;
+}
+
+// Opens SDL's video; 0, or the exit code with one line printed. Whether there
+// is a display is decided before SDL is initialised, and SDL is pointed at the
+// one that is there: trying one that is not makes SDL and the libraries under it
+// print lines of their own ahead of ours.
 int OpenVideo(bool bAllowOffscreen) {
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -641,20 +653,49 @@ int OpenVideo(bool bAllowOffscreen) {
     if ((!display || !*display) && (!wayland || !*wayland)) where = "DISPLAY is not set";
     else if (display && *display) where = std::string("DISPLAY=") + display + " cannot be opened";
     else where = std::string("WAYLAND_DISPLAY=") + wayland + " cannot be opened";
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (chosen && *chosen) {
+        if (IsInvisibleDriver(chosen) && !bAllowOffscreen) return RefuseInvisible(where, chosen);
+    } else {
+        const DisplayState x = ProbeX11(display);
+        const DisplayState w = ProbeWayland(wayland, std::getenv("XDG_RUNTIME_DIR"), std::getenv("WAYLAND_SOCKET"));
+        if (x == DisplayState::Absent && w == DisplayState::Absent) {
+            if (!bAllowOffscreen) {
+                std::fprintf(stderr,
+                             "vantor-demo: cannot open a window: no display (%s); run it on a desktop or under xvfb-run, "
+                             "or pass --allow-offscreen\n",
+                             where.c_str());
+                return 2;
+            }
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        } else if (x == DisplayState::Present && w != DisplayState::Present) {
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        } else if (w == DisplayState::Present && x != DisplayState::Present) {
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+        }
+    }
+    // What SDL's drivers print while they look for a display goes into our line
+    // when none opens, and through to stderr when one does.
+    CStderrCapture capture;
+    const int iInit = SDL_Init(SDL_INIT_VIDEO);
+    std::string said = capture.Restore();
+    while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();
+    if (iInit != 0) {
+        std::string reason = SDL_GetError();
+        if (!said.empty()) {
+            std::replace(said.begin(), said.end(), '\n', ' ');
+            reason += "; " + said;
+        }
         std::fprintf(stderr, "vantor-demo: cannot open a window: no display (%s: %s); run it on a desktop or under xvfb-run\n",
-                     where.c_str(), SDL_GetError());
+                     where.c_str(), reason.c_str());
         return 2;
     }
     const char* driver = SDL_GetCurrentVideoDriver();
     if (IsInvisibleDriver(driver) && !bAllowOffscreen) {
         SDL_Quit();
-        std::fprintf(stderr,
-                     "vantor-demo: cannot open a window: no display (%s), and SDL's %s driver would show nothing; run it "
-                     "on a desktop or under xvfb-run, or pass --allow-offscreen\n",
-                     where.c_str(), driver);
-        return 2;
+        return RefuseInvisible(where, driver);
     }
+    if (!said.empty()) std::fprintf(stderr, "%s\n", said.c_str());
     return 0;
 }
 

@@ -230,41 +230,68 @@ TEST(ViewTest, MouseAndKeysDriveTheCameraAndTheWindowShowsTheScene) {
     EXPECT_LT(CountColour(alignedShot, 0, kViewH, RGB(255, 214, 90)), 10);
 }
 
-// Without a display the window is refused with a message and exit code 2, before
-// anything else is done (the registry is not touched); SDL's invisible driver runs
-// only when asked for.
-TEST(ViewTest, NoDisplayIsRefusedUnlessOffscreenIsAskedFor) {
+// Without a display the window is refused with one line on stderr and exit code
+// 2, before anything else is done (the registry is not touched): nothing from
+// SDL or the libraries under it comes first (the Wayland library's complaint
+// about XDG_RUNTIME_DIR, on a machine without a desktop session). SDL's
+// invisible driver runs only when asked for.
+TEST(ViewTest, NoDisplayIsRefusedInOneLineUnlessOffscreenIsAskedFor) {
     demotest::TempDir dir;
     ASSERT_FALSE(dir.Path().empty());
     const std::string registry = dir.Path() + "/registry.reg";
+    const std::string errPath = dir.Path() + "/stderr.txt";
     const char* asan = std::getenv("ASAN_OPTIONS");
     const std::string env = "ASAN_OPTIONS=" + demotest::Quote(std::string(asan ? asan : "") + ":detect_leaks=0") +
-                            " VANTOR_REGISTRY=" + demotest::Quote(registry) + " env -u WAYLAND_DISPLAY ";
+                            " VANTOR_REGISTRY=" + demotest::Quote(registry) + " env -u WAYLAND_DISPLAY -u WAYLAND_SOCKET ";
+    // stdout in output, stderr read from its file.
+    const auto run = [&](const std::string& environment, const std::string& args, std::string* pErr) {
+        const demotest::CommandResult r = demotest::Run("{ " + env + environment + " " + demotest::Quote(VANTOR_DEMO_PATH) +
+                                                        " view " + args + " 2>" + demotest::Quote(errPath) + "; }");
+        std::ifstream in(errPath);
+        std::stringstream text;
+        text << in.rdbuf();
+        *pErr = text.str();
+        return r;
+    };
+    // A runtime folder without a Wayland socket in it.
+    const std::string runtime = "XDG_RUNTIME_DIR=" + demotest::Quote(dir.Path());
     struct Case {
-        const char* environment;
+        std::string environment;
         const char* says;
     } cases[] = {
-        {"-u DISPLAY -u SDL_VIDEODRIVER", "(DISPLAY is not set)"},
-        {"-u SDL_VIDEODRIVER DISPLAY=:7913", "(DISPLAY=:7913 cannot be opened)"},
-        {"-u DISPLAY SDL_VIDEODRIVER=offscreen", "--allow-offscreen"},
-        {"-u DISPLAY SDL_VIDEODRIVER=dummy", "--allow-offscreen"},
+        {"-u DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR", "(DISPLAY is not set)"},
+        {"-u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR DISPLAY=:9979", "(DISPLAY=:9979 cannot be opened)"},
+        {"-u SDL_VIDEODRIVER " + runtime + " DISPLAY=:9979.0", "(DISPLAY=:9979.0 cannot be opened)"},
+        {"-u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR DISPLAY=unix:9979", "(DISPLAY=unix:9979 cannot be opened)"},
+        {"-u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR DISPLAY=" + demotest::Quote(dir.Path() + "/X0:0"), "cannot be opened)"},
+        {"-u DISPLAY -u XDG_RUNTIME_DIR SDL_VIDEODRIVER=offscreen", "--allow-offscreen"},
+        {"-u DISPLAY -u XDG_RUNTIME_DIR SDL_VIDEODRIVER=dummy", "--allow-offscreen"},
+        // Asked for a driver that finds no display: SDL's reason, still in our one line.
+        {"-u DISPLAY -u XDG_RUNTIME_DIR SDL_VIDEODRIVER=x11", "(DISPLAY is not set: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.environment);
-        const demotest::CommandResult r =
-            demotest::Run(env + c.environment + " " + demotest::Quote(VANTOR_DEMO_PATH) + " view --size 64x48");
-        EXPECT_EQ(r.iExit, 2) << r.output;
-        EXPECT_NE(r.output.find("vantor-demo: cannot open a window: no display"), std::string::npos) << r.output;
-        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+        std::string err;
+        const demotest::CommandResult r = run(c.environment, "--size 64x48", &err);
+        EXPECT_EQ(r.iExit, 2) << r.output << err;
+        EXPECT_EQ(err.rfind("vantor-demo: cannot open a window: no display", 0), 0u) << err;
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        ASSERT_FALSE(err.empty());
+        EXPECT_EQ(err.find('\n'), err.size() - 1) << "more than one line on stderr:\n" << err;
         EXPECT_FALSE(std::filesystem::exists(registry));
     }
-    // Asked for: it runs on the offscreen driver until told to stop (SDL turns SIGTERM into a quit).
-    const demotest::CommandResult r = demotest::Run(env + "-u DISPLAY SDL_VIDEODRIVER=offscreen timeout --preserve-status -s TERM 3 " +
-                                                    demotest::Quote(VANTOR_DEMO_PATH) +
-                                                    " view --size 64x48 --allow-offscreen --print-camera");
-    EXPECT_EQ(r.iExit, 0) << r.output;
-    EXPECT_NE(r.output.find("video driver offscreen"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("camera end"), std::string::npos) << r.output;
+    // Asked for: it runs on the offscreen driver until told to stop (SDL turns
+    // SIGTERM into a quit), chosen by itself or by SDL_VIDEODRIVER, with nothing on stderr.
+    for (const char* environment : {"-u DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR", "-u DISPLAY SDL_VIDEODRIVER=offscreen"}) {
+        SCOPED_TRACE(environment);
+        std::string err;
+        const demotest::CommandResult r =
+            run(std::string(environment) + " timeout --preserve-status -s TERM 3", "--size 64x48 --allow-offscreen --print-camera", &err);
+        EXPECT_EQ(r.iExit, 0) << r.output << err;
+        EXPECT_NE(r.output.find("video driver offscreen"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("camera end"), std::string::npos) << r.output;
+        EXPECT_EQ(err, "");
+    }
 }
 
 }  // namespace

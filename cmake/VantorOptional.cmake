@@ -1,15 +1,24 @@
 # Optional parts of the build: each needs packages that a machine may lack.
 #
 #   vantor_optional(<var> <what> PACKAGES <find_package name>:<Debian package>...
-#                   [TARGETS <imported target>:<Debian package>...] [ARGS <find_package args>...])
+#                   [TARGETS <imported target>:<Debian package>...]
+#                   [MODULES <pkg-config module>:<Debian package>...]
+#                   [PROGRAMS <program>:<Debian package>...] [ARGS <find_package args>...])
 #
-# Finds every package (quietly) and checks that each target named exists (for
-# parts of a package that Debian ships separately). When all are there, <var> is set TRUE in the
+# Finds every package (quietly), checks that each target named exists (for
+# parts of a package that Debian ships separately), each pkg-config module and
+# each program. When all are there, <var> is set TRUE in the
 # caller's scope; otherwise it is FALSE and one line says what is left out and
 # which Debian packages bring it, e.g.
 #   -- vantor-demo left out: install libsdl2-dev
 # With VANTOR_REQUIRE_ALL on (the README's commands and CI) a missing package
 # stops the configure instead, so CI never passes by building less.
+#
+# Every Debian package named here is written to <build>/vantor-packages.txt at
+# the end of the configure; the test packages_listed fails when one of them is
+# not in VANTOR_PACKAGES (scripts/common.sh), which both README commands
+# install. So a new dependency goes into a vantor_optional call and into that
+# list, never into a bare find_package(... REQUIRED) alone.
 #
 #   vantor_left_out(<what> <reason>)
 # prints the same line for a part that cannot build here at all (with the
@@ -21,12 +30,14 @@ function(vantor_left_out what reason)
 endfunction()
 
 function(vantor_optional var what)
-  cmake_parse_arguments(PARSE_ARGV 2 opt "" "" "PACKAGES;TARGETS;ARGS")
+  cmake_parse_arguments(PARSE_ARGV 2 opt "" "" "PACKAGES;TARGETS;MODULES;PROGRAMS;ARGS")
   set(missing)
+  set(named)
   foreach(pair IN LISTS opt_PACKAGES)
     string(REPLACE ":" ";" pair "${pair}")
     list(GET pair 0 name)
     list(GET pair 1 deb)
+    list(APPEND named ${deb})
     if(NOT ${name}_FOUND)
       find_package(${name} ${opt_ARGS} QUIET)
     endif()
@@ -38,10 +49,42 @@ function(vantor_optional var what)
   endforeach()
   foreach(pair IN LISTS opt_TARGETS)
     string(REGEX MATCH "^(.*):([^:]+)$" pair "${pair}")
+    list(APPEND named ${CMAKE_MATCH_2})
     if(NOT TARGET ${CMAKE_MATCH_1})
       list(APPEND missing ${CMAKE_MATCH_2})
     endif()
   endforeach()
+  if(opt_MODULES)
+    list(APPEND named pkg-config)
+    find_package(PkgConfig QUIET)
+  endif()
+  foreach(pair IN LISTS opt_MODULES)
+    string(REGEX MATCH "^(.*):([^:]+)$" pair "${pair}")
+    set(module ${CMAKE_MATCH_1})
+    set(deb ${CMAKE_MATCH_2})
+    list(APPEND named ${deb})
+    string(MAKE_C_IDENTIFIER "VANTOR_PC_${module}" prefix)
+    if(NOT PKG_CONFIG_FOUND)
+      list(APPEND missing pkg-config ${deb})
+    else()
+      pkg_check_modules(${prefix} QUIET ${module})
+      if(NOT ${prefix}_FOUND)
+        list(APPEND missing ${deb})
+      endif()
+    endif()
+  endforeach()
+  foreach(pair IN LISTS opt_PROGRAMS)
+    string(REGEX MATCH "^(.*):([^:]+)$" pair "${pair}")
+    set(program ${CMAKE_MATCH_1})
+    set(deb ${CMAKE_MATCH_2})
+    list(APPEND named ${deb})
+    string(MAKE_C_IDENTIFIER "VANTOR_PROGRAM_${program}" cachevar)
+    find_program(${cachevar} ${program})
+    if(NOT ${cachevar})
+      list(APPEND missing ${deb})
+    endif()
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY VANTOR_DEBIAN_PACKAGES ${named})
   if(missing)
     list(REMOVE_DUPLICATES missing)
     list(JOIN missing " " missing)
@@ -54,3 +97,14 @@ function(vantor_optional var what)
     set(${var} TRUE PARENT_SCOPE)
   endif()
 endfunction()
+
+# Writes the Debian packages the configure's vantor_optional calls named, one a
+# line, once every directory has been read.
+function(vantor_write_package_list)
+  get_property(packages GLOBAL PROPERTY VANTOR_DEBIAN_PACKAGES)
+  list(REMOVE_DUPLICATES packages)
+  list(SORT packages)
+  list(JOIN packages "\n" text)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/vantor-packages.txt CONTENT "${text}\n" @ONLY)
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL vantor_write_package_list)

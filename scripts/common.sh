@@ -4,8 +4,24 @@ set -euo pipefail
 VANTOR_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 VANTOR_JOBS="${VANTOR_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
-# Debian packages the build and tests need. Each stage may add its own before calling ensure_packages.
-VANTOR_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libsdl2-dev libwebp-dev libassimp-dev)
+# The Debian packages of the whole strict build, which both README commands
+# install (demo.sh, test.sh): what the build itself needs, and every package a
+# vantor_optional call in the CMake files names (cmake/VantorOptional.cmake),
+# since VANTOR_REQUIRE_ALL turns each missing one into a configure error.
+# A new dependency goes into its vantor_optional call and here; the test
+# packages_listed fails when the configure requires a package missing here.
+# What only the test command's stages run (Xvfb, Chromium, clang, Valgrind,
+# Wine...) stays in those stages.
+VANTOR_PACKAGES=(
+    # the build itself
+    cmake ninja-build g++ pkg-config
+    # tests and benchmarks
+    libgtest-dev libgmock-dev libbenchmark-dev
+    # vantor-demo: images, the window, the animated tour, model files
+    libpng-dev libsdl2-dev libwebp-dev libassimp-dev
+    # the OpenSceneGraph host and vantor-osgviewer
+    libopenscenegraph-dev
+)
 
 ensure_packages() {
     local missing=()

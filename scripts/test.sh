@@ -10,8 +10,8 @@ source "$(dirname "$0")/common.sh"
 ensure_packages "${VANTOR_PACKAGES[@]}"
 # The demo's window test drives it on a virtual display; its page test opens the tour in Chromium.
 ensure_packages xvfb xauth xdotool imagemagick chromium python3
-# The OpenSceneGraph host and its tests on Mesa's software OpenGL.
-ensure_packages libopenscenegraph-dev libgl1-mesa-dri
+# The OpenSceneGraph host's tests on Mesa's software OpenGL.
+ensure_packages libgl1-mesa-dri
 
 echo "== native build and tests"
 configure_and_build "$VANTOR_ROOT/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -2,6 +2,10 @@
 // straight eye path is sampled through the host's blend and tested with picks
 // along each step (the camera aimed from one sample at the next); the plan of
 // animation/TransitionPath.h then says straight, an arc, or a cut.
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
 #include "animation/TransitionPath.h"
 #include "object/Vantor.h"
 
@@ -13,15 +17,27 @@ struct RayContext {
     POINT ptCentre;
 };
 
-// Blocked when a surface lies between a and b (the eye aimed from a at b).
+// |q - p|^2 in double: the float difference of far-apart points overflows.
+double SquaredDistance(const Vec3& p, const Vec3& q) {
+    double d = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        const double e = static_cast<double>(q.Data()[k]) - p.Data()[k];
+        d += e * e;
+    }
+    return d;
+}
+
+// Blocked when a surface lies between a and b (the eye aimed from a at b). A
+// segment that cannot be tested (not finite, or the host refuses the aim) is blocked.
 bool SegmentBlocked(void* p, const Vec3& a, const Vec3& b) {
     const RayContext& c = *static_cast<const RayContext*>(p);
-    const double dLength = std::sqrt((b - a).SquaredLength());
-    if (!(dLength > 0.0)) return false;
+    if (!AllFinite(a.x, a.y, a.z, b.x, b.y, b.z)) return true;
+    const double dSquared = SquaredDistance(a, b);
+    if (!(dSquared > 0.0)) return false;
     if (FAILED(c.pFrame->SetEye(a.x, a.y, a.z)) || FAILED(c.pFrame->SetTarget(b.x, b.y, b.z))) return true;
     Vec3 vHit, vNormal;
     if (FAILED(c.pView->Pick(&c.ptCentre, vHit.Data(), vNormal.Data()))) return false;
-    return (vHit - a).SquaredLength() <= dLength * dLength;
+    return SquaredDistance(a, vHit) <= dSquared;
 }
 
 // The world axis closest to the up vector (as GetCurrentUpAxis).
@@ -78,8 +94,18 @@ HRESULT CVantor::LiftCamera(IHostCamera* pCamera, const Vec3& vOffset) {
     float m[16];
     VANTOR_RETURN_IF_FAILED(pFrame->GetMatrix(m));
     // World offset into view space: the view axes are the matrix's columns.
+    double d[3];
+    double dLargest = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        d[k] = static_cast<double>(vOffset.x) * m[k] + static_cast<double>(vOffset.y) * m[4 + k] + static_cast<double>(vOffset.z) * m[8 + k];
+        dLargest = std::max(dLargest, std::fabs(d[k]));
+    }
+    // An arc near the float range can turn into view components beyond it: the
+    // offset is shortened along its own direction until it fits. A matrix of NaN
+    // or infinities moves nothing.
+    if (!std::isfinite(dLargest)) return E_INVALIDARG;
+    const double dShrink = dLargest > FLT_MAX ? FLT_MAX / dLargest : 1.0;
     float v[3];
-    for (int k = 0; k < 3; ++k) v[k] = ToFloat(static_cast<double>(vOffset.x) * m[k] + static_cast<double>(vOffset.y) * m[4 + k] +
-                                               static_cast<double>(vOffset.z) * m[8 + k]);
+    for (int k = 0; k < 3; ++k) v[k] = NarrowSaturated(d[k] * dShrink);
     return pCamera->Translate(v[0], v[1], v[2]);
 }

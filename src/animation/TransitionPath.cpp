@@ -25,6 +25,8 @@ bool PathClear(const Vec3* aEyes, const Vec3& vLift, TransitionSegmentBlocked pf
     Vec3 vPrev = aEyes[0];
     for (int i = 1; i < kTransitionSamples; ++i) {
         const Vec3 vNext = aEyes[i] + vLift * TransitionLiftAt(SampleT(i));
+        // A detour that leaves the float range is no way through.
+        if (!std::isfinite(vNext.x) || !std::isfinite(vNext.y) || !std::isfinite(vNext.z)) return false;
         ++nQueries;
         if (pfnBlocked(pContext, vPrev, vNext)) return false;
         vPrev = vNext;
@@ -51,10 +53,16 @@ TransitionPlan PlanTransition(const Vec3* aEyes, const Vec3& vUp, TransitionSegm
     const bool bHasSide = dSide > 0.0 && std::isfinite(dSide);
     vSide = bHasSide ? vSide.Scale(static_cast<float>(1.0 / dSide)) : Vec3();
     if (dLength > 0.0 && std::isfinite(dLength)) {
-        const float fLength = static_cast<float>(dLength);
         for (const Detour& d : kDetours) {
             if (d.fSide != 0.0f && !bHasSide) continue;
-            const Vec3 vLift = vUp * (d.fUp * fLength) + vSide * (d.fSide * fLength);
+            // In double: a path across most of the float range has a length, and
+            // detours of twice it, that a float cannot hold; those are left out.
+            const double dUp = d.fUp * dLength, dAcross = d.fSide * dLength;
+            Vec3 vLift;
+            bool bFinite = true;
+            for (int k = 0; k < 3 && bFinite; ++k)
+                bFinite = NarrowFinite(vUp.Data()[k] * dUp + vSide.Data()[k] * dAcross, &vLift.Data()[k]);
+            if (!bFinite) continue;
             if (PathClear(aEyes, vLift, pfnBlocked, pContext, plan.nQueries)) {
                 plan.iKind = kTransitionArc;
                 plan.vLift = vLift;

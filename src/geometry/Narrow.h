@@ -12,6 +12,15 @@ inline float ToFloat(double d) {
     return d > 0.0 ? INFINITY : -INFINITY;
 }
 
+// The float nearest to d into *pf when it is finite; false (and *pf untouched)
+// for NaN or beyond float range: for values about to go to a host, which is
+// never handed an infinity.
+inline bool NarrowFinite(double d, float* pf) {
+    if (!(std::fabs(d) <= FLT_MAX)) return false;
+    *pf = static_cast<float>(d);
+    return true;
+}
+
 // The float nearest to d, saturating at +-FLT_MAX instead of overflowing (for
 // factors that must stay finite). NaN stays NaN.
 inline float NarrowSaturated(double d) {

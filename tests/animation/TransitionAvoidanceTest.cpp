@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <vector>
 
 #include "animation/AnimationTestUtil.h"
@@ -114,6 +116,92 @@ TEST(TransitionAvoidance, ArcsOverAHouseAndPastATower) {
 TEST(TransitionAvoidance, CutsWhenNoPathIsClear) {
     const TransitionRun r = Transition({kWall}, 1, 1);
     EXPECT_EQ(1u, r.eyes.size()) << "only the closing frame";
+}
+
+TEST(TransitionAvoidance, ASurfaceOnlyBeyondThePathLeavesItStraight) {
+    // Every pick aimed along the path hits the wall past the end pose (or none
+    // for the one behind the start): farther than the segment, so nothing blocks.
+    const Box kBeyondEnd = {{14, -500, -500}, {15, 500, 500}};
+    const Box kBehindStart = {{-15, -500, -500}, {-14, 500, 500}};
+    const TransitionRun reference = Transition({}, 0, 0);
+    for (const std::vector<Box>& scene : {std::vector<Box>{kBeyondEnd}, std::vector<Box>{kBehindStart, kBeyondEnd}}) {
+        const TransitionRun r = Transition(scene, 1, 1);
+        EXPECT_FALSE(r.bCrossed);
+        ASSERT_EQ(reference.eyes.size(), r.eyes.size());
+        for (size_t i = 0; i < r.eyes.size(); ++i) {
+            EXPECT_EQ(reference.eyes[i].x, r.eyes[i].x) << i;
+            EXPECT_EQ(reference.eyes[i].y, r.eyes[i].y) << i;
+            EXPECT_EQ(reference.eyes[i].z, r.eyes[i].z) << i;
+        }
+    }
+}
+
+// Transitions between poses near the float range on the fake host, whose pick
+// answers "blocked" (a hit at the eye) except, when bDiagonalClear, on segments
+// off the straight line both upward and sideways.
+struct FarCase {
+    const char* name;
+    float fStartX, fEndX;
+    bool bDiagonalClear;   // the arcs both up and sideways are clear, nothing else
+    float fViewTurn;       // radians about x of the host's view matrix
+    bool bArc;             // the transition is animated along an arc (else it cuts)
+};
+
+TEST(TransitionAvoidance, PathsNearTheFloatRangeSendTheHostOnlyFiniteNumbers) {
+    const FarCase kCases[] = {
+        // Arcs twice the path's length overflow a float: they are not tried.
+        {"every arc blocked, the longest ones beyond the float range", -1e38f, 2e38f, false, 0.0f, false},
+        {"every arc blocked, from the edge of the float range", -FLT_MAX, 0.0f, false, 0.0f, false},
+        // A clear arc whose offset in the turned view axes overflows: scaled into range.
+        {"a clear arc whose view-space offset overflows", -1.3e38f, 1.3e38f, true, 0.785398f, true},
+    };
+    for (const FarCase& tc : kCases) {
+        SCOPED_TRACE(tc.name);
+        fake::FakeHost host;
+        vt::ManualClock clock;
+        vt::PaceFrames(host, {30});
+        const float c = std::cos(tc.fViewTurn), s = std::sin(tc.fViewTurn);
+        const float m[16] = {1, 0, 0, 0, 0, c, -s, 0, 0, s, c, 0, 0, 0, 0, 1};
+        std::copy(m, m + 16, host.matrix);
+        fake::FakeHost* pHost = &host;
+        const bool bDiagonalClear = tc.bDiagonalClear;
+        host.pick = [pHost, bDiagonalClear](const POINT&, float* pPoint, float* pNormal) -> HRESULT {
+            const fake::CameraPose& p = pHost->pose;
+            const bool bUp = p.eye[1] != 0.0f || p.target[1] != 0.0f, bSide = p.eye[2] != 0.0f || p.target[2] != 0.0f;
+            if (bDiagonalClear && bUp && bSide) return vt::kNothingHit;
+            std::copy(p.eye, p.eye + 3, pPoint);
+            std::fill(pNormal, pNormal + 3, 0.0f);
+            return S_OK;
+        };
+        auto v = vt::CreateVantor<IVantor2>();
+        ASSERT_EQ(S_OK, v->SetView3DObjectInterface(host.View()));
+        auto v4 = vt::Query<IVantor4>(v);
+        ASSERT_EQ(S_OK, v->SetInterpolateCameraEnabled(1));
+        ASSERT_EQ(S_OK, v->SetCollisionDetectionEnabled(1));
+        ASSERT_EQ(S_OK, v4->SetTransitionAvoidanceEnabled(1));
+        host.pose.eye[0] = tc.fStartX;
+        host.pose.eye[2] = 0.0f;
+        host.pose.target[0] = tc.fStartX;
+        host.pose.target[2] = -1e30f;
+        ASSERT_EQ(S_OK, v->InterpolateCameraSetup());
+        host.pose.eye[0] = tc.fEndX;
+        host.pose.target[0] = tc.fEndX;
+        const fake::CameraPose end = host.pose;
+        host.ClearCalls();
+        EXPECT_EQ(S_OK, v->InterpolateCamera());
+        for (const fake::Call& call : host.Calls())
+            for (double a : call.args) EXPECT_TRUE(std::isfinite(a)) << call.method;
+        EXPECT_EQ(tc.bArc, host.Count("Translate") > 0);
+        EXPECT_GT(host.Count("Pick"), 8u) << "the straight path and arcs were tried";
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(end.eye[i], host.pose.eye[i]) << "the end pose is exact";
+            EXPECT_EQ(end.target[i], host.pose.target[i]);
+        }
+        v4 = nullptr;
+        v = nullptr;
+        EXPECT_EQ(0, host.LiveReferences());
+        EXPECT_EQ(0, host.LiveSnapshots());
+    }
 }
 
 TEST(TransitionAvoidance, SettingRoundTrips) {

@@ -11,27 +11,24 @@ namespace {
 
 using vt::kNothingHit;
 
-// Hits at fAhead along an aimed ray that points away from the eye's +z side
-// (forward with the identity view matrix) and at fBehind along one pointing
-// +z; a negative distance means nothing there.
+// Hits at fAhead from the eye when the aimed ray points away from the eye's +z
+// side (forward with the identity view matrix) and at fBehind when it points +z;
+// a negative distance means nothing there. The hit lies on the view axis, not on
+// the slightly slanted ray, so that its distance from the eye is exact in float:
+// a hit at exactly the minimum distance then tells "<" from "<=".
 void PlaceHits(fake::FakeHost& host, float fAhead, float fBehind) {
     fake::FakeHost* pHost = &host;
     host.pick = [=](const POINT&, float* pPoint, float* pNormal) -> HRESULT {
         const float* e = pHost->pose.eye;
         const float* t = pHost->pose.target;
-        double d[3];
-        double len = 0.0;
+        const bool bAhead = t[2] < e[2];
+        const float dist = bAhead ? fAhead : fBehind;
+        if (dist < 0.0f) return kNothingHit;
         for (int i = 0; i < 3; ++i) {
-            d[i] = static_cast<double>(t[i]) - e[i];
-            len += d[i] * d[i];
-        }
-        len = std::sqrt(len);
-        const double dist = d[2] < 0.0 ? fAhead : fBehind;
-        if (dist < 0.0) return kNothingHit;
-        for (int i = 0; i < 3; ++i) {
-            pPoint[i] = static_cast<float>(e[i] + d[i] / len * dist);
+            pPoint[i] = e[i];
             pNormal[i] = 0.0f;
         }
+        pPoint[2] = bAhead ? e[2] - dist : e[2] + dist;
         return S_OK;
     };
 }

@@ -16,7 +16,7 @@ Back to [the start](../README.md) and [here](#page-a).
 ```
 ]=])
 
-# Each case: name, README.md text, expected result (pass, or the links the report
+# Each case: name, README.md text (it must link docs/a.md), expected result (pass, or the links the report
 # must name, separated by "|").
 set(cases
   good "[a](docs/a.md) [b](docs/a.md#vantor-demo-view-the-window) [c](docs/a.md#twice-1) ![d](docs/a.md) [e](https://example.org/x#y) `[f](nowhere.md)` [g](docs) [h](#local)\n\n## Local\n"
@@ -37,6 +37,8 @@ set(cases
        "docs/x.cpp#L3: an anchor into a file that is not Markdown"
   every-link-named "[a](docs/one.md)\n\n[b](docs/a.md#two)"
        "README.md:1: docs/one.md|README.md:3: docs/a.md#two"
+  unlinked-page "Nothing but [an anchor](#x) here.\n\n# X"
+       "docs/a.md: not linked from README.md"
 )
 
 set(failures "")

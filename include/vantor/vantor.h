@@ -50,7 +50,9 @@ struct IVantor : IUnknown {
     // Zooms to a rectangle given in view fractions (0 at left and top).
     virtual HRESULT STDMETHODCALLTYPE ZoomWindow(float fTop, float fLeft, float fBottom, float fRight) = 0;
     // As ZoomWindow with a zoom point: 0 target, 1 scene centre, 2 orbit point,
-    // 3 automatic orbit point, 4 target after IHostViewport::PrepareZoomWindow.
+    // 3 automatic orbit point, 4 target after IHostViewport::PrepareZoomWindow,
+    // 5 the nearest surface picked in the rectangle (the target moves onto it and
+    // the eye stays in front of it; nothing picked: as 0).
     virtual HRESULT STDMETHODCALLTYPE ZoomWindowExt(float fTop, float fLeft, float fBottom, float fRight, INT iAtType) = 0;
     // Binds the object to a host view (asked for IHostView).
     virtual HRESULT STDMETHODCALLTYPE SetView3DObjectInterface(IUnknown* pIView3DObjects) = 0;

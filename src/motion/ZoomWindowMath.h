@@ -15,6 +15,18 @@ constexpr INT kZoomAtSceneCentre = 1;
 constexpr INT kZoomAtOrbitPoint = 2;
 constexpr INT kZoomAtAutoOrbitPoint = 3;
 constexpr INT kZoomAtHostPoint = 4;  // the host chooses the point from the rectangle
+// The nearest surface seen in the rectangle (picks over a grid); where nothing
+// is hit, as the target.
+constexpr INT kZoomAtNearestSurface = 5;
+
+// The nearest-surface zoom samples the rectangle with an n x n grid of cell
+// centres plus its centre.
+constexpr int kZoomWindowGrid = 5;
+constexpr int kZoomWindowSampleCount = kZoomWindowGrid * kZoomWindowGrid + 1;
+// The eye stops at least this fraction of the surface's depth in front of it
+// (never nearer than the hosts' near clipping, which scales with the distance),
+// however small the rectangle.
+constexpr double kZoomWindowClearance = 0.01;
 
 // Rectangles thinner than this (view fractions) are not zoomed to.
 constexpr double kZoomWindowThinnest = 0.0001;
@@ -59,4 +71,19 @@ inline ZoomWindowMove ZoomWindowMoveFor(float fTop, float fLeft, float fBottom, 
     const float fNewDist = fScale * fDist;
     return {fAspect * fHeight * fCenterX, -fHeight * fCenterY, bPointMode ? fNewDist - fDist : 0.0f, fNewDist,
             fScale * fHeight};
+}
+
+// Pixel of sample i (0 .. kZoomWindowSampleCount - 1) of a rectangle in a
+// window lWidth x lHeight pixels: the grid cells' centres, the last the centre.
+inline void ZoomWindowSamplePixel(float fTop, float fLeft, float fBottom, float fRight, int i, LONG lWidth, LONG lHeight,
+                                  LONG* pX, LONG* pY) {
+    double fx = 0.5, fy = 0.5;
+    if (i < kZoomWindowGrid * kZoomWindowGrid) {
+        fx = (i % kZoomWindowGrid + 0.5) / kZoomWindowGrid;
+        fy = (i / kZoomWindowGrid + 0.5) / kZoomWindowGrid;
+    }
+    const double x = (fLeft + fx * (static_cast<double>(fRight) - fLeft)) * lWidth;
+    const double y = (fTop + fy * (static_cast<double>(fBottom) - fTop)) * lHeight;
+    *pX = static_cast<LONG>(std::clamp(std::floor(x), 0.0, std::max(0.0, lWidth - 1.0)));
+    *pY = static_cast<LONG>(std::clamp(std::floor(y), 0.0, std::max(0.0, lHeight - 1.0)));
 }

@@ -256,6 +256,10 @@ private:
     float LimitStepByCollision(float fStep, float fRefDistance);
     void AdjustOrthoHeight(float fStep, BOOL bUseCameraDistance);
     void DrawZoomAreaRect(HWND hWnd, LONG iTop, LONG iLeft, LONG iBottom, LONG iRight);
+    // Zoom to window at the nearest surface the rectangle shows; S_FALSE (nothing
+    // moved) when no pick in it hits.
+    HRESULT ZoomWindowToSurface(IHostCamera* pCamera, IHostCameraFrame* pFrame, IHostCameraState* pState, float fTop,
+                                float fLeft, float fBottom, float fRight);
     void UpdateAutoOrbitPoint();
     float GetOrbitPointDeviation(IHostCameraFrame* pFrame);
     // The view's camera and a new snapshot of its state; E_FAIL when either cannot be had.

@@ -93,4 +93,110 @@ TEST(ZoomWindowOnReferenceHost, PanelFillsTheViewsLargerSide) {
     }
 }
 
+// A closed box (front face at z = 2) in front of a far wall, the target behind
+// the box: the rectangle drawn around the box's front face. The nearest-surface
+// zoom ends with the eye in front of that face and the face filling the view;
+// the target's depth (type 0) would put the eye behind the front face.
+TEST(ZoomWindowOnReferenceHost, NearestSurfaceEndsInFrontOfWhatTheRectangleShows) {
+    struct Case {
+        const char* name;
+        refhost::Projection projection;
+        bool bCollision;
+        INT iAtType;
+    };
+    const Case cases[] = {
+        {"perspective", refhost::Projection::Perspective, false, 5},
+        {"perspective, collision detection", refhost::Projection::Perspective, true, 5},
+        {"orthographic", refhost::Projection::Orthographic, false, 5},
+        {"orthographic, collision detection", refhost::Projection::Orthographic, true, 5},
+        {"perspective, at the target", refhost::Projection::Perspective, false, 0},
+    };
+    const float kFront[4][3] = {{2, 1, 2}, {4, 1, 2}, {4, 3, 2}, {2, 3, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        refhost::CReferenceHost host;
+        {
+            ASSERT_EQ(S_OK, host.SetWindowSize(300, 200));
+            const float eye[3] = {0, 0, 10}, target[3] = {0, 0, -20}, up[3] = {0, 1, 0};
+            ASSERT_EQ(S_OK, host.SetCamera(eye, target, up));
+            host.SetProjection(c.projection);
+            ASSERT_EQ(S_OK, host.SetOrthoHeight(16));
+            const float lo[3] = {2, 1, -2}, hi[3] = {4, 3, 2};
+            ASSERT_EQ(S_OK, host.Scene().AddBox(lo, hi));
+            const float w0[3] = {-40, -40, -30}, w1[3] = {40, -40, -30}, w2[3] = {40, 40, -30}, w3[3] = {-40, 40, -30};
+            ASSERT_EQ(S_OK, host.Scene().AddQuad(w0, w1, w2, w3));
+            auto v = vt::CreateVantor();
+            ASSERT_EQ(S_OK, v->SetView3DObjectInterface(host.View()));
+            if (c.bCollision) {
+                ASSERT_EQ(S_OK, v->SetCollisionDetectionEnabled(1));
+                ASSERT_EQ(S_OK, v->SetCollisionMinDistance(0.5f));
+            }
+
+            Bounds before;
+            for (const auto& corner : kFront) {
+                double x, y;
+                Project(host, corner, &x, &y);
+                before.left = std::min(before.left, x), before.right = std::max(before.right, x);
+                before.top = std::min(before.top, y), before.bottom = std::max(before.bottom, y);
+            }
+            ASSERT_EQ(S_OK, v->ZoomWindowExt(static_cast<float>(before.top), static_cast<float>(before.left),
+                                             static_cast<float>(before.bottom), static_cast<float>(before.right), c.iAtType));
+            float e[3], t[3];
+            host.GetEye(e);
+            host.GetTarget(t);
+            if (c.iAtType == 0) {
+                EXPECT_LT(e[2], 2.0f);  // the fault the nearest-surface type repairs
+                continue;
+            }
+            EXPECT_GT(e[2], 2.0f + 0.01f * 8.0f) << "eye at z " << e[2] << " target " << t[2];
+            EXPECT_NEAR(t[2], 2.0f, 1e-3f);  // the target on the face's depth: orbits turn about it
+            if (c.bCollision && c.projection == refhost::Projection::Perspective) {
+                EXPECT_GE(e[2], 2.5f - 1e-3f);
+            }
+            Bounds after;
+            for (const auto& corner : kFront) {
+                double x, y;
+                Project(host, corner, &x, &y);
+                after.left = std::min(after.left, x), after.right = std::max(after.right, x);
+                after.top = std::min(after.top, y), after.bottom = std::max(after.bottom, y);
+            }
+            // The face's larger side (its height, in a 3 : 2 view) fills the view, centred.
+            EXPECT_NEAR(1.0, std::max(after.right - after.left, after.bottom - after.top), 1e-3);
+            EXPECT_NEAR(0.5, (after.left + after.right) * 0.5, 1e-3);
+            EXPECT_NEAR(0.5, (after.top + after.bottom) * 0.5, 1e-3);
+        }
+        EXPECT_EQ(0, host.LiveReferences());
+    }
+}
+
+// Where no sample hits, the nearest-surface type does what the target type does.
+TEST(ZoomWindowOnReferenceHost, NearestSurfaceOverNothingZoomsAsTheTarget) {
+    for (refhost::Projection projection : {refhost::Projection::Perspective, refhost::Projection::Orthographic}) {
+        float eyes[2][3], targets[2][3], heights[2];
+        const INT types[2] = {0, 5};
+        for (int k = 0; k < 2; ++k) {
+            refhost::CReferenceHost host;
+            {
+                ASSERT_EQ(S_OK, host.SetWindowSize(300, 200));
+                const float eye[3] = {0, 0, 10}, target[3] = {0, 0, 0}, up[3] = {0, 1, 0};
+                ASSERT_EQ(S_OK, host.SetCamera(eye, target, up));
+                host.SetProjection(projection);
+                ASSERT_EQ(S_OK, host.SetOrthoHeight(10));
+                ASSERT_EQ(S_OK, host.Scene().AddQuad(kPanel[0], kPanel[1], kPanel[2], kPanel[3]));
+                auto v = vt::CreateVantor();
+                ASSERT_EQ(S_OK, v->SetView3DObjectInterface(host.View()));
+                // The left half of the view, where the panel is not.
+                ASSERT_EQ(S_OK, v->ZoomWindowExt(0.1f, 0.05f, 0.6f, 0.4f, types[k]));
+                host.GetEye(eyes[k]);
+                host.GetTarget(targets[k]);
+                heights[k] = host.GetOrthoHeight();
+            }
+            EXPECT_EQ(0, host.LiveReferences());
+        }
+        EXPECT_VEC3_NEAR(eyes[1], eyes[0], 1e-5);
+        EXPECT_VEC3_NEAR(targets[1], targets[0], 1e-5);
+        EXPECT_FLOAT_EQ(heights[1], heights[0]);
+    }
+}
+
 }  // namespace

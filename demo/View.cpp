@@ -492,8 +492,9 @@ void CView::OnButton(const SDL_MouseButtonEvent& e, bool bDown) {
     if (m_drag == Drag::Band) {
         V()->ZoomAreaErase(m_h.Window(), m_iOrigX, m_iOrigY, m_iPrevX, m_iPrevY);
         if (std::abs(m_iPrevX - m_iOrigX) > 2 && std::abs(m_iPrevY - m_iOrigY) > 2) {
-            V()->ZoomWindow(static_cast<float>(m_iOrigY) / h, static_cast<float>(m_iOrigX) / w, static_cast<float>(m_iPrevY) / h,
-                            static_cast<float>(m_iPrevX) / w);
+            // Type 5: fitted at the nearest surface in the rectangle, so the eye ends in front of it.
+            V()->ZoomWindowExt(static_cast<float>(m_iOrigY) / h, static_cast<float>(m_iOrigX) / w, static_cast<float>(m_iPrevY) / h,
+                               static_cast<float>(m_iPrevX) / w, 5);
             m_h.Pump();
         }
         Changed();

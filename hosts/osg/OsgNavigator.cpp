@@ -167,8 +167,9 @@ bool CNavigator::handle(const GA& ea, osgGA::GUIActionAdapter&) {
             Post([this, ox, oy, px, py, w, h] {
                 (void)m_v->ZoomAreaErase(m_host.BandWindow(), ox, oy, px, py);
                 if (std::abs(px - ox) > 2 && std::abs(py - oy) > 2)
-                    (void)m_v->ZoomWindow(static_cast<float>(oy) / h, static_cast<float>(ox) / w, static_cast<float>(py) / h,
-                                          static_cast<float>(px) / w);
+                    // Type 5: fitted at the nearest surface in the rectangle, so the eye ends in front of it.
+                    (void)m_v->ZoomWindowExt(static_cast<float>(oy) / h, static_cast<float>(ox) / w, static_cast<float>(py) / h,
+                                             static_cast<float>(px) / w, 5);
             });
         }
         if (m_v4 && (m_drag == Drag::Orbit || m_drag == Drag::Pan)) Post([this] { (void)m_v4->EndGesture(); });

@@ -123,6 +123,7 @@ void CVantor::OnBindingChanged() {
     m_gesture.iLatchedUpAxis = -1;
     m_gesture.dollyDistance.Forget();
     m_gesture.dollyHeight.Forget();
+    m_gesture.bLastZoomHit = false;
     // A view of another host's camera cannot be restored on this one.
     m_pHomeView.Reset();
 }

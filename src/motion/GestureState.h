@@ -52,5 +52,10 @@ struct GestureState {
     float fCachedFieldOfView = 0.0f;
     double dCachedHalfTan = 0.0;
 
+    // The last surface point ZoomToPixel found under the pointer: over the
+    // background it zooms toward that depth, so a zoom in then out returns.
+    Vec3 vLastZoomHit;
+    bool bLastZoomHit = false;
+
     bool Moving() const { return inertia.Active() || bAutoRotating; }
 };

@@ -79,8 +79,22 @@ HRESULT STDMETHODCALLTYPE CVantor::ZoomToPixel(LONG x, LONG y, float fFactor) {
         oy = d.x * m[1] + d.y * m[5] + d.z * m[9];
         oz = d.x * m[2] + d.y * m[6] + d.z * m[10];
         dPoint = std::sqrt((vPoint - vEye).SquaredLength());
+        m_gesture.vLastZoomHit = vPoint;
+        m_gesture.bLastZoomHit = true;
     } else {
-        // Nothing hit: the point of the pixel's ray at the target's depth.
+        // Nothing hit: the point of the pixel's ray at the depth of the last
+        // surface found under the pointer, else of the scene's box centre, else
+        // of the target (a reference behind the eye does not count).
+        const Vec3 vAxis = vTarget - vEye;
+        double dDepth = dTarget;
+        if (dTarget > 0.0) {
+            Vec3 vRef;
+            bool bRef = m_gesture.bLastZoomHit;
+            if (bRef) vRef = m_gesture.vLastZoomHit;
+            else bRef = SUCCEEDED(GetBBoxData(vRef.Data(), nullptr));
+            const double d = bRef ? (vRef - vEye).Dot(vAxis) / dTarget : 0.0;
+            if (d > 0.0 && std::isfinite(d)) dDepth = d;
+        }
         LONG lWidth = kDefaultViewSize, lHeight = kDefaultViewSize;
         if (m_pHostViewport) (void)m_pHostViewport->GetWindowSize(&lWidth, &lHeight);
         float fAspect = 1.0f;
@@ -88,12 +102,31 @@ HRESULT STDMETHODCALLTYPE CVantor::ZoomToPixel(LONG x, LONG y, float fFactor) {
         if (SUCCEEDED(pFrame->GetAspect(&f))) fAspect = f;
         double sx = 0.0, sy = 0.0;
         zoomstep::PixelToView(x, y, lWidth, lHeight, &sx, &sy);
-        ox = sx * 0.5 * fHeight * fAspect;
-        oy = sy * 0.5 * fHeight;
-        dPoint = std::sqrt(dTarget * dTarget + ox * ox + oy * oy);
+        // The view height at that depth (orthographic: the same at every depth).
+        const double dHeightThere = bOrtho || !(dTarget > 0.0) ? fHeight : fHeight * dDepth / dTarget;
+        ox = sx * 0.5 * dHeightThere * fAspect;
+        oy = sy * 0.5 * dHeightThere;
+        oz = dTarget - dDepth;  // view z points back, toward the eye
+        dPoint = std::sqrt(dDepth * dDepth + ox * ox + oy * oy);
     }
 
-    const double dWanted = ScaledFactor(m_scales, fFactor);
+    double dWanted = ScaledFactor(m_scales, fFactor);
+    // Out no further than a multiple of the scene's view-all distance (or height).
+    if (dWanted < 1.0) {
+        Vec3 vCenter;
+        float fDiagonal = 0.0f;
+        if (SUCCEEDED(GetBBoxData(vCenter.Data(), &fDiagonal)) && fDiagonal > 0.0f) {
+            float fAspect = 1.0f;
+            (void)pFrame->GetAspect(&fAspect);
+            const double dAspect = fAspect > 0.0f ? static_cast<double>(fAspect) : 1.0;
+            const double dRadius = 0.5 * static_cast<double>(fDiagonal);
+            const double dLimit = zoomstep::kOutLimitPerViewAll *
+                                  (bOrtho ? zoomstep::ViewAllHeight(dRadius, dAspect)
+                                          : zoomstep::ViewAllDistance(dRadius, fHeight * 0.5 / std::max(dTarget, 1e-30), dAspect));
+            dWanted = zoomstep::OutLimitedFactor(dWanted, bOrtho ? static_cast<double>(fHeight) : dTarget, dLimit);
+            if (dWanted == 1.0) return S_OK;  // at the limit already: nothing moves
+        }
+    }
     const double dFactor = bOrtho ? fHeight / zoomstep::LimitedQuotient(fHeight, dWanted) : zoomstep::LimitedFactor(dWanted, dTarget, dPoint);
     VANTOR_REQUIRE_FINITE(static_cast<float>(dFactor));
     if (!(dFactor > 0.0)) return S_OK;

@@ -1,5 +1,9 @@
 // Factor zooms: the wheel's dolly toward the target and the zoom toward the
 // point under a pixel. Plain numbers; the COM side reads and writes the host.
+// Over the background the zoom toward a pixel aims at the pixel's ray at the
+// depth of the last surface it found under the pointer, else of the scene's
+// box centre, and moving out stops at a multiple of the view-all distance, so
+// the orbit point stays within reach of the scene.
 #pragma once
 
 #include <algorithm>
@@ -58,6 +62,28 @@ private:
     float m_fReference = 0.0f;  // the factor of the last step that was not a reciprocal
     bool m_bValid = false;
 };
+
+// Zooming out stops where the eye-to-target distance (or the orthographic
+// height) reaches this multiple of its view-all value.
+constexpr double kOutLimitPerViewAll = 10.0;
+
+// The factor below 1 (moving out) that a length dLength may use without
+// passing dLimit: never past it, and never back in from beyond it.
+inline double OutLimitedFactor(double dFactor, double dLength, double dLimit) {
+    if (!(dFactor < 1.0) || !(dLimit > 0.0) || !(dLength > 0.0)) return dFactor;
+    // Within float rounding of the limit counts as at it.
+    if (dLength >= dLimit * (1.0 - 1e-6)) return 1.0;
+    return std::max(dFactor, dLength / dLimit);
+}
+
+// The eye-to-centre distance at which a sphere of radius dRadius fills a
+// perspective view whose vertical half angle has the tangent dHalfTan (aspect
+// width / height), and the orthographic height that holds it.
+inline double ViewAllDistance(double dRadius, double dHalfTan, double dAspect) {
+    const double t = dAspect < 1.0 ? dHalfTan * dAspect : dHalfTan;
+    return dRadius * std::sqrt(1.0 + t * t) / t;  // r / sin(atan t)
+}
+inline double ViewAllHeight(double dRadius, double dAspect) { return 2.0 * dRadius / std::min(1.0, dAspect); }
 
 // Screen position of a window pixel's centre in view fractions: -1 at the left
 // and bottom edges, +1 at the right and top (pixel (x, y) counts from the top

@@ -101,6 +101,8 @@ TEST_F(GesturesOnReferenceHost, ThePointUnderTheCursorStaysUnderIt) {
         }
         for (const POINT& px : pixels) {
             SCOPED_TRACE(::testing::Message() << c.what << " at " << px.x << "," << px.y);
+            // Bound afresh: no surface found before (over the empty scene the target's depth).
+            ASSERT_EQ(S_OK, v->SetView3DObjectInterface(host.View()));
             ASSERT_EQ(S_OK, host.SetCamera(V3(2, 3, 12), V3(0.5f, 0.5f, -1), V3(0, 1, 0)));
             host.SetProjection(c.projection);
             ASSERT_EQ(S_OK, host.SetOrthoHeight(14.0f));
@@ -125,6 +127,60 @@ TEST_F(GesturesOnReferenceHost, ThePointUnderTheCursorStaysUnderIt) {
         }
     }
     EXPECT_EQ(3, host.LiveReferences());
+}
+
+// The wheel over the background of a small model: out it stops at ten times
+// the view-all distance (orthographic: height) with the orbit point still
+// within that reach of the model; 20 notches in then 20 out return to the pose.
+TEST_F(GesturesOnReferenceHost, WheelOverTheBackgroundKeepsTheModelInReach) {
+    const float lo[3] = {-1, -0.5f, -2}, hi[3] = {1, 1.5f, 0};
+    ASSERT_EQ(S_OK, host.Scene().AddBox(lo, hi));
+    const DVec3 centre(0, 0.5, -1);
+    const double radius = 0.5 * std::sqrt(4.0 + 4.0 + 4.0);
+    const POINT corner = {5, 5};  // background in every case
+    for (Projection projection : {Projection::Perspective, Projection::Orthographic}) {
+        for (bool bHitFirst : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << (projection == Projection::Perspective ? "perspective" : "orthographic")
+                                              << (bHitFirst ? ", after a zoom over the model" : ""));
+            ASSERT_EQ(S_OK, v->SetView3DObjectInterface(host.View()));
+            host.SetProjection(projection);
+            ASSERT_EQ(S_OK, host.SetCamera(V3(2, 3, 12), V3(0, 0.5f, -1), V3(0, 1, 0)));
+            ASSERT_EQ(S_OK, host.SetOrthoHeight(6.0f));
+            float pt[3], n[3];
+            ASSERT_FALSE(SUCCEEDED(host.Pick(corner.x, corner.y, pt, n)));
+            if (bHitFirst) {
+                // Over the model and back: later misses aim at that surface's depth.
+                ASSERT_EQ(S_OK, v4->ZoomToPixel(160, 100, 1.25f));
+                ASSERT_EQ(S_OK, v4->ZoomToPixel(160, 100, 0.8f));
+            }
+            const refhost::CameraData start = host.Camera().Data();
+            const double h0 = host.GetOrthoHeight();
+
+            for (int i = 0; i < 20; ++i) ASSERT_EQ(S_OK, v4->ZoomToPixel(corner.x, corner.y, 1.25f));
+            for (int i = 0; i < 20; ++i) ASSERT_EQ(S_OK, v4->ZoomToPixel(corner.x, corner.y, 0.8f));
+            const refhost::CameraData back = host.Camera().Data();
+            EXPECT_NEAR(0.0, refhost::Length(back.eye - start.eye), 1e-4 * refhost::Length(start.eye - centre));
+            EXPECT_NEAR(0.0, refhost::Length(back.target - start.target), 1e-4 * refhost::Length(start.eye - centre));
+            EXPECT_NEAR(h0, host.GetOrthoHeight(), 1e-4 * h0);
+
+            for (int i = 0; i < 40; ++i) ASSERT_EQ(S_OK, v4->ZoomToPixel(corner.x, corner.y, 0.8f));
+            const refhost::CameraData out = host.Camera().Data();
+            const double t = std::tan(0.5 * host.GetFieldOfView() * refhost::kDegToRad) * std::min(1.0, static_cast<double>(host.GetAspect()));
+            const double viewAll = radius * std::sqrt(1.0 + t * t) / t;
+            if (projection == Projection::Perspective) {
+                const double d = refhost::Length(out.target - out.eye);
+                EXPECT_LE(d, 10.0 * viewAll * (1 + 1e-5));
+                EXPECT_GE(d, 10.0 * viewAll * (1 - 1e-5));  // stopped at the limit, not short of it
+            } else {
+                const double hAll = 2.0 * radius / std::min(1.0, static_cast<double>(host.GetAspect()));
+                EXPECT_NEAR(10.0 * hAll, host.GetOrthoHeight(), 1e-4 * hAll);
+            }
+            EXPECT_LT(refhost::Length(out.target - centre), 10.0 * viewAll);
+            // A notch more changes nothing.
+            ASSERT_EQ(S_OK, v4->ZoomToPixel(corner.x, corner.y, 0.8f));
+            EXPECT_EQ(0.0, refhost::Length(host.Camera().Data().eye - out.eye));
+        }
+    }
 }
 
 TEST_F(GesturesOnReferenceHost, WheelNotchesInThenOutRestoreTheDistance) {

@@ -158,19 +158,37 @@ TEST_F(Gestures, ZoomToPixelKeepsTheRayOfThePixel) {
     // (300, 50) has its centre at view fractions (0.5025, 0.495).
     host.aspect = 2.0f;
     host.windowWidth = 400;
+    // The scene's box centred on the target.
+    for (int i = 0; i < 3; ++i) host.bboxMin[i] = -1.0f, host.bboxMax[i] = 1.0f;
     Bind();
     const double h = 2.0 * 10.0 * std::tan(22.5 * 3.14159265358979 / 180.0);
     const double ox = 0.5025 * 0.5 * h * 2.0, oy = 0.495 * 0.5 * h;
     ASSERT_EQ(S_OK, v4->ZoomToPixel(300, 50, 4.0f));
-    // Nothing hit: the ray's point at the target's depth; the target moves 3/4 toward it.
+    // Nothing hit: the ray's point at the depth of the box centre (here the
+    // target's); the target moves 3/4 toward it.
     auto t = vt::ArgsOf(host, "Translate");
     ASSERT_EQ(3u, t.size());
     EXPECT_NEAR(0.75 * ox, t[0], 1e-5);
     EXPECT_NEAR(0.75 * oy, t[1], 1e-5);
-    EXPECT_EQ(0.0, t[2]);
+    EXPECT_NEAR(0.0, t[2], 1e-6);
     EXPECT_FLOAT_EQ(2.5f, static_cast<float>(vt::ArgsOf(host, "SetDistance")[0]));
     const auto order = host.Sequence({"Pick", "GetMatrix", "GetWindowSize", "Translate", "SetDistance"});
     EXPECT_EQ((std::vector<std::string>{"Pick", "GetWindowSize", "Translate", "SetDistance"}), order);
+    ExpectOnlyBindingHeld();
+
+    // The box centre halfway to the target: the ray's point at half the depth,
+    // half as far off the axis and 5 nearer the eye than the target.
+    for (int i = 0; i < 3; ++i) host.bboxMin[i] = -1.0f, host.bboxMax[i] = 1.0f;
+    host.bboxMin[2] = 4.0f, host.bboxMax[2] = 6.0f;
+    host.pose = fake::CameraPose();
+    host.ClearCalls();
+    ASSERT_EQ(S_OK, v4->ZoomToPixel(300, 50, 4.0f));
+    t = vt::ArgsOf(host, "Translate");
+    ASSERT_EQ(3u, t.size());
+    EXPECT_NEAR(0.75 * 0.5 * ox, t[0], 1e-5);
+    EXPECT_NEAR(0.75 * 0.5 * oy, t[1], 1e-5);
+    EXPECT_NEAR(0.75 * 5.0, t[2], 1e-5);
+    EXPECT_FLOAT_EQ(2.5f, static_cast<float>(vt::ArgsOf(host, "SetDistance")[0]));
     ExpectOnlyBindingHeld();
 
     // A hit: the offset of the picked point from the target in view space (the

@@ -275,9 +275,12 @@ void Unregister(Key& parent, const std::vector<Node>& nodes) {
             parent.Remove(n.strName);
             continue;
         }
+        const bool bHeldKeys = !pKey->Subkeys().empty();
         Unregister(*pKey, n.aChildren);
         // A key that still has subkeys holds entries the script did not write.
         if (n.flag == Flag::none && pKey->Subkeys().empty()) parent.Remove(n.strName);
+        // A kept key that registration made only to hold the script's keys goes with them.
+        else if (n.flag == Flag::noRemove && bHeldKeys) registry::RemoveIfBare(parent, n.strName);
     }
 }
 
@@ -298,8 +301,10 @@ VANTOR_PLATFORM_API HRESULT PlatformRunRegistryScript(const char* pszScript, con
                 for (const RootBlock& r : roots) {
                     if (bRegister)
                         Register(*top.Create(r.strRoot), r.aKeys);
-                    else if (Key* pRoot = top.Find(r.strRoot))
+                    else if (Key* pRoot = top.Find(r.strRoot)) {
                         Unregister(*pRoot, r.aKeys);
+                        registry::RemoveIfBare(top, r.strRoot);
+                    }
                 }
                 return ERROR_SUCCESS;
             },

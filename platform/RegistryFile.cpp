@@ -9,7 +9,9 @@
 // first step to its end, applies every step to one copy, and writes once:
 // a temporary file in the same folder with the original's mode and owner,
 // fsync, rename, fsync of the folder. A symbolic link is followed, and its
-// target is what is written.
+// target is what is written. A writer killed between its temporary file and
+// the rename leaves that file behind; the next writer removes it under the lock.
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -23,6 +25,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <vector>
 
 #include "RegistryStore.h"
 
@@ -220,6 +223,11 @@ LSTATUS LoadCached(const std::string& path, bool bTake, std::shared_ptr<Document
 
 // ---- writing ----
 
+bool IsFolder(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool MakeParents(const std::string& path) {
     for (size_t i = path.find('/', 1); i != std::string::npos; i = path.find('/', i + 1)) {
         const std::string dir = path.substr(0, i);
@@ -264,6 +272,49 @@ bool WriteAll(int fd, const std::string& text) {
 
 std::atomic<unsigned> g_nTemporary{0};
 
+// The name of a temporary file of ours for the file base: ".BASE.tmp-PID-N".
+std::string TemporaryName(const std::string& base, long nPid, unsigned n) {
+    return "." + base + ".tmp-" + std::to_string(nPid) + "-" + std::to_string(n);
+}
+
+bool IsTemporaryName(const std::string& name, const std::string& base) {
+    const std::string prefix = "." + base + ".tmp-";
+    if (name.compare(0, prefix.size(), prefix) != 0) return false;
+    size_t i = prefix.size();
+    auto digits = [&] {
+        const size_t start = i;
+        while (i < name.size() && name[i] >= '0' && name[i] <= '9') ++i;
+        return i > start && i - start <= 20;
+    };
+    if (!digits() || i >= name.size() || name[i++] != '-' || !digits()) return false;
+    return i == name.size();
+}
+
+// Removes the temporary files an interrupted writer of path left beside it:
+// only names of the writer's own pattern, only regular files this user owns
+// (never what a link points to). The caller holds the lock.
+void RemoveLeftTemporaries(const std::string& path) noexcept {
+    try {
+        const std::string folder = Folder(path);
+        const std::string base = path.substr(path.rfind('/') + 1);
+        DIR* pDir = opendir(folder.c_str());
+        if (!pDir) return;
+        const int fdDir = dirfd(pDir);
+        std::vector<std::string> stale;
+        while (const struct dirent* pEntry = readdir(pDir)) {
+            const std::string name = pEntry->d_name;
+            if (!IsTemporaryName(name, base)) continue;
+            struct stat st;
+            if (fstatat(fdDir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            if (S_ISREG(st.st_mode) && st.st_uid == geteuid()) stale.push_back(name);
+        }
+        for (const std::string& name : stale) (void)unlinkat(fdDir, name.c_str(), 0);
+        closedir(pDir);
+    } catch (const std::bad_alloc&) {
+        // Left for the next writer.
+    }
+}
+
 // Writes text to path through a temporary file renamed into place, with the
 // mode and owner of the file it replaces (pOriginal, null for a new file).
 LSTATUS Save(const std::string& path, const std::string& text, const struct stat* pOriginal, std::string* pstrError) {
@@ -272,7 +323,7 @@ LSTATUS Save(const std::string& path, const std::string& text, const struct stat
     std::string tmp;
     int fd = -1;
     for (int nTry = 0; fd < 0 && nTry < 100; ++nTry) {
-        tmp = folder + "/." + base + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(g_nTemporary++);
+        tmp = folder + "/" + TemporaryName(base, static_cast<long>(getpid()), g_nTemporary++);
         // A file the user keeps private is never readable by others, not even empty.
         fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, pOriginal ? 0600 : 0644);
         if (fd < 0 && errno != EEXIST) break;
@@ -412,6 +463,12 @@ private:
         status = Inspect(m_strPath, m_stFile, &m_bExists, &m_strFirstError, true);
         if (status == ERROR_SUCCESS && m_bExists) status = CheckWritable(m_strPath, m_stFile, &m_strFirstError);
         if (status != ERROR_SUCCESS) return status;
+        // A link names where the file is to be: a folder missing there is a
+        // mistake in the link, not a folder to make.
+        if (!m_bExists && m_strPath != path && !IsFolder(Folder(m_strPath))) {
+            m_strFirstError = path + " is a symbolic link to " + m_strPath + ", whose folder does not exist; refused";
+            return ERROR_CANTWRITE;
+        }
         if (!m_bExists && !MakeParents(m_strPath)) {
             m_strFirstError = ErrnoText("cannot make the folder of", m_strPath, errno);
             return ERROR_CANTWRITE;
@@ -430,6 +487,9 @@ private:
                 return ERROR_CANTWRITE;
             }
         }
+        // Under the lock no writer is alive to own a temporary file: what is
+        // there was left by one that was killed.
+        RemoveLeftTemporaries(m_strPath);
         // Under the lock: the file as it is now.
         status = Inspect(m_strPath, m_stFile, &m_bExists, &m_strFirstError);
         if (status == ERROR_SUCCESS && m_bExists) status = CheckWritable(m_strPath, m_stFile, &m_strFirstError);

@@ -111,6 +111,11 @@ struct Document {
     Key top;             // the synthetic top key whose subkeys are the roots by long name
 };
 
+// Removes the subkey when nothing is left of it: no value, no subkey and no
+// section of its own in the file read. Unregistration uses it for the shared
+// keys (CLSID, TypeLib, the root) that registration made only to hold its own.
+bool RemoveIfBare(Key& parent, std::string_view strSub);
+
 // Deeper keys than this are refused: the registry's own limit, and a bound on recursion.
 constexpr size_t kMaxKeyDepth = 512;
 

@@ -366,9 +366,11 @@ void PlanKey(const Document& doc, const Key& key, std::string& strPath, int64_t&
         plan.aOwner[nSection] = &key;
         if (static_cast<int64_t>(nSection) > nLastSection) nLastSection = nSection;
     }
-    // A key without a section is written when it is new or changed, or when
-    // nothing below it would name it.
-    if (key.aSections.empty() && (key.bChanged || key.Subkeys().empty())) {
+    // A key without a section is written when it has new or changed values,
+    // or when nothing below it would name it: a new key that only holds
+    // others is named by their sections, so that removing them later leaves
+    // no empty section behind.
+    if (key.aSections.empty() && ((key.bChanged && !key.aValues.empty()) || key.Subkeys().empty())) {
         Plan::Insert insert{nLastSection, &key, std::string(), 0, 0};
         AppendNewSection(insert.strText, key, strPath, pszEol, &insert.nHeader, &insert.nValues);
         plan.aInserts.push_back(std::move(insert));
@@ -465,6 +467,12 @@ bool Key::Remove(std::string_view strSub) {
         }
     }
     return true;
+}
+
+bool RemoveIfBare(Key& parent, std::string_view strSub) {
+    const Key* p = parent.Find(strSub);
+    if (!p || !p->aValues.empty() || !p->Subkeys().empty() || !p->aSections.empty()) return false;
+    return parent.Remove(strSub);
 }
 
 void Key::Clear() {

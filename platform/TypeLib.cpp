@@ -159,6 +159,7 @@ VANTOR_PLATFORM_API HRESULT UnRegisterTypeLib(REFGUID libID, WORD wVerMajor, WOR
                     bLocaleLeft = bLocaleLeft || !(registry::EqualNoCase(p->strName, "FLAGS") || registry::EqualNoCase(p->strName, "HELPDIR"));
                 if (!bLocaleLeft) pLib->Remove(VersionName(wVerMajor, wVerMinor));
                 if (pLib->Subkeys().empty()) pTypeLib->Remove(registry::FormatGuid(libID));
+                if (registry::RemoveIfBare(*pRoot, "TypeLib")) registry::RemoveIfBare(top, "HKEY_CLASSES_ROOT");
                 return ERROR_SUCCESS;
             },
             &error);

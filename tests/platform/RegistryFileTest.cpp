@@ -226,6 +226,107 @@ TEST(RegistryFileWrite, ASymbolicLinkIsFollowedAndItsTargetWritten) {
     }
 }
 
+// A new file gets 0644 less the umask, as any file the user makes.
+TEST(RegistryFileWrite, ANewFileHasTheUsualModeLessTheUmask) {
+    const std::pair<mode_t, mode_t> aCases[] = {{022, 0644}, {002, 0644}, {077, 0600}, {027, 0640}};
+    for (const auto& [mask, expected] : aCases) {
+        SCOPED_TRACE(mask);
+        CTempRegistry registry;
+        const mode_t old = umask(mask);
+        const HRESULT hr = Change();
+        umask(old);
+        ASSERT_EQ(S_OK, hr) << LastError();
+        EXPECT_EQ(expected, ModeOf(registry.Path()));
+        EXPECT_EQ(std::optional<std::string>("by the change"), RegString("Added"));
+    }
+}
+
+// Each relative link is read from the folder of the link that holds it, not
+// from where the chain began.
+TEST(RegistryFileWrite, ARelativeLinkChainAcrossFoldersReachesItsTarget) {
+    CTempDir dir;
+    for (const char* pszFolder : {"a", "b", "b/c", "a/c"}) std::filesystem::create_directory(dir / pszFolder);
+    const std::string target = dir / "b/c/target.reg";
+    WriteFile(target, kHandMade);
+    std::filesystem::create_symlink("../b/next.reg", dir / "a/start.reg");  // a/start.reg -> b/next.reg
+    std::filesystem::create_symlink("c/target.reg", dir / "b/next.reg");    // b/next.reg -> b/c/target.reg
+    CScopedEnv env("VANTOR_REGISTRY", dir / "a/start.reg");
+    EXPECT_EQ(std::optional<std::string>("kept"), RegString("Existing"));
+    ASSERT_EQ(S_OK, Change()) << LastError();
+    EXPECT_NE(std::string::npos, ReadFile(target).find("by the change")) << ReadFile(target);
+    EXPECT_NE(std::string::npos, ReadFile(target).find("@=\"kept\"")) << ReadFile(target);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "a/start.reg"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "b/next.reg"));
+    // Nothing was made where the chain began.
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "a/c"));
+    EXPECT_EQ((std::vector<std::string>{"target.reg", "target.reg.lock"}), FilesIn(dir / "b/c"));
+}
+
+// A link whose target lies in a folder that does not exist is a mistake in the
+// link: refused with one line, and no folder is made.
+TEST(RegistryFileWrite, ALinkIntoAMissingFolderIsRefusedAndNoFolderIsMade) {
+    CTempDir dir;
+    const std::pair<std::string, std::string> aCases[] = {
+        {"relative.reg", "missing/deeper/new.reg"},
+        {"absolute.reg", dir / "gone/new.reg"},
+        {"chain.reg", "relative.reg"},
+    };
+    for (const auto& [name, target] : aCases) {
+        SCOPED_TRACE(name);
+        std::filesystem::create_symlink(target, dir / name);
+        CScopedEnv env("VANTOR_REGISTRY", dir / name);
+        EXPECT_EQ(REGDB_E_WRITEREGDB, Change());
+        const std::string error = LastError();
+        EXPECT_NE(std::string::npos, error.find("whose folder does not exist")) << error;
+        EXPECT_EQ(std::string::npos, error.find('\n')) << error;
+        EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+        EXPECT_FALSE(std::filesystem::exists(dir / "gone"));
+        // Reading still finds an empty registry.
+        EXPECT_FALSE(RegKeyExists("Added"));
+    }
+}
+
+// What a writer killed between its temporary file and the rename left is
+// removed by the next change, and only that: the writer's own name pattern,
+// regular files of this user, never what a link points to.
+TEST(RegistryFileWrite, TemporaryFilesOfAnInterruptedWriterAreRemovedAndNothingElse) {
+    CTempRegistry registry;
+    WriteFile(registry.Path(), kHandMade);
+    const std::string folder = registry.Path().substr(0, registry.Path().rfind('/'));
+    auto at = [&](const std::string& name) { return folder + "/" + name; };
+    const std::vector<std::string> left = {".registry.reg.tmp-4242-0", ".registry.reg.tmp-1-17", ".registry.reg.tmp-" + std::to_string(getpid()) + "-3"};
+    for (const std::string& name : left) WriteFile(at(name), "half a registry");
+    CTempDir other;
+    const std::string precious = other / "precious.reg";
+    WriteFile(precious, "not ours to remove");
+    const std::vector<std::string> kept = {
+        ".registry.reg.tmp-12-x",   // not the pattern
+        ".registry.reg.tmp-12",     // not the pattern
+        "registry.reg.tmp-12-0",    // not hidden
+        ".other.reg.tmp-12-0",      // another file's
+        ".registry.reg.tmp-9-9",    // a link (to a file elsewhere)
+        ".registry.reg.tmp-8-8",    // a folder
+    };
+    for (size_t i = 0; i < 4; ++i) WriteFile(at(kept[i]), "someone else's");
+    std::filesystem::create_symlink(precious, at(kept[4]));
+    std::filesystem::create_directory(at(kept[5]));
+    std::vector<std::string> expected = kept;
+    if (geteuid() == 0) {
+        // Another user's file of the pattern is theirs.
+        const std::string foreign = ".registry.reg.tmp-7-7";
+        WriteFile(at(foreign), "another user's");
+        ASSERT_EQ(0, chown(at(foreign).c_str(), kNobody, kNoGroup));
+        expected.push_back(foreign);
+    }
+    ASSERT_EQ(S_OK, Change()) << LastError();
+    expected.push_back("registry.reg");
+    expected.push_back("registry.reg.lock");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, FilesIn(folder));
+    EXPECT_EQ("not ours to remove", ReadFile(precious));
+    EXPECT_NE(std::string::npos, registry.Text().find("by the change"));
+}
+
 // ---- the text of what did not change ----
 
 // Hand-edited files: every section a change leaves alone keeps its bytes.

@@ -48,8 +48,8 @@ TEST(RegistryFile, IsRegedit4TextWrittenWhole) {
     ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(hKey, "Count", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dw), sizeof dw));
     ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(hKey, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>("top"), 4));
     RegCloseKey(hKey);
+    // The root holds only other keys: their sections name it.
     EXPECT_EQ("REGEDIT4\n\n"
-              "[HKEY_CLASSES_ROOT]\n\n"
               "[HKEY_CLASSES_ROOT\\Tool]\n@=\"top\"\n\"Name\"=\"x\"\n\"Count\"=dword:0000002a\n\n"
               "[HKEY_CLASSES_ROOT\\Tool\\Sub]\n@=\"say \\\"hi\\\" C:\\\\dir\"\n\n",
               registry.Text());

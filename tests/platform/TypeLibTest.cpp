@@ -61,7 +61,9 @@ TEST(TypeLib, RegistrationWritesTheTypeLibKeysAndUnregistrationRemovesThem) {
     EXPECT_EQ(std::vector<std::string>{"2.a"}, RegSubkeys(kLibKey));
     EXPECT_EQ(S_OK, UnRegisterTypeLib(kLib, 2, 0xA, 0, SYS_LINUX));
     EXPECT_FALSE(RegKeyExists(kLibKey));
-    EXPECT_TRUE(RegKeyExists("TypeLib"));
+    // TypeLib and the root were made only to hold the library: the file is as it was.
+    EXPECT_FALSE(RegKeyExists("TypeLib"));
+    EXPECT_EQ("REGEDIT4\n\n", registry.Text());
 }
 
 TEST(TypeLib, RefusesAPathThatTheRegistryCannotHold) {

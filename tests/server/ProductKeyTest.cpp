@@ -47,9 +47,9 @@ TEST_F(ProductKey, WithoutEnvironmentOrFileTheClassGoesUnderClsidWithTheQuotedPa
 
     const ProcessResult unreg = Regsvr({"/u", m_strLib});
     ASSERT_EQ(0, unreg.nExit) << unreg.strOutput;
-    // The product key CLSID stays, as does the TypeLib key that holds all type libraries.
-    EXPECT_EQ((std::vector<std::string>{"CLSID", "TypeLib"}), RegSubkeys(""));
-    EXPECT_TRUE(RegSubkeys("CLSID").empty());
+    // The registry had no CLSID or TypeLib key: registration made them only to
+    // hold its own keys, so they go with them.
+    EXPECT_TRUE(RegSubkeys("").empty()) << m_registry.Text();
     EXPECT_FALSE(RegKeyExists("Vantor.Vantor.1"));
     EXPECT_FALSE(RegKeyExists("Vantor.Vantor"));
     EXPECT_FALSE(RegKeyExists(kTypeLibKey));
@@ -57,6 +57,8 @@ TEST_F(ProductKey, WithoutEnvironmentOrFileTheClassGoesUnderClsidWithTheQuotedPa
 
 TEST_F(ProductKey, TheEnvironmentNamesTheKeyAndTheFileIsNotUsed) {
     WriteProductFile("FromFile\n");
+    // The product key is there before registration, empty.
+    WriteFile(m_registry.Path(), "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\Acme Viewer 2.0]\n\n");
     const ProcessResult reg = Regsvr({m_strLib}, {{"OVIX_DEVELOPER_ENV", "Acme Viewer 2.0"}});
     ASSERT_EQ(0, reg.nExit) << reg.strOutput;
     EXPECT_EQ(std::optional<std::string>(m_strLib), RegString("Acme Viewer 2.0\\" + kClass + "\\InprocServer32"));
@@ -65,8 +67,10 @@ TEST_F(ProductKey, TheEnvironmentNamesTheKeyAndTheFileIsNotUsed) {
 
     const ProcessResult unreg = Regsvr({"/u", m_strLib}, {{"OVIX_DEVELOPER_ENV", "Acme Viewer 2.0"}});
     ASSERT_EQ(0, unreg.nExit) << unreg.strOutput;
+    // A product key that was there before registration stays.
     EXPECT_TRUE(RegKeyExists("Acme Viewer 2.0"));
     EXPECT_TRUE(RegSubkeys("Acme Viewer 2.0").empty());
+    EXPECT_EQ("REGEDIT4\n\n[HKEY_CLASSES_ROOT\\Acme Viewer 2.0]\n\n", m_registry.Text());
 }
 
 // The line end (and a byte-order mark) is not part of the key.
@@ -89,7 +93,8 @@ TEST_F(ProductKey, TheFirstLineOfTheFileWithoutItsLineEndIsTheKey) {
         const ProcessResult unreg = Regsvr({"/u", m_strLib});
         ASSERT_EQ(0, unreg.nExit) << unreg.strOutput;
         EXPECT_FALSE(RegKeyExists(std::string(pszKey) + "\\" + kClass));
-        EXPECT_TRUE(RegKeyExists(pszKey));
+        // Made by the registration for its class alone, the key goes with it.
+        EXPECT_FALSE(RegKeyExists(pszKey));
     }
 }
 

@@ -117,6 +117,33 @@ TEST_F(Registration, UnregistrationRemovesClassAndProgIdsAndKeepsTheProductKey) 
     EXPECT_TRUE(RegKeyExists("CLSID"));
 }
 
+// Registering and then unregistering gives back the file as it was, byte for
+// byte: no empty CLSID or TypeLib section is left where there was none, and
+// one that was there stays.
+TEST_F(Registration, UnregistrationLeavesTheFileAsItWasBeforeRegistration) {
+    const struct {
+        const char* pszWhy;
+        std::optional<std::string> text;
+    } aCases[] = {
+        {"no file", std::nullopt},
+        {"only the header", std::string("REGEDIT4\n\n")},
+        {"another key", std::string("REGEDIT4\n\n[HKEY_CLASSES_ROOT\\Other]\n@=\"x\"\n\n")},
+        {"another class", std::string("REGEDIT4\n\n[HKEY_CLASSES_ROOT\\CLSID\\{00000000-0000-0000-0000-000000000003}]\n@=\"Another\"\n\n")},
+        {"empty CLSID and TypeLib sections",
+         std::string("REGEDIT4\n\n[HKEY_CLASSES_ROOT]\n\n[HKEY_CLASSES_ROOT\\CLSID]\n\n[HKEY_CLASSES_ROOT\\TypeLib]\n\n")},
+        {"CRLF and another root", std::string("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Other]\r\n\"a\"=\"b\"\r\n\r\n")},
+    };
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.pszWhy);
+        std::filesystem::remove(m_registry.Path());
+        if (c.text) WriteFile(m_registry.Path(), *c.text);
+        ASSERT_EQ(S_OK, DllRegisterServer());
+        ASSERT_TRUE(RegKeyExists(kClassKey + "\\InprocServer32"));
+        ASSERT_EQ(S_OK, DllUnregisterServer());
+        EXPECT_EQ(c.text.value_or("REGEDIT4\n\n"), m_registry.Text());
+    }
+}
+
 TEST_F(Registration, AnUnwritableRegistryFailsWithoutRegisteringTheClass) {
     CTempDir dir;
     WriteFile(dir / "file", "not a folder");

@@ -1,8 +1,9 @@
 #include "Replay.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <memory>
 #include <vector>
 
 #include "platform/vantor_platform.h"
@@ -15,10 +16,16 @@ namespace replay {
 
 namespace {
 
+// One call as kept between loading and playing: 12 bytes, its arguments in a
+// shared pool of 32-bit words (kind by kind: f, i, u and k one word; o, w and n
+// one word, present or not; v four, present and x, y, z; s three, present,
+// offset and length in the pool of strings). A log of timer lines then costs
+// about half its size, not many times it.
 struct Entry {
-    RecordCall call;
-    size_t nLine = 0;
-    std::string strArg;  // the string argument's bytes, when there is one
+    uint32_t uClock;
+    uint16_t iMethod;
+    uint16_t nWords;
+    uint32_t iFirstWord;
 };
 
 // A timer client that does nothing: what the recorded client did is in the log.
@@ -54,9 +61,158 @@ void PumpMessages() {
 
 }  // namespace
 
-struct CReplayLog::Impl {
+namespace {
+
+struct CompactLog {
     std::vector<Entry> entries;
+    std::vector<uint32_t> words;
+    std::string strings;
+
+    void Clear() {
+        std::vector<Entry>().swap(entries);
+        std::vector<uint32_t>().swap(words);
+        std::string().swap(strings);
+    }
+    // The call of entry k, its strings pointing into the pool.
+    void Decode(const Entry& e, RecordCall* pCall) const;
 };
+
+uint32_t FloatBits(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
+float BitsFloat(uint32_t u) {
+    float f;
+    std::memcpy(&f, &u, sizeof f);
+    return f;
+}
+
+// Reads a log line by line into the compact form, refusing it at the first bad
+// line. The text may come in pieces of any size.
+class CLoader {
+public:
+    explicit CLoader(CompactLog& log) : m_log(log), m_storage(kRecordMaxString * 2) {}
+
+    bool Feed(const char* p, size_t n) {
+        while (n) {
+            const char* pEnd = static_cast<const char*>(std::memchr(p, '\n', n));
+            const size_t nPart = pEnd ? static_cast<size_t>(pEnd - p) : n;
+            if (m_line.size() + nPart > kRecordMaxLine) return Fail(m_nLine + 1, "line too long");
+            if (!pEnd) {
+                m_line.append(p, nPart);
+                return true;
+            }
+            bool bOk;
+            if (m_line.empty()) {
+                bOk = Line(p, nPart);
+            } else {
+                m_line.append(p, nPart);
+                bOk = Line(m_line.data(), m_line.size());
+                m_line.clear();
+            }
+            if (!bOk) return false;
+            p += nPart + 1;
+            n -= nPart + 1;
+        }
+        return true;
+    }
+
+    bool Finish() {
+        if (m_nLine == 0 && m_line.empty()) return Fail(1, "empty log (expected \"" + std::string(kRecordHeader) + "\")");
+        if (!m_line.empty()) return Fail(m_nLine + 1, "no line end (the log is cut short)");
+        return true;
+    }
+
+    const std::string& Error() const { return m_strError; }
+
+private:
+    bool Fail(size_t nLine, const std::string& why) {
+        m_strError = "line " + std::to_string(nLine) + ": " + why;
+        return false;
+    }
+
+    bool Line(const char* p, size_t n) {
+        ++m_nLine;
+        if (m_nLine == 1) {
+            if (n != std::strlen(kRecordHeader) || std::memcmp(p, kRecordHeader, n) != 0)
+                return Fail(1, "not an input log of this version (expected \"" + std::string(kRecordHeader) + "\")");
+            return true;
+        }
+        RecordCall call;
+        const char* pszError = nullptr;
+        if (!ParseRecordLine(p, n, &call, m_storage.data(), m_storage.size(), &pszError)) return Fail(m_nLine, pszError);
+        const RecordMethodInfo* pInfo = GetRecordMethodInfo(call.iMethod);
+        Entry e{call.uClock, static_cast<uint16_t>(call.iMethod), 0, static_cast<uint32_t>(m_log.words.size())};
+        if (m_log.words.size() > UINT32_MAX - 64 || m_log.strings.size() > UINT32_MAX - kRecordMaxString)
+            return Fail(m_nLine, "the log is too large to replay");
+        std::vector<uint32_t>& w = m_log.words;
+        for (int i = 0; i < call.nArgs && pInfo->pszArgs[i]; ++i) {
+            const RecordArg& a = call.aArgs[i];
+            switch (pInfo->pszArgs[i]) {
+                case 'f': w.push_back(FloatBits(a.fValue)); break;
+                case 'i':
+                case 'k': w.push_back(static_cast<uint32_t>(a.iValue)); break;
+                case 'u': w.push_back(a.uValue); break;
+                case 'v':
+                    w.push_back(a.bPresent);
+                    for (float f : a.afVector) w.push_back(FloatBits(f));
+                    break;
+                case 's':
+                    w.push_back(a.bPresent);
+                    w.push_back(static_cast<uint32_t>(m_log.strings.size()));
+                    w.push_back(static_cast<uint32_t>(a.nString));
+                    if (a.pString) m_log.strings.append(a.pString, a.nString);
+                    break;
+                default: w.push_back(a.bPresent); break;  // o, w, n
+            }
+        }
+        e.nWords = static_cast<uint16_t>(w.size() - e.iFirstWord);
+        m_log.entries.push_back(e);
+        return true;
+    }
+
+    CompactLog& m_log;
+    std::vector<char> m_storage;
+    std::string m_line;  // a line split between two pieces
+    size_t m_nLine = 0;
+    std::string m_strError;
+};
+
+void CompactLog::Decode(const Entry& e, RecordCall* pCall) const {
+    *pCall = RecordCall();
+    pCall->uClock = e.uClock;
+    pCall->iMethod = e.iMethod;
+    const RecordMethodInfo* pInfo = GetRecordMethodInfo(e.iMethod);
+    const uint32_t* w = words.data() + e.iFirstWord;
+    int i = 0;
+    for (; pInfo->pszArgs[i] && i < kRecordMaxArgs; ++i) {
+        RecordArg& a = pCall->aArgs[i];
+        switch (pInfo->pszArgs[i]) {
+            case 'f': a.fValue = BitsFloat(*w++); break;
+            case 'i':
+            case 'k': a.iValue = static_cast<int32_t>(*w++); break;
+            case 'u': a.uValue = *w++; break;
+            case 'v':
+                a.bPresent = *w++ != 0;
+                for (float& f : a.afVector) f = BitsFloat(*w++);
+                break;
+            case 's':
+                a.bPresent = w[0] != 0;
+                a.pString = a.bPresent ? strings.data() + w[1] : nullptr;
+                a.nString = w[2];
+                w += 3;
+                break;
+            default: a.bPresent = *w++ != 0; break;
+        }
+    }
+    pCall->nArgs = i;
+}
+
+}  // namespace
+
+struct CReplayLog::Impl : CompactLog {};
 
 CReplayLog::CReplayLog() : m_p(new Impl) {}
 CReplayLog::~CReplayLog() = default;
@@ -64,59 +220,49 @@ CReplayLog::~CReplayLog() = default;
 size_t CReplayLog::Count() const { return m_p->entries.size(); }
 
 bool CReplayLog::Load(const std::string& strText, std::string* pError) {
-    m_p->entries.clear();
-    std::vector<Entry> entries;
-    std::vector<char> storage(kRecordMaxString * 2);
-    size_t nLine = 0;
-    size_t at = 0;
-    auto fail = [&](size_t n, const std::string& why) {
-        if (pError) *pError = "line " + std::to_string(n) + ": " + why;
+    m_p->Clear();
+    CLoader loader(*m_p);
+    if (!loader.Feed(strText.data(), strText.size()) || !loader.Finish()) {
+        m_p->Clear();
+        if (pError) *pError = loader.Error();
         return false;
-    };
-    if (strText.empty()) return fail(1, "empty log (expected \"" + std::string(kRecordHeader) + "\")");
-    while (at < strText.size()) {
-        ++nLine;
-        const size_t end = strText.find('\n', at);
-        if (end == std::string::npos) return fail(nLine, "no line end (the log is cut short)");
-        const char* p = strText.data() + at;
-        const size_t n = end - at;
-        at = end + 1;
-        if (nLine == 1) {
-            if (n != std::strlen(kRecordHeader) || std::memcmp(p, kRecordHeader, n) != 0)
-                return fail(1, "not an input log of this version (expected \"" + std::string(kRecordHeader) + "\")");
-            continue;
-        }
-        Entry e;
-        e.nLine = nLine;
-        const char* pszError = nullptr;
-        if (!ParseRecordLine(p, n, &e.call, storage.data(), storage.size(), &pszError)) return fail(nLine, pszError);
-        for (int i = 0; i < e.call.nArgs; ++i) {
-            RecordArg& a = e.call.aArgs[i];
-            if (a.pString) {
-                e.strArg.assign(a.pString, a.nString);
-                a.pString = nullptr;
-            }
-        }
-        entries.push_back(std::move(e));
     }
-    m_p->entries = std::move(entries);
     return true;
 }
 
 bool CReplayLog::LoadFile(const std::string& strPath, std::string* pError) {
-    std::ifstream in(strPath, std::ios::binary);
-    if (!in) {
+    m_p->Clear();
+    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(strPath.c_str(), "rb"), &std::fclose);
+    if (!f) {
         if (pError) *pError = "cannot open " + strPath;
-        m_p->entries.clear();
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Load(text.str(), pError);
+    // Read in pieces: the text is never held whole.
+    CLoader loader(*m_p);
+    std::vector<char> buf(1 << 16);
+    bool bOk = true;
+    for (;;) {
+        const size_t n = std::fread(buf.data(), 1, buf.size(), f.get());
+        if (n == 0) break;
+        if (!(bOk = loader.Feed(buf.data(), n))) break;
+    }
+    if (bOk && std::ferror(f.get())) {
+        m_p->Clear();
+        if (pError) *pError = "cannot read " + strPath;
+        return false;
+    }
+    if (!bOk || !loader.Finish()) {
+        m_p->Clear();
+        if (pError) *pError = loader.Error();
+        return false;
+    }
+    m_p->entries.shrink_to_fit();
+    m_p->words.shrink_to_fit();
+    return true;
 }
 
 bool CReplayLog::Play(IUnknown* pObject, IUnknown* pView, HWND hWnd, std::string* pError,
-                      const std::function<void(size_t iCall)>& onCall) {
+                      const std::function<std::string(size_t iCall)>& onCall) {
     if (!pObject) {
         if (pError) *pError = "no object";
         return false;
@@ -143,28 +289,32 @@ bool CReplayLog::Play(IUnknown* pObject, IUnknown* pView, HWND hWnd, std::string
         return sinks[static_cast<size_t>(n - 1)].Get();
     };
 
-    if (!m_p->entries.empty()) PlatformSetManualClock(TRUE, m_p->entries.front().call.uClock);
+    if (!m_p->entries.empty()) PlatformSetManualClock(TRUE, m_p->entries.front().uClock);
+    RecordCall call;
     for (size_t k = 0; k < m_p->entries.size(); ++k) {
-        const Entry& e = m_p->entries[k];
-        const RecordArg* a = e.call.aArgs;
+        m_p->Decode(m_p->entries[k], &call);
+        const RecordArg* a = call.aArgs;
+        const size_t nLine = k + 2;  // after the header, one call a line
         // Forward to the call's time; never back (a transition's frames may already be past it).
-        const DWORD dwStep = static_cast<DWORD>(e.call.uClock - GetTickCount());
+        const DWORD dwStep = static_cast<DWORD>(call.uClock - GetTickCount());
         if (dwStep < 0x80000000u) PlatformAdvanceClock(dwStep);
-        const RecordMethodInfo* pInfo = GetRecordMethodInfo(e.call.iMethod);
+        const RecordMethodInfo* pInfo = GetRecordMethodInfo(call.iMethod);
         const std::string strInterface = pInfo->pszInterface;
         const bool bHave = strInterface == "Vantor" || (strInterface == "IVantor" && v2) || (strInterface == "IVantor2" && v2) ||
                            (strInterface == "IVantor3" && v3) || (strInterface == "IVantor4" && v4) ||
                            (strInterface == "INavUtils" && utils) || (strInterface == "INavTerrain" && terrain) ||
                            (strInterface == "INavCollision" && collision);
         if (!bHave) {
-            if (pError) *pError = "line " + std::to_string(e.nLine) + ": the object has no " + strInterface;
+            if (pError) *pError = "line " + std::to_string(nLine) + ": the object has no " + strInterface;
             return false;
         }
         float afOut[3][3] = {};
         LONG lOut = 0;
         auto out = [&](int i) { return a[i].bPresent ? afOut[i % 3] : nullptr; };
-        const char* pszArg = a[0].bPresent && e.call.nArgs > 0 && pInfo->pszArgs[0] == 's' ? e.strArg.c_str() : nullptr;
-        switch (e.call.iMethod) {
+        std::string strArg;
+        if (a[0].bPresent && pInfo->pszArgs[0] == 's') strArg.assign(a[0].pString, a[0].nString);
+        const char* pszArg = a[0].bPresent && pInfo->pszArgs[0] == 's' ? strArg.c_str() : nullptr;
+        switch (call.iMethod) {
             case kRec_IVantor_ViewAll: v2->ViewAll(); break;
             case kRec_IVantor_AlignView: v2->AlignView(a[0].iValue); break;
             case kRec_IVantor_InterpolateCameraSetup: v2->InterpolateCameraSetup(); break;
@@ -256,7 +406,13 @@ bool CReplayLog::Play(IUnknown* pObject, IUnknown* pView, HWND hWnd, std::string
             case kRec_Vantor_Timer: PumpMessages(); break;
             default: break;
         }
-        if (onCall) onCall(k);
+        if (onCall) {
+            const std::string strStop = onCall(k);
+            if (!strStop.empty()) {
+                if (pError) *pError = "line " + std::to_string(nLine) + ": " + strStop;
+                return false;
+            }
+        }
     }
     return true;
 }

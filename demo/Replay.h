@@ -3,7 +3,8 @@
 // the manual clock, on another object through its public interfaces.
 //
 // A log is outside input: Load reads it whole and refuses it at the first bad
-// line, with that line's number, before anything is called. Play binds where the
+// line, with that line's number, before anything is called. What is kept is a
+// compact form of the calls (12 bytes a call and 4 an argument), not the text. Play binds where the
 // log binds (to the view it is given), gives out-pointers buffers of its own,
 // stands in for the recorded timer clients with clients that do nothing (their
 // own calls are in the log), and, at each tick of the component's timers, moves
@@ -38,11 +39,12 @@ public:
 
     // Makes every call on pObject (any interface of the component). pView is what
     // SetView3DObjectInterface receives, hWnd what the rubber band draws into.
-    // onCall runs after each call with its index. False with the failing line in
-    // *pError when the object lacks an interface a line needs (nothing further is
-    // called); the results of the calls themselves are the object's business.
+    // onCall runs after each call with its index and returns why the replay must
+    // stop there, or nothing to go on. False with the line in *pError when the
+    // object lacks an interface a line needs or onCall stops it (nothing further
+    // is called); the results of the calls themselves are the object's business.
     bool Play(IUnknown* pObject, IUnknown* pView, HWND hWnd, std::string* pError,
-              const std::function<void(size_t iCall)>& onCall = {});
+              const std::function<std::string(size_t iCall)>& onCall = {});
 
 private:
     struct Impl;

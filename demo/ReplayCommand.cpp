@@ -16,6 +16,10 @@ namespace {
 // has as many frames as at 60 frames a second.
 constexpr DWORD kFrameMs = 16;
 
+// The most frames one call may draw: a minute of transition at 60 frames a
+// second. A log can ask for a transition of weeks; past this the replay stops.
+constexpr int kMaxFramesPerCall = 3600;
+
 refhost::ModelUp UpOf(char c) {
     switch (c) {
         case 'x': return refhost::ModelUp::X;
@@ -57,8 +61,15 @@ int RunReplay(const ReplayOptions& o) {
     host.Host().SetCamera(eye, target, up);
     host.SetRenderEnabled(!o.outDir.empty());
     int nFrame = 0;
+    int nCallFrames = 0;  // of the call being made
     bool bWriteFailed = false;
     host.Host().SetFrameCallback([&](LONG) {
+        if (++nCallFrames > kMaxFramesPerCall) {
+            // Past the longest transition the component accepts (2 147 483 s),
+            // so that the call ends at its next frame; nothing more is drawn.
+            if (nCallFrames == kMaxFramesPerCall + 1) PlatformAdvanceClock(0x80000000u);
+            return;
+        }
         PlatformAdvanceClock(kFrameMs);
         if (o.outDir.empty() || bWriteFailed) return;
         LONG w = 0, h = 0;
@@ -71,7 +82,13 @@ int RunReplay(const ReplayOptions& o) {
             bWriteFailed = true;
         }
     });
-    const bool bPlayed = log.Play(v.Get(), host.Host().View(), host.Window(), &error);
+    const bool bPlayed = log.Play(v.Get(), host.Host().View(), host.Window(), &error, [&](size_t) {
+        const int n = nCallFrames;
+        nCallFrames = 0;
+        if (n <= kMaxFramesPerCall) return std::string();
+        return "the call draws more than " + std::to_string(kMaxFramesPerCall) +
+               " frames (a minute at 60 frames a second); the replay stops here";
+    });
     PlatformSetManualClock(FALSE, 0);
     if (!bPlayed) {
         std::fprintf(stderr, "vantor-demo: %s: %s\n", o.logPath.c_str(), error.c_str());

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -297,11 +298,11 @@ void RemoveLeftTemporaries(const std::string& path) noexcept {
     try {
         const std::string folder = Folder(path);
         const std::string base = path.substr(path.rfind('/') + 1);
-        DIR* pDir = opendir(folder.c_str());
+        const std::unique_ptr<DIR, int (*)(DIR*)> pDir(opendir(folder.c_str()), &closedir);
         if (!pDir) return;
-        const int fdDir = dirfd(pDir);
+        const int fdDir = dirfd(pDir.get());
         std::vector<std::string> stale;
-        while (const struct dirent* pEntry = readdir(pDir)) {
+        while (const struct dirent* pEntry = readdir(pDir.get())) {
             const std::string name = pEntry->d_name;
             if (!IsTemporaryName(name, base)) continue;
             struct stat st;
@@ -309,7 +310,6 @@ void RemoveLeftTemporaries(const std::string& path) noexcept {
             if (S_ISREG(st.st_mode) && st.st_uid == geteuid()) stale.push_back(name);
         }
         for (const std::string& name : stale) (void)unlinkat(fdDir, name.c_str(), 0);
-        closedir(pDir);
     } catch (const std::bad_alloc&) {
         // Left for the next writer.
     }

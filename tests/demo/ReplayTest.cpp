@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "DemoTestUtil.h"
 #include "Replay.h"
 #include "platform/vantor_platform.h"
 #include "reference/ReferenceHost.h"
@@ -152,6 +155,71 @@ TEST(Replay, ABadLogIsRefusedAtItsFirstBadLineWithNothingCalled) {
         PlatformSetManualClock(FALSE, 0);
     }
     EXPECT_FALSE(replay::CReplayLog().LoadFile(::testing::TempDir() + "no/such.log", nullptr));
+}
+
+// vantor-demo replay on logs a user might hand it, under a memory limit: each
+// plays (exit 0) or stops with one line (exit 2); none takes memory out of
+// proportion to the log or runs a call for ever.
+TEST(Replay, LogsOfEveryKindPlayOrStopWithOneLineWithinBoundedMemory) {
+    demotest::TempDir dir;
+    auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(dir.Path() + "/" + name, std::ios::binary) << text;
+        return dir.Path() + "/" + name;
+    };
+    // 20 MB of timer ticks: held as text and parsed calls of 400 bytes each, as
+    // once, it took some 500 MB.
+    std::string ticks = "vantor-record 1\n";
+    size_t nTicks = 0;
+    for (uint32_t clock = 1000; ticks.size() < (20u << 20); clock += 20, ++nTicks) ticks += std::to_string(clock) + " Vantor.Timer\n";
+    const std::string bind = "vantor-record 1\n1 IVantor.SetView3DObjectInterface view\n";
+    const std::string endless = bind + "2 IVantor.SetInterpolateCameraEnabled 1\n3 IVantor.SetInterpolateCameraTime 2147483\n4 IVantor.ViewAll\n5 IVantor.Zoom 0.5\n";
+    const struct {
+        const char* pszWhy;
+        std::string log;
+        std::string options;
+        int iExit;
+        std::string line;  // the start of the only line, or of the last line when played
+    } cases[] = {
+        {"20 MB of ticks", write("ticks.log", ticks), "", 0, "replayed " + std::to_string(nTicks) + " calls"},
+        {"ticks cut short", write("cut.log", ticks.substr(0, ticks.size() - 1)), "", 2, "vantor-demo: "},
+        {"a bad line after many", write("late.log", ticks + "1 IVantor.Zoom x\n"), "", 2, "vantor-demo: "},
+        {"a line of 20 000 bytes", write("long.log", bind + "2 IVantor.Zoom " + std::string(20000, '1') + "\n"), "", 2, "vantor-demo: "},
+        {"a transition of 2 147 483 s", write("endless.log", endless), "", 2, "vantor-demo: "},
+        {"the same, drawn", dir.Path() + "/endless.log", "--size 16x16 --out " + demotest::Quote(dir.Path() + "/frames"), 2, "vantor-demo: "},
+        {"a short transition, drawn", write("short.log", bind + "2 IVantor.SetInterpolateCameraEnabled 1\n3 IVantor.ViewAll\n"),
+         "--size 16x16 --out " + demotest::Quote(dir.Path() + "/short"), 0, "replayed 3 calls"},
+    };
+    const std::map<std::string, std::string> reasons = {
+        {"ticks cut short", "line " + std::to_string(nTicks + 1) + ": no line end"},
+        {"a bad line after many", "line " + std::to_string(nTicks + 2) + ": "},
+        {"a line of 20 000 bytes", "line 3: line too long"},
+        {"a transition of 2 147 483 s", "line 5: the call draws more than 3600 frames"},
+        {"the same, drawn", "line 5: the call draws more than 3600 frames"},
+    };
+#if defined(__SANITIZE_ADDRESS__)
+    const std::string limit;  // the sanitizers reserve terabytes of address space
+#else
+    const std::string limit = "prlimit --as=" + std::to_string(256u << 20) + " -- ";
+    ASSERT_TRUE(demotest::HaveProgram("prlimit"));
+#endif
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszWhy);
+        const demotest::CommandResult r = demotest::Run("VANTOR_REGISTRY=" + demotest::Quote(dir.Path() + "/registry.reg") + " " + limit +
+                                                        demotest::Quote(VANTOR_DEMO_PATH) + " replay " + demotest::Quote(c.log) +
+                                                        " --size 64x48 " + c.options);
+        ASSERT_EQ(c.iExit, r.iExit) << r.output;
+        if (c.iExit == 0) {
+            EXPECT_NE(std::string::npos, r.output.find(c.line)) << r.output;
+            continue;
+        }
+        EXPECT_EQ(0u, r.output.find(c.line)) << r.output;
+        EXPECT_EQ(1, std::count(r.output.begin(), r.output.end(), '\n')) << r.output;
+        EXPECT_NE(std::string::npos, r.output.find(reasons.at(c.pszWhy))) << r.output;
+    }
+    // The drawn transition stopped at the bound: as many frames as it allows.
+    size_t nFrames = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path() + "/frames")) nFrames += e.path().extension() == ".png";
+    EXPECT_EQ(3600u, nFrames);
 }
 
 }  // namespace

@@ -18,12 +18,15 @@
 //   a notch away from the user (positive), 1 / wheelFactor toward.
 // Double-click (left): Seek(x, y, 0.5, 0); with ctrl Seek(x, y, 0.5, 1).
 // Touch (pointers of kind Touch, by id):
-//   one finger        orbits as a left drag (Orbit)
-//   two fingers       each move: the spread s (distance between them) and the
-//                     centroid c; ZoomToPixel(c, s / previous s) when the spread
-//                     changed, then Pan(dc.x / width, dc.y / height): a pinch
-//                     zooms toward the centre, a drag pans the point under
-//                     the centroid with it
+//   one finger        orbits as a left drag (Orbit) once it is more than
+//                     fTapPixels from where it landed (then by the whole way)
+//   two fingers       each move: the centroid c and the spread s (distance
+//                     between them); Pan(dc.x / width, dc.y / height) when c
+//                     moved, then ZoomToPixel(c, s / previous s) when s changed:
+//                     the point under the centroid moves with it, a pinch
+//                     zooms about it. A step is taken once both fingers
+//                     reported a move, or one reported twice (the other held)
+//                     or lifted: a move of both fingers is one step
 //   double tap        two taps (press and release within 10 pixels) within 0.3 s
 //                     and 20 pixels: Seek(x, y, 0.5, 0)
 //   release           the whole touch is one gesture: BeginGesture at the first
@@ -100,6 +103,24 @@ enum class Action {
     Host,
 };
 
+// The window actions of DefaultBindings (the iParam of its Host rows).
+enum HostCommand : int {
+    kHostRoll = 1,     // Q, E: roll left or right (Twist; the roll of fly mode)
+    kHostWalk,         // W, S, up, down: held, walk (the window steps each frame)
+    kHostTurn,         // left, right: held, turn
+    kHostPitch,        // page up, page down: held, pitch
+    kHostFly,          // F: fly mode
+    kHostTerrain,      // T: terrain following
+    kHostCollision,    // C: collision detection
+    kHostAccel,        // G: acceleration by frame time
+    kHostSaveBookmark, // B
+    kHostLoadBookmark, // J
+    kHostProjection,   // O: orthographic or perspective
+    kHostPrintCamera,  // P
+    kHostHelp,         // H, F1
+    kHostEscape,       // Esc: close the help, else quit
+};
+
 // A row of the table: what triggers it, what it does, and its help text.
 struct Binding {
     enum class Trigger { Drag, Wheel, DoubleClick, Key };
@@ -108,7 +129,7 @@ struct Binding {
     unsigned modifiers;   // exactly these modifiers (Modifier bits)
     Action action;
     int iParam;           // AlignView: the axis; Host: the window's own code
-    const char* keys;     // how the help names the input
+    const char* keys;     // how the help names the input; null: a further trigger of the row above
     const char* description;
 };
 

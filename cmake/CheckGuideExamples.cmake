@@ -1,6 +1,8 @@
-# Fails when a listing of docs/hosting.md marked "<!-- example: FILE -->" differs
-# from FILE (relative to docs/): the guide shows the files CI compiles and runs.
+# Fails when a listing of a page (docs/hosting.md, README.md) marked
+# "<!-- example: FILE -->" differs from FILE (relative to the page's folder): the
+# pages show the files CI compiles and runs.
 #   cmake -DGUIDE=docs/hosting.md -P CheckGuideExamples.cmake
+get_filename_component(GUIDE "${GUIDE}" ABSOLUTE)
 file(READ ${GUIDE} text)
 get_filename_component(dir ${GUIDE} DIRECTORY)
 string(REGEX MATCHALL "<!-- example: [^ ]+ -->\n```[a-z]*\n" markers "${text}")

@@ -15,10 +15,13 @@
 # stops the configure instead, so CI never passes by building less.
 #
 # Every Debian package named here is written to <build>/vantor-packages.txt at
-# the end of the configure; the test packages_listed fails when one of them is
-# not in VANTOR_PACKAGES (scripts/common.sh), which both README commands
-# install. So a new dependency goes into a vantor_optional call and into that
-# list, never into a bare find_package(... REQUIRED) alone.
+# the end of the configure, and what is looked for (find_package names,
+# pkg-config modules, programs) to <build>/vantor-finds.txt. The test
+# packages_listed (scripts/check-packages.sh) fails when one of those packages
+# is not in VANTOR_PACKAGES (scripts/common.sh), which both README commands
+# install, and when a find_package or pkg_check_modules call marked REQUIRED
+# looks for something no vantor_optional call declared. So a new dependency
+# goes into a vantor_optional call and into that list.
 #
 #   vantor_left_out(<what> <reason>)
 # prints the same line for a part that cannot build here at all (with the
@@ -33,11 +36,13 @@ function(vantor_optional var what)
   cmake_parse_arguments(PARSE_ARGV 2 opt "" "" "PACKAGES;TARGETS;MODULES;PROGRAMS;ARGS")
   set(missing)
   set(named)
+  set(sought)
   foreach(pair IN LISTS opt_PACKAGES)
     string(REPLACE ":" ";" pair "${pair}")
     list(GET pair 0 name)
     list(GET pair 1 deb)
     list(APPEND named ${deb})
+    list(APPEND sought ${name})
     if(NOT ${name}_FOUND)
       find_package(${name} ${opt_ARGS} QUIET)
     endif()
@@ -56,6 +61,7 @@ function(vantor_optional var what)
   endforeach()
   if(opt_MODULES)
     list(APPEND named pkg-config)
+    list(APPEND sought PkgConfig)
     find_package(PkgConfig QUIET)
   endif()
   foreach(pair IN LISTS opt_MODULES)
@@ -63,6 +69,7 @@ function(vantor_optional var what)
     set(module ${CMAKE_MATCH_1})
     set(deb ${CMAKE_MATCH_2})
     list(APPEND named ${deb})
+    list(APPEND sought ${module})
     string(MAKE_C_IDENTIFIER "VANTOR_PC_${module}" prefix)
     if(NOT PKG_CONFIG_FOUND)
       list(APPEND missing pkg-config ${deb})
@@ -78,6 +85,7 @@ function(vantor_optional var what)
     set(program ${CMAKE_MATCH_1})
     set(deb ${CMAKE_MATCH_2})
     list(APPEND named ${deb})
+    list(APPEND sought ${program})
     string(MAKE_C_IDENTIFIER "VANTOR_PROGRAM_${program}" cachevar)
     find_program(${cachevar} ${program})
     if(NOT ${cachevar})
@@ -85,6 +93,7 @@ function(vantor_optional var what)
     endif()
   endforeach()
   set_property(GLOBAL APPEND PROPERTY VANTOR_DEBIAN_PACKAGES ${named})
+  set_property(GLOBAL APPEND PROPERTY VANTOR_SOUGHT ${sought})
   if(missing)
     list(REMOVE_DUPLICATES missing)
     list(JOIN missing " " missing)
@@ -98,13 +107,18 @@ function(vantor_optional var what)
   endif()
 endfunction()
 
-# Writes the Debian packages the configure's vantor_optional calls named, one a
-# line, once every directory has been read.
+# Writes what the configure's vantor_optional calls named, one a line, once
+# every directory has been read.
 function(vantor_write_package_list)
-  get_property(packages GLOBAL PROPERTY VANTOR_DEBIAN_PACKAGES)
-  list(REMOVE_DUPLICATES packages)
-  list(SORT packages)
-  list(JOIN packages "\n" text)
-  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/vantor-packages.txt CONTENT "${text}\n" @ONLY)
+  foreach(kind IN ITEMS DEBIAN_PACKAGES:packages SOUGHT:finds)
+    string(REPLACE ":" ";" kind "${kind}")
+    list(GET kind 0 property)
+    list(GET kind 1 file)
+    get_property(items GLOBAL PROPERTY VANTOR_${property})
+    list(REMOVE_DUPLICATES items)
+    list(SORT items)
+    list(JOIN items "\n" text)
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/vantor-${file}.txt CONTENT "${text}\n" @ONLY)
+  endforeach()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL vantor_write_package_list)

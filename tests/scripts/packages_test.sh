@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The package check (scripts/check-packages.sh) on the build's own record of
-# the packages its configure requires: it passes on scripts/common.sh as it is,
-# and fails, naming the package, on a copy of it with any one of them taken out
-# of VANTOR_PACKAGES, and on a record that names a package no list has.
+# what its configure requires: it passes on this tree and scripts/common.sh as
+# they are; it fails, naming the package, on a copy of common.sh with any one
+# of them taken out of VANTOR_PACKAGES, on a record that names a package no
+# list has, and on CMake files that require something no vantor_optional call
+# declares.
 # usage: packages_test.sh SOURCE_DIR BUILD_DIR
 set -u
 src="$1"
-record="$2/vantor-packages.txt"
+build="$2"
 check="$src/scripts/check-packages.sh"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -18,24 +20,23 @@ fail() {
 listed() {
     bash -c 'source "$1" && printf "%s\n" "${VANTOR_PACKAGES[@]}"' packages_test "$1"
 }
-
-# check_fails NAME RECORD COMMON: the check must fail and name the package.
-check_fails() {
-    local name="$1" rec="$2" common="$3" rc
-    bash "$check" "$rec" "$common" >"$work/out" 2>&1
+# expect_failure NAME BUILD COMMON SOURCE: the check must fail and name NAME.
+expect_failure() {
+    local name="$1" rc
+    bash "$check" "$2" "$3" "$4" >"$work/out" 2>&1
     rc=$?
-    [ "$rc" -eq 1 ] || fail "without $name the check exited $rc: $(cat "$work/out")"
+    [ "$rc" -eq 1 ] || fail "$name: the check exited $rc: $(cat "$work/out")"
     grep -qw -- "$name" "$work/out" || fail "the check's message does not name $name: $(cat "$work/out")"
 }
 
+record="$build/vantor-packages.txt"
 [ -s "$record" ] || { echo "FAIL: no record of the configure's packages at $record"; exit 1; }
 # The part a fresh machine's demo command once stopped at.
 grep -qx libopenscenegraph-dev "$record" || fail "the configure's record does not name libopenscenegraph-dev"
 
-bash "$check" "$record" "$src/scripts/common.sh" || fail "the check fails on scripts/common.sh as it is"
+bash "$check" "$build" "$src/scripts/common.sh" "$src" || fail "the check fails on this tree as it is"
 
 # Each required package taken out of a copy of the list, as an edit would.
-cp "$src/scripts/common.sh" "$work/common.sh"
 while IFS= read -r p; do
     [ -n "$p" ] || continue
     PKG="$p" perl -0pe 's/(VANTOR_PACKAGES=\([^)]*?)(?<![\w.+-])\Q$ENV{PKG}\E(?![\w.+-])/$1/s' \
@@ -44,15 +45,46 @@ while IFS= read -r p; do
         fail "could not take $p out of the copy of the list"
         continue
     fi
-    check_fails "$p" "$record" "$work/common.sh"
+    expect_failure "$p" "$build" "$work/common.sh" "$src"
 done <"$record"
 
 # A package a new vantor_optional call names, not yet in the list.
-{ cat "$record"; echo libvtk9-dev; } >"$work/record.txt"
-check_fails libvtk9-dev "$work/record.txt" "$src/scripts/common.sh"
+mkdir -p "$work/build"
+cp "$build/vantor-finds.txt" "$work/build/"
+{ cat "$record"; echo libvtk9-dev; } >"$work/build/vantor-packages.txt"
+expect_failure libvtk9-dev "$work/build" "$src/scripts/common.sh" "$src"
+
+# CMake files of a small tree: what each requires, and whether the check must
+# pass (-) or fail naming it. A folder with its own project() is another
+# project's; a comment is no call.
+cases=(
+    "-|find_package(OpenSceneGraph 3.6 REQUIRED COMPONENTS osgDB osgGA)"
+    "-|find_package(Threads REQUIRED)"
+    "-|pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebpmux libwebp>=1.2)"
+    "-|find_package(VTK 9 QUIET)"
+    "-|# find_package(VTK REQUIRED)"
+    "VTK|find_package(VTK 9 REQUIRED COMPONENTS RenderingCore)"
+    "VTK|find_package(VTK\n  REQUIRED)"
+    "meshoptimizer|pkg_check_modules(MESHOPT REQUIRED meshoptimizer>=0.18)"
+    "meshoptimizer|pkg_search_module(MESHOPT REQUIRED meshoptimizer)"
+)
+for c in "${cases[@]}"; do
+    want="${c%%|*}"
+    rm -rf "$work/tree"
+    mkdir -p "$work/tree/part" "$work/tree/consumer"
+    printf 'cmake_minimum_required(VERSION 3.25)\nproject(T)\nadd_subdirectory(part)\n' >"$work/tree/CMakeLists.txt"
+    printf "${c#*|}\n" >"$work/tree/part/CMakeLists.txt"
+    printf 'project(Consumer)\nfind_package(Vantor 1.0 REQUIRED)\n' >"$work/tree/consumer/CMakeLists.txt"
+    if [ "$want" = - ]; then
+        bash "$check" "$build" "$src/scripts/common.sh" "$work/tree" >"$work/out" 2>&1 ||
+            fail "the check fails on '${c#*|}': $(cat "$work/out")"
+    else
+        expect_failure "$want" "$build" "$src/scripts/common.sh" "$work/tree"
+    fi
+done
 
 # No record (the configure did not run): a failure, not a pass over nothing.
-bash "$check" "$work/none.txt" "$src/scripts/common.sh" >/dev/null 2>&1 && fail "the check passes without a record"
+bash "$check" "$work/none" "$src/scripts/common.sh" "$src" >/dev/null 2>&1 && fail "the check passes without a record"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "packages_test: passed"

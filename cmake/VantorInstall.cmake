@@ -6,9 +6,11 @@
 #   bin/vantor-regsvr   registration on Linux; bin/vantor.tlb on Windows
 #   lib/cmake/Vantor/   find_package(Vantor): Vantor::vantor (headers and COM,
 #                       to create the object with CoCreateInstance),
-#                       Vantor::component (links the component itself) and
+#                       Vantor::component (links the component itself),
+#                       Vantor::kit (the host kit, a static library) and
 #                       Vantor::regsvr (the registration program, Linux)
-#   lib/pkgconfig/vantor.pc   the same as Vantor::vantor, for pkg-config
+#   lib/pkgconfig/vantor.pc   the same as Vantor::vantor, for pkg-config;
+#                       vantor-kit.pc the same as Vantor::kit
 #
 # Components: runtime (what runs), development (what builds a host), debug
 # (the .debug files of the stripped binaries).
@@ -24,7 +26,7 @@ if(TARGET vantor-regsvr)
   set_target_properties(vantor-regsvr PROPERTIES INSTALL_RPATH "$ORIGIN/${VANTOR_BIN_TO_LIB}" EXPORT_NAME regsvr)
 endif()
 
-install(TARGETS ${VANTOR_SHIPPED_LIBRARIES} vantor_host EXPORT VantorTargets
+install(TARGETS ${VANTOR_SHIPPED_LIBRARIES} vantor_host vantorkit EXPORT VantorTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
@@ -48,6 +50,8 @@ endif()
 file(GLOB VANTOR_PUBLIC_HEADERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/include/vantor/*.h)
 install(FILES ${VANTOR_PUBLIC_HEADERS} ${PROJECT_BINARY_DIR}/include/vantor/version.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vantor COMPONENT development)
+file(GLOB VANTOR_KIT_HEADERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/include/vantor/kit/*.h)
+install(FILES ${VANTOR_KIT_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vantor/kit COMPONENT development)
 
 if(WIN32)
   install(FILES ${VANTOR_RES_DIR}/vantor.tlb DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
@@ -73,7 +77,9 @@ else()
   set(VANTOR_PC_LIBS "-L\${libdir} -lvantorplatform")
 endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/vantor.pc.in ${PROJECT_BINARY_DIR}/vantor.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/vantor.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/vantor-kit.pc.in ${PROJECT_BINARY_DIR}/vantor-kit.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/vantor.pc ${PROJECT_BINARY_DIR}/vantor-kit.pc
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
 
 # A project that adds Vantor with add_subdirectory keeps its own packaging.
 if(PROJECT_IS_TOP_LEVEL)

@@ -5,7 +5,8 @@
 # the moved prefix with CMAKE_PREFIX_PATH only and runs its tests (register with
 # the installed vantor-regsvr, create by CLSID and ProgID, orbit and zoom,
 # release, unregister); builds the guide's minimal host with pkg-config only and
-# runs the same checks; then makes the Debian packages and builds the consumer
+# runs the same checks; builds the 30-line kit host with pkg-config only and runs
+# it; then makes the Debian packages and builds the consumer
 # against their unpacked contents.
 #
 #   ./scripts/consumer-test.sh [BUILD_DIR]
@@ -54,6 +55,12 @@ c++ -std=c++17 -Wall -Wextra -Wpedantic -Werror -o "$work/minimal_host_pc" \
     $(pkg-config --cflags --libs vantor) -Wl,-rpath,"$(pkg-config --variable=libdir vantor)"
 cmake -DREGSVR="$prefix/bin/vantor-regsvr" -DHOST="$work/minimal_host_pc" -DLIBRARY="$prefix/lib/libvantor.so" \
       -DREGISTRY="$work/pc-registry.reg" -P "$VANTOR_ROOT/tests/consumer/RunHost.cmake" >/dev/null
+echo "== pkg-config: the 30-line kit host from vantor-kit.pc (and the component)"
+[ "$(pkg-config --modversion vantor-kit)" = "$(pkg-config --modversion vantor)" ] || fail "vantor-kit.pc and vantor.pc differ in version"
+# shellcheck disable=SC2046
+c++ -std=c++17 -Wall -Wextra -Wpedantic -Werror -o "$work/kit_host_pc" "$examples/kit_host.cpp" \
+    $(pkg-config --cflags --libs vantor-kit) -lvantor -Wl,-rpath,"$(pkg-config --variable=libdir vantor-kit)"
+VANTOR_REGISTRY="$work/kit-unused.reg" "$work/kit_host_pc" || fail "the kit host built with pkg-config failed"
 unset PKG_CONFIG_PATH
 
 echo "== Debian packages"

@@ -57,7 +57,8 @@ zip="$BUILD_DIR/packages/Vantor-$version-win64.zip"
 kit="$BUILD_DIR/kit"
 rm -rf "$kit" "$BUILD_DIR/kit-consumer"
 unzip -q "$zip" -d "$kit"
-for f in bin/Vantor.dll bin/OvixComCreate.dll bin/vantor.tlb lib/libVantor.dll.a include/vantor/vantor.h INSTALL.txt; do
+for f in bin/Vantor.dll bin/OvixComCreate.dll bin/vantor.tlb lib/libVantor.dll.a lib/libvantor-kit.a include/vantor/vantor.h \
+         include/vantor/kit/CameraHost.h INSTALL.txt; do
     [ -f "$kit/$f" ] || fail "the zip has no $f"
 done
 cmake -S "$VANTOR_ROOT/tests/consumer" -B "$BUILD_DIR/kit-consumer" -G Ninja \

@@ -169,26 +169,66 @@ bool CDemoHost::LoadScene(std::string* pError) {
     return true;
 }
 
+namespace {
+
+// Start view, ViewAll and Home frame the scene's bounding sphere (the sphere
+// about the box centre through its corners, as ViewAll hands it over) grown by
+// this factor, so the whole scene is in view with a margin in both projections
+// and at any aspect.
+constexpr float kFrameMargin = 1.08f;
+
+}  // namespace
+
+// The sphere of the scene's box as the component computes it for ViewAll
+// (centre in double, the diagonal's half in float), so that the start view
+// and A give the same camera.
+bool CDemoHost::SceneSphere(float* pCentre, float* pRadius) const {
+    float lo[3], hi[3];
+    m_host.Scene().ComputeBounds(lo, hi);
+    if (!(lo[0] <= hi[0] && lo[1] <= hi[1] && lo[2] <= hi[2])) return false;
+    double d2 = 0.0;
+    for (int a = 0; a < 3; ++a) {
+        pCentre[a] = static_cast<float>((static_cast<double>(lo[a]) + hi[a]) * 0.5);
+        const double e = static_cast<double>(hi[a]) - lo[a];
+        d2 += e * e;
+    }
+    *pRadius = static_cast<float>(std::sqrt(d2)) * 0.5f;
+    return true;
+}
+
 void CDemoHost::HomeView(float* pEye, float* pTarget) const {
-    if (!HasModel()) {
+    float centre[3], r = 0.0f;
+    if (!HasModel() || !SceneSphere(centre, &r)) {
         const float eye[3] = {170.0f, 75.0f, 215.0f}, target[3] = {0.0f, 4.0f, 0.0f};
         std::copy(eye, eye + 3, pEye);
         std::copy(target, target + 3, pTarget);
         return;
     }
-    // From the front (+z) and above, far enough for the bounding sphere to fit a 45 degree view.
-    const float* lo = m_model.bmin;
-    const float* hi = m_model.bmax;
-    float r = 0.0f;
+    // From the front (+z) and above, the sphere fitted as ViewAll fits it.
+    refhost::CCameraModel camera = m_host.Camera();
+    const refhost::DVec3 c(centre[0], centre[1], centre[2]);
+    (void)camera.SetPose(c + refhost::DVec3(0.55, 0.45, 0.70), c, refhost::DVec3(0.0, 1.0, 0.0));
+    const double aspect = static_cast<double>(std::max<LONG>(1, m_host.GetWindowWidth())) / std::max<LONG>(1, m_host.GetWindowHeight());
+    (void)camera.FitSphere(centre[0], centre[1], centre[2], std::max(r, 1e-3f) * kFrameMargin, aspect);
     for (int a = 0; a < 3; ++a) {
-        pTarget[a] = 0.5f * (lo[a] + hi[a]);
-        r += 0.25f * (hi[a] - lo[a]) * (hi[a] - lo[a]);
+        pEye[a] = static_cast<float>(camera.Data().eye[a]);
+        pTarget[a] = static_cast<float>(camera.Data().target[a]);
     }
-    r = std::max(std::sqrt(r), 1e-3f);
-    const float d = 1.7f * r;
-    pEye[0] = pTarget[0] + 0.55f * d;
-    pEye[1] = pTarget[1] + 0.45f * d;
-    pEye[2] = pTarget[2] + 0.70f * d;
+}
+
+void CDemoHost::StartView() {
+    float eye[3], target[3];
+    const float up[3] = {0.0f, 1.0f, 0.0f};
+    HomeView(eye, target);
+    (void)m_host.SetCamera(eye, target, up);
+    if (HasModel()) {
+        // Exactly the camera A gives from here.
+        float centre[3], r = 0.0f;
+        if (SceneSphere(centre, &r)) (void)FitScene(centre[0], centre[1], centre[2], r);
+    }
+    // Home is the start view.
+    ComPtr<IVantor4> v4;
+    if (m_vantor && SUCCEEDED(QueryTo(m_vantor.Get(), v4))) (void)v4->SetHomeView();
 }
 
 bool CDemoHost::Init(LONG lWidth, LONG lHeight, std::string* pError) {
@@ -211,39 +251,11 @@ bool CDemoHost::Init(LONG lWidth, LONG lHeight, std::string* pError) {
     return true;
 }
 
-// ViewAll asks the host to fit the scene's bounding sphere, with the box's
-// diagonal as its radius: a sphere twice the scene's size, which leaves it a
-// small tile in the middle. This host frames the box itself instead, from the
-// present view direction, so that the scene fills the view.
+// ViewAll fits the bounding sphere from the present view direction, with the
+// margin of the start view.
 HRESULT CDemoHost::FitScene(float x, float y, float z, float fRadius) {
-    float lo[3], hi[3];
-    m_host.Scene().ComputeBounds(lo, hi);
-    const double aspect = static_cast<double>(m_host.GetWindowWidth()) / m_host.GetWindowHeight();
-    if (!(lo[0] <= hi[0])) return m_host.Camera().FitSphere(x, y, z, fRadius, aspect);
-    const double c[3] = {0.5 * (lo[0] + hi[0]), 0.5 * (lo[1] + hi[1]), 0.5 * (lo[2] + hi[2])};
-    const refhost::ViewBasis b = m_host.Camera().Basis();
-    constexpr double kFill = 0.94;  // of the view's height or width, whichever the scene meets first
-    const double tanV = std::tan(0.5 * m_host.GetFieldOfView() * 3.14159265358979 / 180.0) * kFill;
-    const double tanH = tanV * aspect;
-    double d = 0.0, maxX = 0.0, maxY = 0.0;
-    for (int i = 0; i < 8; ++i) {
-        const double r[3] = {((i & 1) ? hi[0] : lo[0]) - c[0], ((i & 2) ? hi[1] : lo[1]) - c[1], ((i & 4) ? hi[2] : lo[2]) - c[2]};
-        const double xr = r[0] * b.right.x + r[1] * b.right.y + r[2] * b.right.z;
-        const double yu = r[0] * b.up.x + r[1] * b.up.y + r[2] * b.up.z;
-        const double zb = r[0] * b.back.x + r[1] * b.back.y + r[2] * b.back.z;  // toward the eye
-        // The corner's depth from the eye is d - zb; it must see the corner inside the view.
-        d = std::max({d, zb + std::fabs(xr) / tanH, zb + std::fabs(yu) / tanV});
-        maxX = std::max(maxX, std::fabs(xr)), maxY = std::max(maxY, std::fabs(yu));
-    }
-    const float eye[3] = {static_cast<float>(c[0] + b.back.x * d), static_cast<float>(c[1] + b.back.y * d),
-                          static_cast<float>(c[2] + b.back.z * d)};
-    const float target[3] = {static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2])};
-    const float up[3] = {static_cast<float>(b.up.x), static_cast<float>(b.up.y), static_cast<float>(b.up.z)};
-    const HRESULT hr = m_host.SetCamera(eye, target, up);
-    if (FAILED(hr)) return hr;
-    if (m_host.GetProjection() == refhost::Projection::Orthographic)
-        return m_host.SetOrthoHeight(static_cast<float>(2.0 * std::max(maxY, maxX / aspect) / kFill));
-    return S_OK;
+    const double aspect = static_cast<double>(std::max<LONG>(1, m_host.GetWindowWidth())) / std::max<LONG>(1, m_host.GetWindowHeight());
+    return m_host.Camera().FitSphere(x, y, z, fRadius * kFrameMargin, aspect);
 }
 
 bool CDemoHost::Resize(LONG lWidth, LONG lHeight) {

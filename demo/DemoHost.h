@@ -90,6 +90,11 @@ public:
     // The host's home view: the built-in scene's overview, or the model seen
     // from the front and above, whole.
     void HomeView(float* pEye, float* pTarget) const;
+    // Puts the camera at the home view (up +y): for a model, the camera ViewAll
+    // gives from the front and above; a bound component stores it as its home.
+    void StartView();
+    // The scene box's bounding sphere as ViewAll hands it to the host; false for an empty scene.
+    bool SceneSphere(float* pCentre, float* pRadius) const;
 
     refhost::CReferenceHost& Host() { return m_host; }
     const refhost::BuiltinSceneInfo& Info() const { return m_info; }

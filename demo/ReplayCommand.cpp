@@ -55,10 +55,7 @@ int RunReplay(const ReplayOptions& o) {
         return 1;
     }
     // The view's start: the host's home view.
-    float eye[3], target[3];
-    const float up[3] = {0.0f, 1.0f, 0.0f};
-    host.HomeView(eye, target);
-    host.Host().SetCamera(eye, target, up);
+    host.StartView();
     host.SetRenderEnabled(!o.outDir.empty());
     int nFrame = 0;
     int nCallFrames = 0;  // of the call being made

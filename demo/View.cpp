@@ -723,11 +723,9 @@ int RunView(const ViewOptions& options) {
         return 1;
     }
     std::printf("%s", log.c_str());
-    // Start from the host's home view.
-    float eye[3], target[3];
-    const float up[3] = {0.0f, 1.0f, 0.0f};
-    host.HomeView(eye, target);
-    host.Host().SetCamera(eye, target, up);
+    // Start from the host's home view, stored as the component's home: Home,
+    // the start and A (from the start direction) are one view.
+    host.StartView();
     int code = 0;
     {
         CView view(host, options);

@@ -39,27 +39,32 @@ struct Basis {
     D3 right, up, back;
 };
 
-Basis BasisOf(const Pose& p) {
-    Basis b;
-    const D3 dir = p.Dir();
-    b.back = -dir;
-    b.right = detail::Normalized(detail::Cross(dir, p.up));
-    b.up = detail::Cross(b.right, dir);
-    return b;
-}
-
 // Any unit vector off dir: up for a value made by hand with up along the view line.
 D3 SomeUpFor(const D3& dir) {
     const D3 axis = std::fabs(dir.y) < 0.9 ? D3(0.0, 1.0, 0.0) : D3(0.0, 0.0, 1.0);
     return detail::Normalized(detail::Cross(detail::Cross(dir, axis), dir));
 }
 
-Pose Load(const Camera& c) {
-    Pose p{D3::From(c.eye), D3::From(c.target), D3::From(c.up)};
-    if (IsParallelTo(p.Dir(), p.up) || !detail::IsFinite(p.up)) p.up = SomeUpFor(p.Dir());
-    p.up = detail::Normalized(p.up);
-    return p;
+// The unit axes; an up along the view line (a value made by hand) is replaced
+// by some other, so that the axes are always usable.
+Basis BasisOf(const Pose& p) {
+    Basis b;
+    const D3 dir = p.Dir();
+    b.back = -dir;
+    D3 right = detail::Cross(dir, p.up);
+    const double len = detail::Length(right);
+    if (!(len > kParallelSine * detail::Length(p.up))) {
+        right = detail::Cross(dir, SomeUpFor(dir));
+        b.right = detail::Normalized(right);
+    } else {
+        b.right = right * (1.0 / len);
+    }
+    b.up = detail::Cross(b.right, dir);
+    return b;
 }
+
+// The value in double, as it is: the verbs normalise what they use.
+Pose Load(const Camera& c) { return Pose{D3::From(c.eye), D3::From(c.target), D3::From(c.up)}; }
 
 // up carried from the old view direction to the new one by the smallest rotation.
 D3 CarryUp(const D3& up, const D3& oldDir, const D3& newDir) {

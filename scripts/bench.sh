@@ -14,6 +14,8 @@ configure_and_build "$build" -DCMAKE_BUILD_TYPE=Release -DVANTOR_BUILD_TESTS=OFF
 echo "== machine:$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2), $(nproc) CPUs"
 "$build/bench/vantor_bench" --benchmark_repetitions=5 --benchmark_min_time=0.2 \
     --vantor_table="$build/performance-table.md" "$@"
+# The host kit beside the reference host: the same motions.
+"$build/bench/vantor_kit_bench" --benchmark_repetitions=3 --benchmark_min_time=0.2 --benchmark_report_aggregates_only=true
 # The OpenSceneGraph host: per input event, and picks beside the reference host's BVH.
 if [ -x "$build/bench/vantor_osg_bench" ]; then
     "$build/bench/vantor_osg_bench" --benchmark_repetitions=3 --benchmark_min_time=0.2 --benchmark_report_aggregates_only=true

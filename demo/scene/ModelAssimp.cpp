@@ -82,7 +82,9 @@ std::string FormatName(const std::string& ext) {
     if (ext == "stl") return "STL";
     if (ext == "fbx") return "FBX";
     if (ext == "3ds") return "3DS";
-    if (ext == "dae") return "COLLADA";
+    if (ext == "dae" || ext == "zae") return "COLLADA";
+    if (ext == "ase") return "3DS ASCII (ASE)";
+    if (ext == "blend") return "Blender";
     return ext.empty() ? "model" : ext;
 }
 
@@ -129,11 +131,15 @@ bool ReadWithAssimp(const std::string& path, const ModelLoadOptions& options, Ra
         }
     } else if (ext == "gltf" || ext == "glb") {
         pRaw->cUp = 'y';
-    } else if (ext == "dae") {
+    } else if (ext == "dae" || ext == "zae") {
         pRaw->cTurnedByReader = 'y';
-    } else if (ext == "3ds") {
-        // 3DS is z-up; its reader turns the scene to y-up.
+    } else if (ext == "3ds" || ext == "ase") {
+        // 3DS and its text form are z-up; their reader turns the scene to y-up
+        // (a root node turned about x), so it is not turned again here.
         pRaw->cTurnedByReader = 'z';
+    } else if (ext == "blend") {
+        // Blender is z-up and its reader keeps the file's axes.
+        pRaw->cUp = 'z';
     }
 
     std::vector<Instance> instances;

@@ -7,6 +7,7 @@
 #include <assimp/material.h>
 #include <assimp/scene.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -442,6 +443,64 @@ TEST(ModelNavDefaults, ScaleWithTheModelAndKeepAPersonsEyeForBuildingsAndTowns) 
         EXPECT_GT(d.fWalkSpeed, d.fEyeHeight);
         EXPECT_LT(d.fCollisionDistance, d.fEyeHeight);
         EXPECT_LT(d.fTerrainStep, d.fCollisionDistance);
+    }
+}
+
+// The up axes of real files of each format (Debian's assimp-testmodels): what
+// the reader already turned is not turned again, a format that states its axis
+// is turned by it, and the model stands upright: a person is tallest along y,
+// a spider flattest; the same scene as 3DS and as ASE (both z-up, both turned
+// by the reader) and the same model as OBJ, PLY and STL get the same bounds.
+TEST(RealModelFiles, TheUpAxisOfEachFormatStandsTheModelUpright) {
+    const std::string root = "/usr/share/assimp/models/";
+    if (access((root + "OBJ/spider.obj").c_str(), R_OK) != 0) GTEST_SKIP() << "assimp-testmodels is not installed";
+    enum Shape { kAny, kTallestAlongY, kFlattestAlongY };
+    struct Case {
+        const char* file;
+        char cUp;            // the up axis the loader reports
+        const char* source;  // the start of what it says about it
+        Shape shape;
+        const char* sameAs;  // another file of the same model: the same bounds
+    } cases[] = {
+        {"glTF2/2CylinderEngine-glTF-Binary/2CylinderEngine.glb", 'y', "the file", kAny, "glTF2/draco/2CylinderEngine.gltf"},
+        {"glTF2/BoxTextured-glTF/BoxTextured.gltf", 'y', "the file", kAny, "glTF2/BoxTextured-glTF-Binary/BoxTextured.glb"},
+        {"Collada/duck.dae", 'y', "the file", kAny, "Collada/duck.zae"},
+        {"FBX/spider.fbx", 'y', "the file", kFlattestAlongY, nullptr},
+        {"OBJ/spider.obj", 'y', "not stated", kFlattestAlongY, nullptr},
+        {"OBJ/WusonOBJ.obj", 'y', "not stated", kAny, "PLY/Wuson.ply"},
+        {"STL/Wuson.stl", 'y', "not stated", kAny, "PLY/Wuson.ply"},
+        {"3DS/CameraRollAnim.3ds", 'z', "the file (z-up", kFlattestAlongY, "ASE/CameraRollAnim.ase"},
+        {"3DS/RotatingCube.3DS", 'z', "the file (z-up", kAny, "ASE/RotatingCube.ASE"},
+        {"BLEND/HUMAN.blend", 'z', "the file", kTallestAlongY, nullptr},
+    };
+    auto load = [](const std::string& path, ModelInfo* pInfo) {
+        CScene scene;
+        std::string error;
+        const bool bOk = LoadModel(path, ModelLoadOptions(), scene, pInfo, &error);
+        EXPECT_TRUE(bOk) << path << ": " << error;
+        return bOk;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ModelInfo info;
+        if (!load(root + c.file, &info)) continue;
+        EXPECT_EQ(c.cUp, info.cUp);
+        EXPECT_EQ(0u, info.upSource.find(c.source)) << info.upSource;
+        const float size[3] = {info.bmax[0] - info.bmin[0], info.bmax[1] - info.bmin[1], info.bmax[2] - info.bmin[2]};
+        if (c.shape == kTallestAlongY) {
+            EXPECT_GT(size[1], std::max(size[0], size[2]));
+        }
+        if (c.shape == kFlattestAlongY) {
+            EXPECT_LT(size[1], std::min(size[0], size[2]));
+        }
+        if (c.sameAs) {
+            ModelInfo other;
+            if (!load(root + c.sameAs, &other)) continue;
+            for (int a = 0; a < 3; ++a) {
+                EXPECT_NEAR(info.bmin[a], other.bmin[a], 1e-3f * size[a] + 1e-5f) << c.sameAs << " axis " << a;
+                EXPECT_NEAR(info.bmax[a], other.bmax[a], 1e-3f * size[a] + 1e-5f) << c.sameAs << " axis " << a;
+            }
+        }
     }
 }
 

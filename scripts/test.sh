@@ -12,6 +12,8 @@ ensure_packages "${VANTOR_PACKAGES[@]}"
 ensure_packages xvfb xauth xdotool imagemagick chromium python3
 # The OpenSceneGraph host's tests on Mesa's software OpenGL.
 ensure_packages libgl1-mesa-dri
+# Real model files of the formats the viewers read, for the model and viewer tests.
+ensure_packages assimp-testmodels
 
 echo "== native build and tests"
 configure_and_build "$VANTOR_ROOT/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -132,6 +132,8 @@ public:
         m_drag = b->action;
         m_originX = m_lastX = x;
         m_originY = m_lastY = y;
+        m_lBandX = PixelOf(x);
+        m_lBandY = PixelOf(y);
         (void)m_v->MotionStarting();
         if (IsGesture(m_drag) && m_v4) (void)m_v4->BeginGesture();
     }
@@ -147,6 +149,11 @@ public:
         case Action::Zoom: (void)m_v->Zoom(-2.0f * dy); break;
         case Action::ZoomBand:
             if (m_pHost) m_pHost->SetBand(m_originX, m_originY, x, y);
+            if (m_hBandWindow) {
+                (void)m_v->ZoomArea(m_hBandWindow, PixelOf(m_originX), PixelOf(m_originY), m_lBandX, m_lBandY, PixelOf(x), PixelOf(y));
+                m_lBandX = PixelOf(x);
+                m_lBandY = PixelOf(y);
+            }
             break;
         default: break;
         }
@@ -158,11 +165,15 @@ public:
         if (IsGesture(drag) && m_v4) (void)m_v4->EndGesture();
         if (drag != Action::ZoomBand) return;
         if (m_pHost) m_pHost->ClearBand();
+        if (m_hBandWindow) (void)m_v->ZoomAreaErase(m_hBandWindow, PixelOf(m_originX), PixelOf(m_originY), m_lBandX, m_lBandY);
         const float left = std::min(m_originX, m_lastX), right = std::max(m_originX, m_lastX);
         const float top = std::min(m_originY, m_lastY), bottom = std::max(m_originY, m_lastY);
         if (bCancelled || !(right - left > kSmallestBand) || !(bottom - top > kSmallestBand)) return;
         const float w = Width(), h = Height();
-        (void)m_v->ZoomWindow(top / h, left / w, bottom / h, right / w);
+        if (m_settings.iBandZoomAt >= 0)
+            (void)m_v->ZoomWindowExt(top / h, left / w, bottom / h, right / w, m_settings.iBandZoomAt);
+        else
+            (void)m_v->ZoomWindow(top / h, left / w, bottom / h, right / w);
     }
 
     // ---- touch ------------------------------------------------------------------
@@ -321,6 +332,8 @@ public:
     LONG m_lWidth = 1;
     LONG m_lHeight = 1;
 
+    HWND m_hBandWindow = nullptr;
+    LONG m_lBandX = 0, m_lBandY = 0;  // the band's corner as the component drew it last
     Action m_drag = Action::None;
     int m_iMouse = -1;
     float m_originX = 0.0f, m_originY = 0.0f, m_lastX = 0.0f, m_lastY = 0.0f;
@@ -361,6 +374,8 @@ void InputMap::SetViewport(LONG lWidth, LONG lHeight) {
     m_pImpl->m_lHeight = lHeight;
 }
 
+void InputMap::SetBandWindow(HWND hWnd) { m_pImpl->m_hBandWindow = hWnd; }
+
 void InputMap::PointerDown(int iId, PointerKind kind, Button button, unsigned modifiers, float x, float y, double dTime) {
     if (!std::isfinite(x) || !std::isfinite(y)) return;
     if (kind == PointerKind::Touch)
@@ -396,16 +411,21 @@ void InputMap::Wheel(float x, float y, float fNotches, unsigned modifiers) {
     const Binding* b = m.Find(T::Wheel, 0, modifiers);
     if (!b || b->action != Action::ZoomToPointer) return;
     (void)m.m_v->MotionStarting();
-    (void)m.m_v4->ZoomToPixel(PixelOf(x), PixelOf(y), std::pow(m.m_settings.fWheelFactor, fNotches));
+    const float f = fNotches > 0.0f ? m.m_settings.fWheelFactor : 1.0f / m.m_settings.fWheelFactor;
+    float rest = std::fabs(fNotches);
+    // Whole notches one call each, as a wheel's clicks; a fraction as its power.
+    for (int n = 0; rest >= 1.0f && n < 1000; ++n, rest -= 1.0f) (void)m.m_v4->ZoomToPixel(PixelOf(x), PixelOf(y), f);
+    if (rest > 0.0f) (void)m.m_v4->ZoomToPixel(PixelOf(x), PixelOf(y), std::pow(f, rest));
 }
 
-void InputMap::DoubleClick(Button button, unsigned modifiers, float x, float y) {
+HRESULT InputMap::DoubleClick(Button button, unsigned modifiers, float x, float y) {
     Impl& m = *m_pImpl;
-    if (!m.m_v || !std::isfinite(x) || !std::isfinite(y)) return;
+    if (!m.m_v) return E_FAIL;
+    if (!std::isfinite(x) || !std::isfinite(y)) return E_INVALIDARG;
     const Binding* b = m.Find(T::DoubleClick, static_cast<int>(button), modifiers);
-    if (!b || (b->action != Action::Seek && b->action != Action::SeekAligned)) return;
+    if (!b || (b->action != Action::Seek && b->action != Action::SeekAligned)) return S_FALSE;
     float p[3];
-    (void)m.m_v->Seek(PixelOf(x), PixelOf(y), 0.5f, b->action == Action::SeekAligned ? 1 : 0, p);
+    return m.m_v->Seek(PixelOf(x), PixelOf(y), 0.5f, b->action == Action::SeekAligned ? 1 : 0, p);
 }
 
 const Binding* InputMap::Key(int iKey, unsigned modifiers) {

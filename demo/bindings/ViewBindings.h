@@ -1,5 +1,6 @@
-// The key and mouse bindings of vantor-demo view, which vantor-osgviewer binds
-// too, so that the same hands work in both windows.
+// The key and mouse bindings of vantor-demo view and vantor-osgviewer, as help
+// rows: the host kit's table (vantor/kit/InputMap.h), so that the same hands
+// work in both windows.
 #pragma once
 
 #include <string>

@@ -157,7 +157,8 @@ TEST_F(KitHost, InputRowsGiveTheDocumentedComponentCalls) {
          },
          [&](IVantor2* v, IVantor4* v4) {
              v->MotionStarting();
-             v4->ZoomToPixel(200, 50, 1.2f * 1.2f);
+             v4->ZoomToPixel(200, 50, 1.2f);
+             v4->ZoomToPixel(200, 50, 1.2f);
              v->MotionStarting();
              v4->ZoomToPixel(200, 50, 1.0f / 1.2f);
          }},

@@ -9,14 +9,19 @@
 //   Pan       each move: Pan(dx / width, dy / height): the scene follows the pointer
 //   Zoom      each move: Zoom(-2 dy / height): up zooms in
 //   ZoomBand  the rectangle from the press to the pointer goes to CameraHost::SetBand
-//             (the overlay's Band shape); at the release ClearBand and, when it is
-//             more than 2 pixels each way, ZoomWindow(top / h, left / w, bottom / h, right / w)
+//             (the overlay's Band shape), or, with a band window, to ZoomArea in
+//             it (integer pixels); at the release ClearBand (ZoomAreaErase) and,
+//             when it is more than 2 pixels each way, ZoomWindow(top / h, left / w,
+//             bottom / h, right / w), or ZoomWindowExt with iBandZoomAt when that is >= 0
 //   A press calls MotionStarting; Orbit, Pan and Zoom drags are gestures
 //   (BeginGesture at the press, EndGesture at the release: inertia may carry
 //   them on). Deltas are in pixels over the viewport size.
-// Wheel: per notch IVantor4::ZoomToPixel(x, y, factor), factor = wheelFactor for
-//   a notch away from the user (positive), 1 / wheelFactor toward.
+// Wheel: MotionStarting, then per whole notch IVantor4::ZoomToPixel(x, y, factor),
+//   factor = fWheelFactor for a notch away from the user (positive), 1 /
+//   fWheelFactor toward; a fraction of a notch (touchpads) zooms by that power.
 // Double-click (left): Seek(x, y, 0.5, 0); with ctrl Seek(x, y, 0.5, 1).
+// Positions given to the component as integers are the pixel that holds them
+// (floor of x and y).
 // Touch (pointers of kind Touch, by id):
 //   one finger        orbits as a left drag (Orbit) once it is more than
 //                     fTapPixels from where it landed (then by the whole way)
@@ -147,6 +152,7 @@ struct InputSettings {
     float fDoubleTapPixels = 20.0f;   // the farthest two taps may be apart
     float fTapPixels = 10.0f;         // the farthest a tap may move
     bool bTouchInertia = true;        // turns the component's inertia on when attached
+    int iBandZoomAt = -1;             // -1: the band zooms with ZoomWindow; else ZoomWindowExt's zoom point
 };
 
 class InputMap {
@@ -162,6 +168,8 @@ public:
     // Viewport size, pixels (the divisor of drag deltas). The host's camera size
     // is taken when a CameraHost is given; call this otherwise.
     void SetViewport(LONG lWidth, LONG lHeight);
+    // A window where the component draws the band itself (ZoomArea); null: none.
+    void SetBandWindow(HWND hWnd);
 
     // dTime: seconds on any steady clock (taps and double taps are timed with it).
     void PointerDown(int iId, PointerKind kind, Button button, unsigned modifiers, float x, float y, double dTime);
@@ -171,7 +179,8 @@ public:
     void PointerCancel(int iId);
     // Notches: positive away from the user.
     void Wheel(float x, float y, float fNotches, unsigned modifiers);
-    void DoubleClick(Button button, unsigned modifiers, float x, float y);
+    // Seek's result; S_FALSE when no row matches.
+    HRESULT DoubleClick(Button button, unsigned modifiers, float x, float y);
     // Performs a key's row; answers it (null: no row). Host rows are left to the caller.
     const Binding* Key(int iKey, unsigned modifiers);
 

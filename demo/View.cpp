@@ -9,12 +9,14 @@
 #include <cstring>
 #include <fstream>
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "DemoHost.h"
 #include "DisplayProbe.h"
 #include "Font.h"
 #include "ViewOverlay.h"
+#include "vantor/kit/InputMap.h"
 
 namespace demo {
 namespace {
@@ -42,6 +44,7 @@ private:
     void OnKey(const SDL_KeyboardEvent& e);
     void OnButton(const SDL_MouseButtonEvent& e, bool bDown);
     void OnMotion(const SDL_MouseMotionEvent& e);
+    void OnFinger(const SDL_TouchFingerEvent& e);
     void Held();
     bool FollowTerrain();
     bool GroundBelowEye(float* pAbove);
@@ -89,9 +92,9 @@ private:
     bool m_bOverlayDirty = false;  // only what is drawn over it changed
     bool m_bQuit = false;
     bool m_bHelp = false;
-    // Drag state.
-    enum class Drag { None, Orbit, Pan, Zoom, Band } m_drag = Drag::None;
-    int m_iLastX = 0, m_iLastY = 0, m_iOrigX = 0, m_iOrigY = 0, m_iPrevX = 0, m_iPrevY = 0;
+    // Pointer, wheel and touch input: the host kit's mapping; the last pointer position.
+    std::unique_ptr<vantor::kit::InputMap> m_pInput;
+    int m_iLastX = 0, m_iLastY = 0;
     // Modes.
     bool m_bFly = false, m_bTerrain = false, m_bCollision = false, m_bAccel = true, m_bAnimate = true, m_bCrosshair = false;
     bool m_bTrackball = false, m_bInertia = false, m_bAutoRotate = false;
@@ -147,6 +150,15 @@ bool CView::Open(std::string* pError) {
     }
     V4()->SetOrbitStyle(1);
     V4()->SetOrbitUpAxis(2);
+    // The band is drawn by the component in the window and zooms at the nearest
+    // surface in it (type 5); inertia follows the I key.
+    vantor::kit::InputSettings input;
+    input.fWheelFactor = kWheelFactor;
+    input.bTouchInertia = false;
+    input.iBandZoomAt = 5;
+    m_pInput = std::make_unique<vantor::kit::InputMap>(V(), nullptr, vantor::kit::DefaultBindings(), input);
+    m_pInput->SetBandWindow(m_h.Window());
+    m_pInput->SetViewport(m_h.Width(), m_h.Height());
     // Drags and jumps are one step each of the history (undo, redo), and transitions
     // keep out of buildings while collision detection is on.
     V4()->SetGestureHistoryEnabled(1);
@@ -454,72 +466,84 @@ void CView::OnKey(const SDL_KeyboardEvent& e) {
     }
     PrintCamera("key");
 }
+namespace {
+
+unsigned ModifiersOf(SDL_Keymod mod) {
+    return ((mod & KMOD_SHIFT) ? vantor::kit::kModShift : 0u) | ((mod & KMOD_CTRL) ? vantor::kit::kModCtrl : 0u) |
+           ((mod & KMOD_ALT) ? vantor::kit::kModAlt : 0u);
+}
+
+vantor::kit::Button ButtonOf(Uint8 button) {
+    switch (button) {
+    case SDL_BUTTON_LEFT: return vantor::kit::Button::Left;
+    case SDL_BUTTON_MIDDLE: return vantor::kit::Button::Middle;
+    case SDL_BUTTON_RIGHT: return vantor::kit::Button::Right;
+    default: return vantor::kit::Button::None;
+    }
+}
+
+}  // namespace
+
 void CView::OnButton(const SDL_MouseButtonEvent& e, bool bDown) {
+    if (e.which == SDL_TOUCH_MOUSEID) return;  // the finger events carry touch
     const LONG w = m_h.Width(), h = m_h.Height();
     const SDL_Keymod mod = SDL_GetModState();
     const int x = std::min<int>(e.x, w - 1), y = std::min<int>(e.y, h - 1);
+    const float fx = static_cast<float>(x), fy = static_cast<float>(y);
     if (bDown) {
         Unsay();
         if (e.button == SDL_BUTTON_LEFT && e.clicks == 2 && y < h) {
             V()->SetAccelEnabled(0);
-            float p[3];
-            const HRESULT hr = V()->Seek(x, y, 0.5f, (mod & KMOD_CTRL) ? 1 : 0, p);
+            const HRESULT hr = m_pInput->DoubleClick(ButtonOf(e.button), ModifiersOf(mod), fx, fy);
             m_h.Pump();
             Say(FAILED(hr) ? "nothing to seek to there" : (mod & KMOD_CTRL) ? "seek with normal alignment" : "seek");
-            m_drag = Drag::None;
             PrintCamera("seek");
             return;
         }
         if (y >= h) return;
         V()->SetAccelEnabled(0);
-        V()->MotionStarting();
-        m_iLastX = m_iOrigX = m_iPrevX = x;
-        m_iLastY = m_iOrigY = m_iPrevY = y;
-        if (e.button == SDL_BUTTON_LEFT && (mod & KMOD_SHIFT)) {
-            m_drag = Drag::Band;
-        } else if (e.button == SDL_BUTTON_RIGHT || (e.button == SDL_BUTTON_LEFT && (mod & KMOD_CTRL))) {
-            m_drag = Drag::Pan;
-        } else if (e.button == SDL_BUTTON_MIDDLE) {
-            m_drag = Drag::Zoom;
-        } else if (e.button == SDL_BUTTON_LEFT) {
-            m_drag = Drag::Orbit;
-        }
-        // Orbit and pan drags are gestures: at the release, inertia may carry them on.
-        if (m_drag == Drag::Orbit || m_drag == Drag::Pan || m_drag == Drag::Zoom) V4()->BeginGesture();
+        m_iLastX = x, m_iLastY = y;
+        m_pInput->PointerDown(0, vantor::kit::PointerKind::Mouse, ButtonOf(e.button), ModifiersOf(mod), fx, fy, Now());
         return;
     }
-    if (m_drag == Drag::Orbit || m_drag == Drag::Pan || m_drag == Drag::Zoom) V4()->EndGesture();
-    if (m_drag == Drag::Band) {
-        V()->ZoomAreaErase(m_h.Window(), m_iOrigX, m_iOrigY, m_iPrevX, m_iPrevY);
-        if (std::abs(m_iPrevX - m_iOrigX) > 2 && std::abs(m_iPrevY - m_iOrigY) > 2) {
-            // Type 5: fitted at the nearest surface in the rectangle, so the eye ends in front of it.
-            V()->ZoomWindowExt(static_cast<float>(m_iOrigY) / h, static_cast<float>(m_iOrigX) / w, static_cast<float>(m_iPrevY) / h,
-                               static_cast<float>(m_iPrevX) / w, 5);
-            m_h.Pump();
-        }
+    const vantor::kit::Action drag = m_pInput->Dragging();
+    m_pInput->PointerUp(0, static_cast<float>(m_iLastX), static_cast<float>(m_iLastY), Now());
+    if (drag == vantor::kit::Action::ZoomBand) {
+        m_h.Pump();
         Changed();
     }
-    if (m_drag != Drag::None) PrintCamera("drag");
-    m_drag = Drag::None;
+    if (drag != vantor::kit::Action::None) PrintCamera("drag");
 }
 
 void CView::OnMotion(const SDL_MouseMotionEvent& e) {
+    if (e.which == SDL_TOUCH_MOUSEID) return;
     const LONG w = m_h.Width(), h = m_h.Height();
     const int x = std::max(0, std::min<int>(e.x, w - 1)), y = std::max(0, std::min<int>(e.y, h - 1));
-    const float dx = static_cast<float>(x - m_iLastX) / w, dy = static_cast<float>(y - m_iLastY) / h;
-    switch (m_drag) {
-    case Drag::Orbit: V4()->Orbit(dx, dy); break;
-    case Drag::Pan: V()->Pan(dx, dy); break;
-    case Drag::Zoom: V()->Zoom(-2.0f * dy); break;
-    case Drag::Band:
-        V()->ZoomArea(m_h.Window(), m_iOrigX, m_iOrigY, m_iPrevX, m_iPrevY, x, y);
-        m_iPrevX = x, m_iPrevY = y;
-        break;
-    case Drag::None: break;
-    }
+    m_pInput->PointerMove(0, static_cast<float>(x), static_cast<float>(y));
     m_iLastX = x, m_iLastY = y;
     if (m_bCrosshair) V()->SetCrosshairPos(x, y);
-    if (m_drag != Drag::None || m_bCrosshair) Changed();
+    if (m_pInput->Dragging() != vantor::kit::Action::None || m_bCrosshair) Changed();
+}
+
+// Fingers, in fractions of the window (its status rows included): one orbits,
+// two pinch and pan, a double tap seeks.
+void CView::OnFinger(const SDL_TouchFingerEvent& e) {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(m_pWindow, &ww, &wh);
+    const float x = e.x * static_cast<float>(ww), y = e.y * static_cast<float>(wh);
+    const int id = static_cast<int>(e.fingerId & 0x7fffffff);
+    if (e.type == SDL_FINGERDOWN) {
+        if (y >= static_cast<float>(m_h.Height())) return;
+        Unsay();
+        V()->SetAccelEnabled(0);
+        m_pInput->PointerDown(id, vantor::kit::PointerKind::Touch, vantor::kit::Button::None, 0, x, y, Now());
+    } else if (e.type == SDL_FINGERMOTION) {
+        m_pInput->PointerMove(id, x, y);
+    } else {
+        m_pInput->PointerUp(id, x, y, Now());
+        m_h.Pump();
+    }
+    Changed();
 }
 
 // Keys held down drive the walk and fly motions once per frame.
@@ -536,7 +560,7 @@ void CView::Held() {
     if (m_bFly && keys[SDL_SCANCODE_Q]) roll -= 1.0f;
     if (m_bFly && keys[SDL_SCANCODE_E]) roll += 1.0f;
     if (fwd == 0.0f && yaw == 0.0f && pitch == 0.0f && roll == 0.0f) return;
-    if (m_drag != Drag::None) return;
+    if (m_pInput->Dragging() != vantor::kit::Action::None) return;
     V()->SetAccelEnabled(m_bAccel ? 1 : 0);
     // With acceleration the component scales each step by the mean frame time
     // (half the step per second), so the speed holds whatever the frame rate.
@@ -582,23 +606,26 @@ int CView::Loop() {
                 case SDL_MOUSEWHEEL:
                     Unsay();
                     V()->SetAccelEnabled(0);
-                    V()->MotionStarting();
                     {
                         // One constant factor per notch, toward the point under the pointer.
                         int x = 0, y = 0;
                         SDL_GetMouseState(&x, &y);
                         x = std::max(0, std::min<int>(x, m_h.Width() - 1));
                         y = std::max(0, std::min<int>(y, m_h.Height() - 1));
-                        for (int n = 0; n < std::abs(ev.wheel.y); ++n) V4()->ZoomToPixel(x, y, ev.wheel.y > 0 ? kWheelFactor : 1.0f / kWheelFactor);
+                        m_pInput->Wheel(static_cast<float>(x), static_cast<float>(y), static_cast<float>(ev.wheel.y), 0);
                     }
                     Changed();
                     PrintCamera("wheel");
                     break;
+                case SDL_FINGERDOWN:
+                case SDL_FINGERMOTION:
+                case SDL_FINGERUP: OnFinger(ev.tfinger); break;
                 case SDL_WINDOWEVENT:
                     if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                         const LONG w = std::max(16, ev.window.data1), h = std::max(16, ev.window.data2 - kStatusRows);
-                        if (m_drag == Drag::Band) m_drag = Drag::None;
+                        if (m_pInput->Dragging() == vantor::kit::Action::ZoomBand) m_pInput->PointerCancel(0);
                         if (m_h.Resize(w, h)) {
+                            m_pInput->SetViewport(w, h);
                             SDL_DestroyTexture(m_pTexture);
                             m_pTexture = SDL_CreateTexture(m_pRenderer, SDL_PIXELFORMAT_XBGR8888, SDL_TEXTUREACCESS_STREAMING, w,
                                                            h + kStatusRows);

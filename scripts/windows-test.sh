@@ -2,8 +2,9 @@
 # The Windows build and its tests: Vantor.dll, OvixComCreate.dll and the test
 # programs cross-built with MinGW-w64, run under Wine in a fresh prefix on a
 # virtual X display; then the zip that cpack makes of the build, and the guide's
-# minimal host cross-built against the unzipped kit alone and run under Wine after
-# regsvr32 from the unzipped folder (tests/consumer). A machine that cannot build
+# minimal host (after regsvr32 from the unzipped folder) and its 30-line host on
+# the host kit (libvantor-kit.a beside the import library), cross-built against the
+# unzipped folder alone and run under Wine (tests/consumer). A machine that cannot build
 # or run them fails the run.
 source "$(dirname "$0")/common.sh"
 

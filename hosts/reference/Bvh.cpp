@@ -344,9 +344,11 @@ void ParallelBlocks(uint32_t n, unsigned nThreads, const F& fn) {
 }  // namespace
 
 void CBvh::Clear() {
-    m_nodes.clear();
-    m_triangles.clear();
-    m_ids.clear();
+    // Released, not only emptied: a large model's hierarchy is most of its memory.
+    std::vector<BvhNode>().swap(m_nodes);
+    std::vector<Leaf>().swap(m_leaves);
+    std::vector<uint32_t>().swap(m_ids);
+    m_pVertices = nullptr;
     m_depth = 0;
 }
 
@@ -473,18 +475,16 @@ bool CBvh::Build(const float* pVertices, const uint32_t* pIndices, uint32_t nTri
         }
         m_depth = depth;
 
-        m_triangles.resize(nTriangles);
+        m_leaves.resize(nTriangles);
         m_ids.resize(nTriangles);
         ParallelBlocks(nTriangles, nThreads, [&](uint32_t b, uint32_t e, unsigned) {
             for (uint32_t i = b; i < e; ++i) {
                 const uint32_t id = refs[i].id;
                 m_ids[i] = id;
-                for (int k = 0; k < 3; ++k) {
-                    const float* v = pVertices + 3 * size_t(pIndices[3 * size_t(id) + k]);
-                    for (int a = 0; a < 3; ++a) m_triangles[i].v[3 * k + a] = v[a];
-                }
+                for (int k = 0; k < 3; ++k) m_leaves[i].v[k] = pIndices[3 * size_t(id) + k];
             }
         });
+        m_pVertices = pVertices;
     } catch (...) {
         Clear();
         return false;
@@ -510,9 +510,8 @@ bool CBvh::Intersect(const CRay& ray, float tMax, RayHit* pHit) const {
         const BvhNode& node = m_nodes[idx];
         if (node.count != 0) {
             for (uint32_t i = node.first, e = node.first + node.count; i < e; ++i) {
-                const float* v = m_triangles[i].v;
                 float t;
-                if (IntersectTriangle(ray, v, v + 3, v + 6, tHit, &t)) {
+                if (IntersectTriangle(ray, LeafCorner(i, 0), LeafCorner(i, 1), LeafCorner(i, 2), tHit, &t)) {
                     tHit = t;
                     hitIndex = i;
                 }
@@ -543,8 +542,7 @@ bool CBvh::Intersect(const CRay& ray, float tMax, RayHit* pHit) const {
         idx = stack[--sp].node;
     }
     if (hitIndex == UINT32_MAX) return false;
-    const float* v = m_triangles[hitIndex].v;
-    CompleteHit(ray, v, v + 3, v + 6, tHit, pHit);
+    CompleteHit(ray, LeafCorner(hitIndex, 0), LeafCorner(hitIndex, 1), LeafCorner(hitIndex, 2), tHit, pHit);
     pHit->triangle = m_ids[hitIndex];
     return true;
 }

@@ -49,6 +49,9 @@ public:
     // Builds over nTriangles triangles given by index triples into a vertex array
     // of float x, y, z, replacing any earlier hierarchy. Large inputs are built
     // on several threads. false (and an empty hierarchy) when memory runs out.
+    // The hierarchy keeps its own copy of the index triples (in leaf order) but
+    // reads the corners from pVertices, which must stay as it is until the next
+    // Build or Clear: a corner copy per triangle would triple what a large model costs.
     bool Build(const float* pVertices, const uint32_t* pIndices, uint32_t nTriangles) noexcept;
     void Clear();
 
@@ -59,20 +62,31 @@ public:
     size_t NodeCount() const { return m_nodes.size(); }
     uint32_t Depth() const { return m_depth; }
     const std::vector<BvhNode>& Nodes() const { return m_nodes; }
-    // The corners (9 floats) of the triangle at leaf position i, and its scene
-    // index. The triangles of a subtree lie at consecutive leaf positions.
-    const float* LeafTriangle(uint32_t i) const { return m_triangles[i].v; }
+    // Corner k (x, y, z) of the triangle at leaf position i, its three vertex
+    // indices, and its scene index. The triangles of a subtree lie at
+    // consecutive leaf positions.
+    const float* LeafCorner(uint32_t i, int k) const { return m_pVertices + 3 * size_t(m_leaves[i].v[k]); }
+    const uint32_t* LeafIndices(uint32_t i) const { return m_leaves[i].v; }
+    const float* Vertices() const { return m_pVertices; }
     uint32_t LeafId(uint32_t i) const { return m_ids[i]; }
+    // The nine coordinates of the triangle at leaf position i.
+    void LeafTriangle(uint32_t i, float* p9) const {
+        for (int k = 0; k < 3; ++k) {
+            const float* v = LeafCorner(i, k);
+            p9[3 * k] = v[0], p9[3 * k + 1] = v[1], p9[3 * k + 2] = v[2];
+        }
+    }
 
     // Deepest node the traversal stack can follow; the build stays within it.
     static constexpr uint32_t kMaxDepth = 120;
 
 private:
-    struct Triangle {
-        float v[9];
+    struct Leaf {
+        uint32_t v[3];
     };
     std::vector<BvhNode> m_nodes;
-    std::vector<Triangle> m_triangles;  // in leaf order
+    std::vector<Leaf> m_leaves;         // vertex indices of each triangle in leaf order
+    const float* m_pVertices = nullptr;
     std::vector<uint32_t> m_ids;        // scene index of each triangle in leaf order
     uint32_t m_depth = 0;
 };

@@ -31,6 +31,8 @@ HRESULT CScene::AddMesh(const float* pVertices, uint32_t nVertices, const uint32
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
+    // The hierarchy reads the vertex array, which may move now.
+    m_bvh.Clear();
     m_meshFirstTriangle.push_back(TriangleCount());
     m_vertices.insert(m_vertices.end(), pVertices, pVertices + 3 * size_t(nVertices));
     for (uint32_t i = 0; i < nIndices; ++i) m_indices.push_back(static_cast<uint32_t>(base + pIndices[i]));

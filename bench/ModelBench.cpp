@@ -1,7 +1,8 @@
 // Large models: a generated city of 1 and 10 million triangles written as
 // binary PLY and binary glTF, then loaded and made ready to navigate (read,
-// checked, BVH built, renderer prepared); the BVH build alone; picks; frames of
-// 960 x 600 at street level and of the whole model; memory per triangle.
+// checked, BVH built, renderer prepared); the BVH build alone; the renderer's
+// levels of detail; picks; frames of 960 x 600 at street level and of the
+// whole model; memory per triangle.
 //
 // The files are written once into $TMPDIR (not timed). Run a part with
 // --benchmark_filter, e.g. --benchmark_filter='Mtriangles:1/' for the 1 million scenes.
@@ -89,6 +90,7 @@ Loaded& Model(int millions) {
         fresh->renderer = std::make_unique<refhost::CRenderer>(kThreads);
         fresh->renderer->SetTriangleColors(std::move(fresh->info.colors));
         fresh->renderer->Prepare(fresh->host.Scene());
+        fresh->renderer->FinishPreparing();
         fresh->host.SetWindowSize(kWidth, kHeight);
         return *fresh;
     }
@@ -122,9 +124,40 @@ void BM_LoadReady(benchmark::State& state, const char* ext) {
     state.counters["triangles"] = n;
 }
 
+// The measuring side of BM_Memory, run in a process of its own: loads and
+// readies the model, then writes resident bytes per triangle once ready, the
+// peak per triangle while loading and the triangle count to fd.
+int MeasureMemory(const std::string& path, int fd) {
+    double before, peak0, after, peak;
+    Memory(&before, &peak0);
+    ResetPeak();
+    refhost::CReferenceHost host;
+    refhost::ModelInfo info;
+    std::string error;
+    refhost::ModelLoadOptions o;
+    o.nThreads = kThreads;
+    double out[3] = {0, 0, 0};
+    if (refhost::LoadModel(path, o, host.Scene(), &info, &error)) {
+        host.Scene().Build();
+        refhost::CRenderer renderer(kThreads);
+        renderer.SetTriangleColors(std::move(info.colors));
+        renderer.Prepare(host.Scene());
+        renderer.FinishPreparing();
+        refhost::ReleaseFreeMemory();  // as vantor-demo does
+        Memory(&after, &peak);
+        out[0] = (after - before) / info.nTriangles;
+        out[1] = (peak - before) / info.nTriangles;
+        out[2] = info.nTriangles;
+    } else {
+        std::fprintf(stderr, "%s\n", error.c_str());
+    }
+    return write(fd, out, sizeof out) == sizeof out && out[2] > 0 ? 0 : 1;
+}
+
 // Memory of a ready model, all included (scene, colours, BVH, renderer), in a
-// fresh process so that no earlier benchmark's heap is counted or reused:
-// resident bytes per triangle once ready, and the peak while loading.
+// newly executed process (this program again, with --vantor_measure_memory),
+// so that no earlier benchmark's heap is counted or reused: resident bytes per
+// triangle once ready, and the peak while loading.
 void BM_Memory(benchmark::State& state, const char* ext) {
     const std::string path = SceneFile(static_cast<int>(state.range(0)), ext);
     double figures[3] = {0, 0, 0};
@@ -134,38 +167,19 @@ void BM_Memory(benchmark::State& state, const char* ext) {
             state.SkipWithError("pipe failed");
             return;
         }
+        const std::string fdText = std::to_string(fd[1]);
         const pid_t pid = fork();
         if (pid == 0) {
             close(fd[0]);
-            ResetPeak();
-            double before, peak0, after, peak;
-            Memory(&before, &peak0);
-            refhost::CReferenceHost host;
-            refhost::ModelInfo info;
-            std::string error;
-            refhost::ModelLoadOptions o;
-            o.nThreads = kThreads;
-            double out[3] = {0, 0, 0};
-            if (refhost::LoadModel(path, o, host.Scene(), &info, &error)) {
-                host.Scene().Build();
-                refhost::CRenderer renderer(kThreads);
-                renderer.SetTriangleColors(std::move(info.colors));
-                renderer.Prepare(host.Scene());
-                refhost::ReleaseFreeMemory();  // as vantor-demo does
-                Memory(&after, &peak);
-                out[0] = (after - before) / info.nTriangles;
-                out[1] = (peak - before) / info.nTriangles;
-                out[2] = info.nTriangles;
-            }
-            if (write(fd[1], out, sizeof out) != sizeof out) _exit(1);
-            _exit(0);
+            execl("/proc/self/exe", "vantor_model_bench", "--vantor_measure_memory", path.c_str(), fdText.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
         }
         close(fd[1]);
         const bool ok = pid > 0 && read(fd[0], figures, sizeof figures) == sizeof figures;
         close(fd[0]);
         int status = 0;
         if (pid > 0) waitpid(pid, &status, 0);
-        if (!ok || figures[2] == 0) {
+        if (!ok || figures[2] == 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             state.SkipWithError("the measuring process failed");
             return;
         }
@@ -173,6 +187,16 @@ void BM_Memory(benchmark::State& state, const char* ext) {
     state.counters["bytes_per_triangle"] = figures[0];
     state.counters["peak_bytes_per_triangle"] = figures[1];
     state.counters["triangles"] = figures[2];
+}
+
+// The levels of detail for the renderer, made after the model is ready (on
+// threads of their own while the first frames are drawn in full).
+void BM_LevelsOfDetail(benchmark::State& state) {
+    Loaded& m = Model(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        m.renderer->Prepare(m.host.Scene());
+        m.renderer->FinishPreparing();
+    }
 }
 
 void BM_BvhBuild(benchmark::State& state) {
@@ -229,6 +253,7 @@ void BM_Frame(benchmark::State& state, bool bStreet) {
     state.counters["triangles_drawn"] = m.renderer->LastStats().nTriangles;
     state.counters["clusters_drawn"] = m.renderer->LastStats().nClustersDrawn;
     state.counters["dots"] = m.renderer->LastStats().nDots;
+    state.counters["lod_clusters"] = m.renderer->LastStats().nLodClusters;
 }
 
 void Sizes(benchmark::internal::Benchmark* b) { b->Arg(1)->Arg(10)->ArgName("Mtriangles"); }
@@ -237,6 +262,7 @@ BENCHMARK_CAPTURE(BM_LoadReady, ply, "ply")->Apply(Sizes)->Iterations(3)->UseRea
 BENCHMARK_CAPTURE(BM_LoadReady, glb, "glb")->Apply(Sizes)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Memory, ply, "ply")->Apply(Sizes)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Memory, glb, "glb")->Apply(Sizes)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelsOfDetail)->Apply(Sizes)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BvhBuild)->Apply(Sizes)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pick)->Apply(Sizes)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Frame, street, true)->Apply(Sizes)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -244,4 +270,11 @@ BENCHMARK_CAPTURE(BM_Frame, whole, false)->Apply(Sizes)->UseRealTime()->Unit(ben
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--vantor_measure_memory") return MeasureMemory(argv[2], std::atoi(argv[3]));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -19,6 +19,8 @@ VANTOR_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     # vantor-demo: images, the window, the animated tour, model files
     libpng-dev libsdl2-dev libwebp-dev libassimp-dev
+    # the demo renderer's levels of detail
+    libmeshoptimizer-dev
     # the OpenSceneGraph host and vantor-osgviewer
     libopenscenegraph-dev
 )

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <thread>
 
+#include "scene/ClusterLod.h"
+
 namespace refhost {
 namespace {
 
@@ -136,12 +138,51 @@ COLORREF Light(COLORREF c, float nx, float ny, float nz) {
     return Pack(Red(c) * light, Green(c) * light, Blue(c) * light);
 }
 
+// Coarser versions of a cluster: level l stands in for the cluster when its
+// bounding sphere is less than kLodPixels[l] pixels in radius, simplified to
+// at most count / kLodTarget[l] triangles with points moved by about a
+// pixel at that size (the error is relative to the cluster's extent, about
+// twice its radius). Larger clusters, the near geometry, are drawn in full.
+// One level: a finer one for larger clusters kept two thirds of their
+// triangles (buildings are few triangles each) for as much memory again.
+constexpr int kLodLevels = 1;
+constexpr float kLodPixels[kLodLevels] = {3.0f};
+constexpr uint32_t kLodTarget[kLodLevels] = {12};
+constexpr float kLodError[kLodLevels] = {1.0f / (2.0f * 3.0f)};
+// Clusters of fewer triangles are not worth a coarser version.
+constexpr uint32_t kLodMinTriangles = 8;
+// Scenes of this many triangles or more get their levels of detail while the
+// first frames are drawn.
+constexpr uint32_t kBackgroundLevels = 1000000;
+
 struct Cluster {
     float bmin[3];
     float bmax[3];
     uint32_t first;
     uint32_t count;
+    uint32_t lodFirst[kLodLevels];  // into lodTris
+    uint32_t lodCount[kLodLevels];  // 0: no coarser version at this level
 };
+
+// A triangle of a coarser cluster: scene vertex indices, and the leaf position
+// of the cluster face whose colours it takes (the one it lies closest along).
+struct LodTri {
+    uint32_t v[3];
+    uint32_t source;
+};
+
+// The renderer's culling tree: the scene BVH's nodes down to the clusters,
+// depth first, so that a walk reads memory forwards. An interior node's left
+// child follows it; leaves name their cluster.
+struct CullNode {
+    float bmin[3];
+    uint32_t right;    // interior: the right child
+    float bmax[3];
+    uint32_t cluster;  // leaf: the cluster; interior: kInterior
+};
+constexpr uint32_t kInterior = UINT32_MAX;
+// The frame's culling walk is split into about this many subtrees.
+constexpr size_t kCullJobs = 64;
 
 // A triangle in window coordinates, ready to fill.
 struct ScreenTri {
@@ -180,7 +221,10 @@ const std::vector<COLORREF>& SkyTable() {
 }  // namespace
 
 struct CRenderer::Impl {
-    explicit Impl(unsigned nThreads) : workers(nThreads > 1 ? nThreads - 1 : 0) {}
+    explicit Impl(unsigned nThreadsIn) : nThreads(nThreadsIn), workers(nThreadsIn > 1 ? nThreadsIn - 1 : 0) {}
+    ~Impl() { StopLevels(); }
+
+    unsigned nThreads;
 
     CWorkers workers;
     std::vector<COLORREF> colors;
@@ -188,20 +232,26 @@ struct CRenderer::Impl {
     uint32_t nPreparedTriangles = UINT32_MAX;
     std::vector<Tri> tris;            // in the BVH's leaf order
     std::vector<Cluster> clusters;    // subtrees of the BVH of at most kClusterSize triangles
-    std::vector<uint32_t> nodeCluster;  // per BVH node: its cluster, or kNoCluster above the clusters
+    std::vector<CullNode> cull;
+    std::vector<uint32_t> cullRoots;  // subtrees of the culling tree walked side by side, in depth-first order
+    std::vector<LodTri> lodTris;
+    bool bLod = true;
     const CBvh* pBvh = nullptr;
     float sceneDiagonal = 1.0f;
 
     // Per frame, kept for their storage.
-    std::vector<std::pair<float, uint32_t>> visible;
+    std::vector<std::pair<float, uint32_t>> visible, visibleMerge;
+    std::vector<std::vector<std::pair<float, uint32_t>>> jobVisible;  // per culling job
+    uint32_t nLodDrawn = 0;
+    std::atomic<uint32_t> nLodClusters{0};
     std::vector<std::vector<ScreenTri>> jobTris;           // per setup job
     // Clusters smaller than a pixel, drawn as one depth-tested pixel each: per setup job, per band.
-    struct Dot {
+    struct PixelDot {
         int x, y;
         float q;
         COLORREF color;
     };
-    std::vector<std::vector<std::vector<Dot>>> dots;
+    std::vector<std::vector<std::vector<PixelDot>>> dots;
     std::vector<std::vector<std::vector<uint32_t>>> bins;  // per setup job, per band: indices into jobTris
     std::vector<float> depth;
     std::vector<float> tileFar;  // per tile of kTile x kTile pixels: the farthest depth drawn
@@ -209,6 +259,25 @@ struct CRenderer::Impl {
 
     // Sets up the clusters visible[v0 .. v1) for drawing.
     void SetUp(const Frame& f, unsigned job, unsigned nJobs, int nBands, size_t v0, size_t v1);
+    void DrawTriangle(const Frame& f, const float* p0, const float* p1, const float* p2, const Tri& t, int iHaze, unsigned job,
+                      int nBands);
+    // Fills visible with the clusters inside the view, nearest first.
+    void Cull(const Frame& f);
+    void BuildCullTree(const std::vector<BvhNode>& nodes);
+    // Levels of detail are made on a thread of their own after Prepare, and
+    // taken into use by the first frame after they are done.
+    struct LevelRef {
+        uint32_t first[kLodLevels];
+        uint32_t count[kLodLevels];
+    };
+    std::thread levelThread;
+    std::atomic<bool> bLevelsStop{false}, bLevelsDone{false};
+    std::vector<LevelRef> stagedRefs;
+    std::vector<LodTri> stagedTris;
+    void StartLevels();
+    void StopLevels();
+    void AdoptLevels(bool bWait);
+    void BuildLevels();
     // Drops from visible[v0 ..] the clusters hidden behind what is drawn: those
     // whose box lies behind the farthest depth of every tile it covers.
     void CullHidden(const Frame& f, LONG lWidth, LONG lHeight, size_t v0);
@@ -223,6 +292,9 @@ CRenderer::CRenderer(unsigned nThreads) {
 
 CRenderer::~CRenderer() = default;
 
+void CRenderer::SetLevelsOfDetail(bool bOn) { m_p->bLod = bOn; }
+bool CRenderer::GetLevelsOfDetail() const { return m_p->bLod; }
+
 void CRenderer::SetTriangleColors(std::vector<COLORREF> colors) {
     m_p->colors = std::move(colors);
     m_p->bColorsChanged = true;
@@ -230,9 +302,12 @@ void CRenderer::SetTriangleColors(std::vector<COLORREF> colors) {
 
 void CRenderer::Prepare(const CScene& scene) {
     Impl& m = *m_p;
+    m.StopLevels();
     m.tris.clear();
     m.clusters.clear();
-    m.nodeCluster.clear();
+    m.cull.clear();
+    m.cullRoots.clear();
+    m.lodTris.clear();
     m.pBvh = nullptr;
     m.nPreparedTriangles = scene.TriangleCount();
     m.bColorsChanged = false;
@@ -253,7 +328,8 @@ void CRenderer::Prepare(const CScene& scene) {
     m.workers.Run(nJobs, [&](unsigned job) {
         const uint32_t i0 = static_cast<uint32_t>(uint64_t(n) * job / nJobs), i1 = static_cast<uint32_t>(uint64_t(n) * (job + 1) / nJobs);
         for (uint32_t i = i0; i < i1; ++i) {
-            const float* v = bvh.LeafTriangle(i);
+            float v[9];
+            bvh.LeafTriangle(i, v);
             const float e1[3] = {v[3] - v[0], v[4] - v[1], v[5] - v[2]};
             const float e2[3] = {v[6] - v[0], v[7] - v[1], v[8] - v[2]};
             float nx = e1[1] * e2[2] - e1[2] * e2[1], ny = e1[2] * e2[0] - e1[0] * e2[2], nz = e1[0] * e2[1] - e1[1] * e2[0];
@@ -269,10 +345,19 @@ void CRenderer::Prepare(const CScene& scene) {
             m.tris[i].lit[1] = Light(base, -nx, -ny, -nz);
         }
     });
+    m.pBvh = &bvh;
+    m.BuildCullTree(bvh.Nodes());
+    m.StartLevels();
+    // Small scenes wait for theirs (a tenth of a second or less), so that
+    // their frames are the same from the first.
+    if (n < kBackgroundLevels) m.AdoptLevels(true);
+}
+
+void CRenderer::FinishPreparing() { m_p->AdoptLevels(true); }
+
+void CRenderer::Impl::BuildCullTree(const std::vector<BvhNode>& nodes) {
     // Clusters: the largest subtrees of at most kClusterSize triangles. A
     // subtree's triangles are consecutive, from its leftmost leaf to its rightmost.
-    const std::vector<BvhNode>& nodes = bvh.Nodes();
-    m.nodeCluster.assign(nodes.size(), UINT32_MAX);
     std::vector<uint32_t> first(nodes.size()), count(nodes.size());
     // Children follow their parents in the array, so a backward pass sees children first.
     for (size_t k = nodes.size(); k-- > 0;) {
@@ -284,24 +369,185 @@ void CRenderer::Prepare(const CScene& scene) {
             count[k] = count[nd.first] + count[nd.first + 1];
         }
     }
-    std::vector<uint32_t> stack{0};
+    // Depth first; a right child patches its parent's link when it is reached.
+    struct Item {
+        uint32_t node;
+        uint32_t parent;  // culling node whose right child this is, or kInterior
+    };
+    std::vector<Item> stack{{0, kInterior}};
     while (!stack.empty()) {
-        const uint32_t k = stack.back();
+        const Item it = stack.back();
         stack.pop_back();
+        const uint32_t k = it.node;
+        const uint32_t c = static_cast<uint32_t>(cull.size());
+        if (it.parent != kInterior) cull[it.parent].right = c;
+        CullNode cn;
+        for (int a = 0; a < 3; ++a) cn.bmin[a] = nodes[k].bmin[a], cn.bmax[a] = nodes[k].bmax[a];
+        cn.right = 0;
         if (count[k] <= kClusterSize || nodes[k].count) {
-            Cluster c;
-            for (int a = 0; a < 3; ++a) c.bmin[a] = nodes[k].bmin[a], c.bmax[a] = nodes[k].bmax[a];
-            c.first = first[k];
-            c.count = count[k];
-            m.nodeCluster[k] = static_cast<uint32_t>(m.clusters.size());
-            m.clusters.push_back(c);
+            Cluster cl;
+            for (int a = 0; a < 3; ++a) cl.bmin[a] = nodes[k].bmin[a], cl.bmax[a] = nodes[k].bmax[a];
+            cl.first = first[k];
+            cl.count = count[k];
+            for (int l = 0; l < kLodLevels; ++l) cl.lodFirst[l] = cl.lodCount[l] = 0;
+            cn.cluster = static_cast<uint32_t>(clusters.size());
+            clusters.push_back(cl);
+            cull.push_back(cn);
             continue;
         }
-        stack.push_back(nodes[k].first + 1);
-        stack.push_back(nodes[k].first);
+        cn.cluster = kInterior;
+        cull.push_back(cn);
+        stack.push_back({nodes[k].first + 1, c});
+        stack.push_back({nodes[k].first, kInterior});
     }
-    m.pBvh = &bvh;
+    // The walk's subtrees: the top of the tree opened level by level (each
+    // node replaced by its children in place, so the order stays depth first).
+    cullRoots.assign(1, 0);
+    while (cullRoots.size() < kCullJobs) {
+        std::vector<uint32_t> next;
+        for (uint32_t r : cullRoots) {
+            if (cull[r].cluster == kInterior) {
+                next.push_back(r + 1);
+                next.push_back(cull[r].right);
+            } else {
+                next.push_back(r);
+            }
+        }
+        if (next.size() == cullRoots.size()) break;
+        cullRoots.swap(next);
+    }
 }
+
+void CRenderer::Impl::StopLevels() {
+    if (!levelThread.joinable()) return;
+    bLevelsStop = true;
+    levelThread.join();
+    bLevelsStop = false;
+}
+
+void CRenderer::Impl::AdoptLevels(bool bWait) {
+    if (!levelThread.joinable() || (!bWait && !bLevelsDone)) return;
+    levelThread.join();
+    if (stagedRefs.size() != clusters.size()) return;  // stopped, or out of memory
+    for (size_t ci = 0; ci < clusters.size(); ++ci) {
+        for (int l = 0; l < kLodLevels; ++l) {
+            clusters[ci].lodFirst[l] = stagedRefs[ci].first[l];
+            clusters[ci].lodCount[l] = stagedRefs[ci].count[l];
+        }
+    }
+    std::vector<LevelRef>().swap(stagedRefs);
+    lodTris.swap(stagedTris);
+    std::vector<LodTri>().swap(stagedTris);
+}
+
+void CRenderer::Impl::StartLevels() {
+    bLevelsDone = false;
+    stagedRefs.clear();
+    stagedTris.clear();
+    if (clusters.empty()) return;
+    try {
+        levelThread = std::thread([this] {
+            try {
+                BuildLevels();
+            } catch (...) {
+                // Out of memory: the clusters are drawn in full.
+                std::vector<LevelRef>().swap(stagedRefs);
+                std::vector<LodTri>().swap(stagedTris);
+            }
+            bLevelsDone = true;
+        });
+    } catch (...) {
+        // No thread to spare: no levels of detail.
+    }
+}
+
+// Runs on a thread of its own, beside the frames drawn meanwhile (which read
+// the clusters, as this does, and draw them in full until the levels are adopted).
+void CRenderer::Impl::BuildLevels() {
+    const CBvh& bvh = *pBvh;
+    const unsigned nJobs = static_cast<unsigned>(std::min<size_t>(4 * kSetupJobs, std::max<size_t>(1, clusters.size() / 256)));
+    std::vector<std::vector<LodTri>> parts(nJobs);
+    std::vector<LevelRef> refs(clusters.size(), LevelRef{});
+    std::atomic<unsigned> next{0};
+    auto work = [&] {
+        for (unsigned job; (job = next.fetch_add(1)) < nJobs && !bLevelsStop;) {
+        const size_t c0 = clusters.size() * job / nJobs, c1 = clusters.size() * (job + 1) / nJobs;
+        std::vector<uint32_t> in, out;
+        std::vector<Vec3f> normals;
+        std::vector<LodTri>& part = parts[job];
+        auto unitNormal = [](const float* p0, const float* p1, const float* p2) {
+            const float e1[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]}, e2[3] = {p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
+            Vec3f n{e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+            const float len = std::sqrt(Dot(n, n));
+            const float s = len > 0.0f && std::isfinite(len) ? 1.0f / len : 0.0f;
+            return Vec3f{n.x * s, n.y * s, n.z * s};
+        };
+        const float* pVertices = bvh.Vertices();
+        for (size_t ci = c0; ci < c1 && !bLevelsStop; ++ci) {
+            const Cluster& c = clusters[ci];
+            LevelRef& ref = refs[ci];
+            if (c.count < kLodMinTriangles) continue;
+            in.clear();
+            normals.clear();
+            for (uint32_t i = c.first; i < c.first + c.count; ++i) {
+                in.insert(in.end(), bvh.LeafIndices(i), bvh.LeafIndices(i) + 3);
+                normals.push_back(unitNormal(bvh.LeafCorner(i, 0), bvh.LeafCorner(i, 1), bvh.LeafCorner(i, 2)));
+            }
+            // Each level simplifies the one before it.
+            uint32_t nIn = c.count;
+            for (int l = 0; l < kLodLevels; ++l) {
+                out.clear();
+                const uint32_t nTarget = std::max(1u, c.count / kLodTarget[l]);
+                if (!SimplifyCluster(pVertices, in.data(), nIn, nTarget, kLodError[l], &out)) continue;
+                const uint32_t n = static_cast<uint32_t>(out.size() / 3);
+                ref.first[l] = static_cast<uint32_t>(part.size());
+                ref.count[l] = n;
+                for (uint32_t t = 0; t < n; ++t) {
+                    LodTri lt;
+                    for (int k = 0; k < 3; ++k) lt.v[k] = out[3 * t + k];
+                    // The source face: most corners in common, then the nearest orientation.
+                    const Vec3f nl = unitNormal(pVertices + 3 * size_t(lt.v[0]), pVertices + 3 * size_t(lt.v[1]), pVertices + 3 * size_t(lt.v[2]));
+                    float best = -FLT_MAX;
+                    lt.source = c.first;
+                    for (uint32_t i = 0; i < c.count; ++i) {
+                        const uint32_t* r = bvh.LeafIndices(c.first + i);
+                        int shared = 0;
+                        for (int k = 0; k < 3; ++k) shared += (r[k] == lt.v[0]) + (r[k] == lt.v[1]) + (r[k] == lt.v[2]);
+                        const float score = 4.0f * static_cast<float>(shared) + Dot(nl, normals[i]);
+                        if (score > best) best = score, lt.source = c.first + i;
+                    }
+                    part.push_back(lt);
+                }
+                in.swap(out);
+                nIn = n;
+            }
+        }
+        }
+    };
+    // A thread less than the frames use, so that drawing meanwhile keeps a core.
+    std::vector<std::thread> threads;
+    try {
+        for (unsigned t = 2; t < nThreads; ++t) threads.emplace_back(work);
+    } catch (...) {
+        // Fewer helpers: the work is shared among those there are.
+    }
+    work();
+    for (auto& t : threads) t.join();
+    if (bLevelsStop) return;
+    size_t nTotal = 0;
+    for (const auto& part : parts) nTotal += part.size();
+    stagedTris.reserve(nTotal);
+    for (unsigned job = 0; job < nJobs; ++job) {
+        const uint32_t base = static_cast<uint32_t>(stagedTris.size());
+        const size_t c0 = clusters.size() * job / nJobs, c1 = clusters.size() * (job + 1) / nJobs;
+        for (size_t ci = c0; ci < c1; ++ci)
+            for (int l = 0; l < kLodLevels; ++l) refs[ci].first[l] += base;
+        stagedTris.insert(stagedTris.end(), parts[job].begin(), parts[job].end());
+        std::vector<LodTri>().swap(parts[job]);
+    }
+    stagedRefs.swap(refs);
+}
+
 
 COLORREF CRenderer::SkyColor(float fRayY) {
     // Zenith blue to a pale horizon; below the horizon a soft haze.
@@ -385,10 +631,10 @@ inline unsigned OutCode(const ClipVertex& v, float fNear) {
 }
 
 // The face's colour seen from the eye's side, in the haze of its distance (iHaze of 256).
-inline COLORREF Shade(const Frame& f, const float* v, const Tri& t, int iHaze) {
-    const Vec3f toEye = f.bPerspective ? Vec3f{f.eye.x - v[0], f.eye.y - v[1], f.eye.z - v[2]} : f.back;
-    const float e1[3] = {v[3] - v[0], v[4] - v[1], v[5] - v[2]};
-    const float e2[3] = {v[6] - v[0], v[7] - v[1], v[8] - v[2]};
+inline COLORREF Shade(const Frame& f, const float* p0, const float* p1, const float* p2, const Tri& t, int iHaze) {
+    const Vec3f toEye = f.bPerspective ? Vec3f{f.eye.x - p0[0], f.eye.y - p0[1], f.eye.z - p0[2]} : f.back;
+    const float e1[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+    const float e2[3] = {p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
     const float nx = e1[1] * e2[2] - e1[2] * e2[1], ny = e1[2] * e2[0] - e1[0] * e2[2], nz = e1[0] * e2[1] - e1[1] * e2[0];
     const COLORREF c = t.lit[nx * toEye.x + ny * toEye.y + nz * toEye.z < 0.0f ? 1 : 0];
     auto mix = [&](uint32_t a, uint32_t b) { return static_cast<uint32_t>(static_cast<int>(a) + ((static_cast<int>(b) - static_cast<int>(a)) * iHaze >> 8)); };
@@ -429,12 +675,54 @@ void CRenderer::Impl::Emit(const Frame& f, const ClipVertex* v, int n, COLORREF 
     }
 }
 
+void CRenderer::Impl::DrawTriangle(const Frame& f, const float* p0, const float* p1, const float* p2, const Tri& t, int iHaze,
+                                   unsigned job, int nBands) {
+    ClipVertex v[3] = {ToClip(f, p0), ToClip(f, p1), ToClip(f, p2)};
+    const unsigned o0 = OutCode(v[0], f.fNear), o1 = OutCode(v[1], f.fNear), o2 = OutCode(v[2], f.fNear);
+    if (o0 & o1 & o2) return;  // wholly behind the near plane or beside the window
+    const COLORREF color = Shade(f, p0, p1, p2, t, iHaze);
+    if (((o0 | o1 | o2) & 0x1F) == 0) {
+        Emit(f, v, 3, color, job, nBands);
+        return;
+    }
+    // Cut the triangle by the planes it crosses (Sutherland-Hodgman).
+    ClipVertex a[8], b[8];
+    int na = 3;
+    a[0] = v[0], a[1] = v[1], a[2] = v[2];
+    const unsigned crossed = (o0 | o1 | o2) & 0x1F;
+    for (int p = 0; p < 5 && na > 0; ++p) {
+        if (!(crossed & (1u << p))) continue;
+        int nb = 0;
+        for (int i = 0; i < na; ++i) {
+            const ClipVertex& s = a[i];
+            const ClipVertex& e = a[(i + 1) % na];
+            const float ds = PlaneDistance(s, p, f.fNear), de = PlaneDistance(e, p, f.fNear);
+            if (ds >= 0.0f) b[nb++] = s;
+            if ((ds >= 0.0f) != (de >= 0.0f) && nb < 8) {
+                const float u = ds / (ds - de);
+                b[nb++] = {s.cx + (e.cx - s.cx) * u, s.cy + (e.cy - s.cy) * u, s.w + (e.w - s.w) * u, s.d + (e.d - s.d) * u};
+            }
+        }
+        na = nb;
+        for (int i = 0; i < na; ++i) a[i] = b[i];
+    }
+    if (f.bPerspective) {
+        // The near plane keeps w positive; drop slivers that rounding put behind it.
+        for (int i = 0; i < na; ++i)
+            if (!(a[i].w > 0.0f)) return;
+    }
+    if (na >= 3) Emit(f, a, na, color, job, nBands);
+}
+
 void CRenderer::Impl::SetUp(const Frame& f, unsigned job, unsigned nJobs, int nBands, size_t v0, size_t v1) {
     jobTris[job].clear();
     for (auto& bin : bins[job]) bin.clear();
     for (auto& d : dots[job]) d.clear();
     const size_t n = v1 - v0;
     const size_t c0 = v0 + n * job / nJobs, c1 = v0 + n * (job + 1) / nJobs;
+    if (c0 == c1) return;
+    const float* pVertices = pBvh->Vertices();
+    uint32_t nLod = 0;
     for (size_t ci = c0; ci < c1; ++ci) {
         const Cluster& c = clusters[visible[ci].second];
         // Haze by the distance of the cluster (a few metres across) from the eye.
@@ -442,65 +730,48 @@ void CRenderer::Impl::SetUp(const Frame& f, unsigned job, unsigned nJobs, int nB
                     dz = 0.5f * (c.bmin[2] + c.bmax[2]) - f.eye.z;
         const float haze = kMaxHaze * (1.0f - std::exp(-std::sqrt(dx * dx + dy * dy + dz * dz) / f.fHazeDistance));
         const int iHaze = static_cast<int>(haze * 256.0f);
-        // A cluster that covers less than a pixel (far away in a large model) is
-        // one pixel of its first face's colour: drawing its faces would add nothing.
         if (f.bPerspective) {
             const float hx = 0.5f * (c.bmax[0] - c.bmin[0]), hy = 0.5f * (c.bmax[1] - c.bmin[1]), hz = 0.5f * (c.bmax[2] - c.bmin[2]);
             const float radius = std::sqrt(hx * hx + hy * hy + hz * hz);
             const float depth = -(dx * f.back.x + dy * f.back.y + dz * f.back.z);
-            if (depth > 4.0f * radius && depth > f.fNear && radius * f.py * 0.5f * f.fH < 0.5f * depth) {
-                const float centre[3] = {dx + f.eye.x, dy + f.eye.y, dz + f.eye.z};
-                const ClipVertex v = ToClip(f, centre);
-                const float sx = (v.cx / v.w + 1.0f) * 0.5f * f.fW, sy = (1.0f - v.cy / v.w) * 0.5f * f.fH;
-                if (sx >= 0.0f && sy >= 0.0f && sx < f.fW && sy < f.fH) {
-                    const int x = static_cast<int>(sx), y = static_cast<int>(sy);
-                    dots[job][y / kBandRows].push_back({x, y, 1.0f / v.w, Shade(f, pBvh->LeafTriangle(c.first), tris[c.first], iHaze)});
+            if (depth > 4.0f * radius && depth > f.fNear) {
+                const float pixels = radius * f.py * 0.5f * f.fH / depth;  // the bounding sphere's radius on the window
+                // A cluster that covers less than a pixel (far away in a large model) is
+                // one pixel of its first face's colour: drawing its faces would add nothing.
+                if (pixels < 0.5f) {
+                    const float centre[3] = {dx + f.eye.x, dy + f.eye.y, dz + f.eye.z};
+                    const ClipVertex v = ToClip(f, centre);
+                    const float sx = (v.cx / v.w + 1.0f) * 0.5f * f.fW, sy = (1.0f - v.cy / v.w) * 0.5f * f.fH;
+                    if (sx >= 0.0f && sy >= 0.0f && sx < f.fW && sy < f.fH) {
+                        const int x = static_cast<int>(sx), y = static_cast<int>(sy);
+                        dots[job][y / kBandRows].push_back(
+                            {x, y, 1.0f / v.w, Shade(f, pBvh->LeafCorner(c.first, 0), pBvh->LeafCorner(c.first, 1), pBvh->LeafCorner(c.first, 2), tris[c.first], iHaze)});
+                    }
+                    continue;
                 }
-                continue;
-            }
-        }
-        for (uint32_t i = c.first; i < c.first + c.count; ++i) {
-            const Tri& t = tris[i];
-            const float* tv = pBvh->LeafTriangle(i);
-            ClipVertex v[3] = {ToClip(f, tv), ToClip(f, tv + 3), ToClip(f, tv + 6)};
-            const unsigned o0 = OutCode(v[0], f.fNear), o1 = OutCode(v[1], f.fNear), o2 = OutCode(v[2], f.fNear);
-            if (o0 & o1 & o2) continue;  // wholly behind the near plane or beside the window
-            const COLORREF color = Shade(f, tv, t, iHaze);
-            if (((o0 | o1 | o2) & 0x1F) == 0) {
-                Emit(f, v, 3, color, job, nBands);
-                continue;
-            }
-            // Cut the triangle by the planes it crosses (Sutherland-Hodgman).
-            ClipVertex a[8], b[8];
-            int na = 3;
-            a[0] = v[0], a[1] = v[1], a[2] = v[2];
-            const unsigned crossed = (o0 | o1 | o2) & 0x1F;
-            for (int p = 0; p < 5 && na > 0; ++p) {
-                if (!(crossed & (1u << p))) continue;
-                int nb = 0;
-                for (int i = 0; i < na; ++i) {
-                    const ClipVertex& s = a[i];
-                    const ClipVertex& e = a[(i + 1) % na];
-                    const float ds = PlaneDistance(s, p, f.fNear), de = PlaneDistance(e, p, f.fNear);
-                    if (ds >= 0.0f) b[nb++] = s;
-                    if ((ds >= 0.0f) != (de >= 0.0f) && nb < 8) {
-                        const float u = ds / (ds - de);
-                        b[nb++] = {s.cx + (e.cx - s.cx) * u, s.cy + (e.cy - s.cy) * u, s.w + (e.w - s.w) * u,
-                                   s.d + (e.d - s.d) * u};
+                // A few pixels across: the coarsest version made for that size.
+                int level = -1;
+                for (int l = kLodLevels - 1; l >= 0 && bLod; --l) {
+                    if (pixels < kLodPixels[l] && c.lodCount[l]) {
+                        level = l;
+                        break;
                     }
                 }
-                na = nb;
-                for (int i = 0; i < na; ++i) a[i] = b[i];
+                if (level >= 0) {
+                    ++nLod;
+                    for (uint32_t i = c.lodFirst[level], e = i + c.lodCount[level]; i < e; ++i) {
+                        const LodTri& lt = lodTris[i];
+                        DrawTriangle(f, pVertices + 3 * size_t(lt.v[0]), pVertices + 3 * size_t(lt.v[1]), pVertices + 3 * size_t(lt.v[2]),
+                                     tris[lt.source], iHaze, job, nBands);
+                    }
+                    continue;
+                }
             }
-            if (f.bPerspective) {
-                // The near plane keeps w positive; drop slivers that rounding put behind it.
-                bool bOk = true;
-                for (int i = 0; i < na; ++i) bOk = bOk && a[i].w > 0.0f;
-                if (!bOk) continue;
-            }
-            if (na >= 3) Emit(f, a, na, color, job, nBands);
         }
+        for (uint32_t i = c.first; i < c.first + c.count; ++i)
+            DrawTriangle(f, pBvh->LeafCorner(i, 0), pBvh->LeafCorner(i, 1), pBvh->LeafCorner(i, 2), tris[i], iHaze, job, nBands);
     }
+    nLodClusters += nLod;
 }
 
 void CRenderer::Impl::FillBand(int band, DWORD* pPixels, LONG lWidth, LONG lHeight, const Frame& f, bool bClear) {
@@ -524,7 +795,7 @@ void CRenderer::Impl::FillBand(int band, DWORD* pPixels, LONG lWidth, LONG lHeig
         }
     }
     for (unsigned job = 0; job < nJobs; ++job) {
-        for (const Dot& d : dots[job][band]) {
+        for (const PixelDot& d : dots[job][band]) {
             float& z = depth[static_cast<size_t>(d.y) * lWidth + d.x];
             if (d.q > z) {
                 z = d.q;
@@ -655,61 +926,10 @@ void CRenderer::Render(const CReferenceHost& host, DWORD* pPixels, LONG lWidth, 
     if (!pPixels || lWidth < 1 || lHeight < 1) return;
     const CScene& scene = host.Scene();
     if (m.bColorsChanged || m.nPreparedTriangles != scene.TriangleCount() || (m.pBvh && !scene.IsBuilt())) Prepare(scene);
+    m.AdoptLevels(false);
     const Frame f = MakeFrame(host.Camera().Data(), lWidth, lHeight, m.sceneDiagonal);
 
-    // Clusters inside the view, nearest first, so that nearer surfaces hide the rest early.
-    struct Plane {
-        Vec3f n;
-        float c;
-    };
-    const Vec3f dir{-f.back.x, -f.back.y, -f.back.z};
-    Plane planes[5];
-    planes[0] = {dir, -f.fNear};
-    if (f.bPerspective) {
-        planes[1] = {{dir.x - f.px * f.right.x, dir.y - f.px * f.right.y, dir.z - f.px * f.right.z}, 0.0f};
-        planes[2] = {{dir.x + f.px * f.right.x, dir.y + f.px * f.right.y, dir.z + f.px * f.right.z}, 0.0f};
-        planes[3] = {{dir.x - f.py * f.up.x, dir.y - f.py * f.up.y, dir.z - f.py * f.up.z}, 0.0f};
-        planes[4] = {{dir.x + f.py * f.up.x, dir.y + f.py * f.up.y, dir.z + f.py * f.up.z}, 0.0f};
-    } else {
-        planes[1] = {{-f.px * f.right.x, -f.px * f.right.y, -f.px * f.right.z}, 1.0f};
-        planes[2] = {{f.px * f.right.x, f.px * f.right.y, f.px * f.right.z}, 1.0f};
-        planes[3] = {{-f.py * f.up.x, -f.py * f.up.y, -f.py * f.up.z}, 1.0f};
-        planes[4] = {{f.py * f.up.x, f.py * f.up.y, f.py * f.up.z}, 1.0f};
-    }
-    // Down the hierarchy: a subtree whose box lies wholly outside a plane of the
-    // view is left out with everything in it.
-    m.visible.clear();
-    auto outside = [&](const float* bmin, const float* bmax, Vec3f* pR) {
-        const float centre[3] = {0.5f * (bmin[0] + bmax[0]), 0.5f * (bmin[1] + bmax[1]), 0.5f * (bmin[2] + bmax[2])};
-        const Vec3f ext{0.5f * (bmax[0] - bmin[0]), 0.5f * (bmax[1] - bmin[1]), 0.5f * (bmax[2] - bmin[2])};
-        const Vec3f r = Sub(centre, f.eye);
-        *pR = r;
-        for (const Plane& p : planes) {
-            const float s = Dot(p.n, r) + p.c;
-            const float reach = std::fabs(p.n.x) * ext.x + std::fabs(p.n.y) * ext.y + std::fabs(p.n.z) * ext.z;
-            if (s + reach < 0.0f) return true;
-        }
-        return false;
-    };
-    if (m.pBvh && !m.clusters.empty()) {
-        const std::vector<BvhNode>& nodes = m.pBvh->Nodes();
-        uint32_t stack[2 * CBvh::kMaxDepth + 2];
-        int sp = 0;
-        stack[sp++] = 0;
-        while (sp > 0) {
-            const uint32_t k = stack[--sp];
-            Vec3f r;
-            if (outside(nodes[k].bmin, nodes[k].bmax, &r)) continue;
-            const uint32_t ci = m.nodeCluster[k];
-            if (ci != UINT32_MAX) {
-                m.visible.push_back({Dot(r, dir), ci});
-                continue;
-            }
-            stack[sp++] = nodes[k].first + 1;
-            stack[sp++] = nodes[k].first;
-        }
-    }
-    std::sort(m.visible.begin(), m.visible.end());
+    m.Cull(f);
 
     const int nBands = (lHeight + kBandRows - 1) / kBandRows;
     const unsigned nJobs = static_cast<unsigned>(std::max<size_t>(1, std::min<size_t>(kSetupJobs, m.visible.size())));
@@ -723,6 +943,7 @@ void CRenderer::Render(const CReferenceHost& host, DWORD* pPixels, LONG lWidth, 
 
     m_stats.nTriangles = 0;
     m_stats.nDots = 0;
+    m.nLodClusters = 0;
     auto pass = [&](size_t v0, size_t v1, bool bClear) {
         const unsigned nPassJobs = static_cast<unsigned>(std::max<size_t>(1, std::min<size_t>(nJobs, v1 - v0)));
         m.nJobs = nPassJobs;
@@ -752,6 +973,86 @@ void CRenderer::Render(const CReferenceHost& host, DWORD* pPixels, LONG lWidth, 
     DrawOverlay(host, pPixels, lWidth, lHeight);
     m_stats.nClusters = static_cast<uint32_t>(m.clusters.size());
     m_stats.nClustersDrawn = static_cast<uint32_t>(m.visible.size());
+    m_stats.nLodClusters = m.nLodClusters;
+}
+
+void CRenderer::Impl::Cull(const Frame& f) {
+    // Clusters inside the view, nearest first, so that nearer surfaces hide the rest early.
+    struct Plane {
+        Vec3f n;
+        float c;
+    };
+    const Vec3f dir{-f.back.x, -f.back.y, -f.back.z};
+    Plane planes[5];
+    planes[0] = {dir, -f.fNear};
+    if (f.bPerspective) {
+        planes[1] = {{dir.x - f.px * f.right.x, dir.y - f.px * f.right.y, dir.z - f.px * f.right.z}, 0.0f};
+        planes[2] = {{dir.x + f.px * f.right.x, dir.y + f.px * f.right.y, dir.z + f.px * f.right.z}, 0.0f};
+        planes[3] = {{dir.x - f.py * f.up.x, dir.y - f.py * f.up.y, dir.z - f.py * f.up.z}, 0.0f};
+        planes[4] = {{dir.x + f.py * f.up.x, dir.y + f.py * f.up.y, dir.z + f.py * f.up.z}, 0.0f};
+    } else {
+        planes[1] = {{-f.px * f.right.x, -f.px * f.right.y, -f.px * f.right.z}, 1.0f};
+        planes[2] = {{f.px * f.right.x, f.px * f.right.y, f.px * f.right.z}, 1.0f};
+        planes[3] = {{-f.py * f.up.x, -f.py * f.up.y, -f.py * f.up.z}, 1.0f};
+        planes[4] = {{f.py * f.up.x, f.py * f.up.y, f.py * f.up.z}, 1.0f};
+    }
+    Vec3f absN[5];
+    for (int i = 0; i < 5; ++i) absN[i] = {std::fabs(planes[i].n.x), std::fabs(planes[i].n.y), std::fabs(planes[i].n.z)};
+    visible.clear();
+    if (!pBvh || cull.empty()) return;
+    // Down the tree, its top subtrees side by side: a subtree whose box lies
+    // wholly outside a plane of the view is left out with everything in it.
+    // Each subtree's clusters are sorted by its job and the sorted runs merged,
+    // in the same order whatever the timing.
+    const unsigned nRoots = static_cast<unsigned>(cullRoots.size());
+    if (jobVisible.size() < nRoots) jobVisible.resize(nRoots);
+    workers.Run(nRoots, [&](unsigned job) {
+        std::vector<std::pair<float, uint32_t>>& out = jobVisible[job];
+        out.clear();
+        uint32_t stack[2 * CBvh::kMaxDepth + 2];
+        int sp = 0;
+        stack[sp++] = cullRoots[job];
+        while (sp > 0) {
+            const CullNode& nd = cull[stack[--sp]];
+            const Vec3f r{0.5f * (nd.bmin[0] + nd.bmax[0]) - f.eye.x, 0.5f * (nd.bmin[1] + nd.bmax[1]) - f.eye.y,
+                          0.5f * (nd.bmin[2] + nd.bmax[2]) - f.eye.z};
+            const Vec3f ext{0.5f * (nd.bmax[0] - nd.bmin[0]), 0.5f * (nd.bmax[1] - nd.bmin[1]), 0.5f * (nd.bmax[2] - nd.bmin[2])};
+            bool bOutside = false;
+            for (int i = 0; i < 5 && !bOutside; ++i) bOutside = Dot(planes[i].n, r) + planes[i].c + Dot(absN[i], ext) < 0.0f;
+            if (bOutside) continue;
+            if (nd.cluster != kInterior) {
+                out.push_back({Dot(r, dir), nd.cluster});
+                continue;
+            }
+            const uint32_t k = static_cast<uint32_t>(&nd - cull.data());
+            stack[sp++] = nd.right;
+            stack[sp++] = k + 1;
+        }
+        std::sort(out.begin(), out.end());
+    });
+    // Pairwise merges of neighbouring runs, a round at a time.
+    std::vector<size_t> runs{0};
+    for (unsigned j = 0; j < nRoots; ++j) runs.push_back(runs.back() + jobVisible[j].size());
+    visible.resize(runs.back());
+    visibleMerge.resize(runs.back());
+    workers.Run(nRoots, [&](unsigned job) { std::copy(jobVisible[job].begin(), jobVisible[job].end(), visible.begin() + runs[job]); });
+    while (runs.size() > 2) {
+        const unsigned nPairs = static_cast<unsigned>((runs.size() - 1) / 2);
+        const bool bOdd = (runs.size() - 1) % 2 != 0;
+        workers.Run(nPairs + (bOdd ? 1 : 0), [&](unsigned p) {
+            auto src = visible.begin(), dst = visibleMerge.begin();
+            if (p == nPairs) {
+                std::copy(src + runs[2 * p], src + runs[2 * p + 1], dst + runs[2 * p]);
+                return;
+            }
+            std::merge(src + runs[2 * p], src + runs[2 * p + 1], src + runs[2 * p + 1], src + runs[2 * p + 2], dst + runs[2 * p]);
+        });
+        std::vector<size_t> next;
+        for (size_t i = 0; i < runs.size(); i += 2) next.push_back(runs[i]);
+        if (next.back() != runs.back()) next.push_back(runs.back());
+        runs.swap(next);
+        visible.swap(visibleMerge);
+    }
 }
 
 void CRenderer::Impl::CullHidden(const Frame& f, LONG lWidth, LONG lHeight, size_t v0) {
@@ -763,31 +1064,43 @@ void CRenderer::Impl::CullHidden(const Frame& f, LONG lWidth, LONG lHeight, size
         float* row = &tileFar[static_cast<size_t>(y / kTile) * tw];
         for (LONG x = 0; x < lWidth; ++x) row[x / kTile] = std::min(row[x / kTile], z[x]);
     }
-    size_t out = v0;
-    for (size_t i = v0; i < visible.size(); ++i) {
-        const Cluster& c = clusters[visible[i].second];
-        float qNear = -std::numeric_limits<float>::infinity();
-        float x0 = FLT_MAX, y0 = FLT_MAX, x1 = -FLT_MAX, y1 = -FLT_MAX;
-        bool bKeep = false;
-        for (int k = 0; k < 8 && !bKeep; ++k) {
-            const float p[3] = {(k & 1) ? c.bmax[0] : c.bmin[0], (k & 2) ? c.bmax[1] : c.bmin[1], (k & 4) ? c.bmax[2] : c.bmin[2]};
-            const ClipVertex v = ToClip(f, p);
-            if (!(v.d > f.fNear)) {
-                bKeep = true;  // reaches the eye plane: too near to judge
-                break;
+    // Side by side over blocks of the list, each keeping its own, joined in order.
+    const size_t n = visible.size() - v0;
+    const unsigned nBlocks = static_cast<unsigned>(std::max<size_t>(1, std::min<size_t>(kSetupJobs, n / 512)));
+    if (jobVisible.size() < nBlocks) jobVisible.resize(nBlocks);
+    workers.Run(nBlocks, [&](unsigned job) {
+        std::vector<std::pair<float, uint32_t>>& kept = jobVisible[job];
+        kept.clear();
+        for (size_t i = v0 + n * job / nBlocks, e = v0 + n * (job + 1) / nBlocks; i < e; ++i) {
+            const Cluster& c = clusters[visible[i].second];
+            float qNear = -std::numeric_limits<float>::infinity();
+            float x0 = FLT_MAX, y0 = FLT_MAX, x1 = -FLT_MAX, y1 = -FLT_MAX;
+            bool bKeep = false;
+            for (int k = 0; k < 8 && !bKeep; ++k) {
+                const float p[3] = {(k & 1) ? c.bmax[0] : c.bmin[0], (k & 2) ? c.bmax[1] : c.bmin[1], (k & 4) ? c.bmax[2] : c.bmin[2]};
+                const ClipVertex v = ToClip(f, p);
+                if (!(v.d > f.fNear)) {
+                    bKeep = true;  // reaches the eye plane: too near to judge
+                    break;
+                }
+                const float iw = 1.0f / v.w;
+                const float sx = (v.cx * iw + 1.0f) * 0.5f * f.fW, sy = (1.0f - v.cy * iw) * 0.5f * f.fH;
+                x0 = std::min(x0, sx), x1 = std::max(x1, sx), y0 = std::min(y0, sy), y1 = std::max(y1, sy);
+                qNear = std::max(qNear, f.bPerspective ? iw : -v.d);
             }
-            const float iw = 1.0f / v.w;
-            const float sx = (v.cx * iw + 1.0f) * 0.5f * f.fW, sy = (1.0f - v.cy * iw) * 0.5f * f.fH;
-            x0 = std::min(x0, sx), x1 = std::max(x1, sx), y0 = std::min(y0, sy), y1 = std::max(y1, sy);
-            qNear = std::max(qNear, f.bPerspective ? iw : -v.d);
+            if (!bKeep) {
+                const int tx0 = std::max(0, static_cast<int>(std::floor(x0)) / kTile), tx1 = std::min(tw - 1, static_cast<int>(std::floor(x1)) / kTile);
+                const int ty0 = std::max(0, static_cast<int>(std::floor(y0)) / kTile), ty1 = std::min(th - 1, static_cast<int>(std::floor(y1)) / kTile);
+                for (int ty = ty0; ty <= ty1 && !bKeep; ++ty)
+                    for (int tx = tx0; tx <= tx1 && !bKeep; ++tx) bKeep = !(qNear < tileFar[static_cast<size_t>(ty) * tw + tx]);
+            }
+            if (bKeep) kept.push_back(visible[i]);
         }
-        if (!bKeep) {
-            const int tx0 = std::max(0, static_cast<int>(std::floor(x0)) / kTile), tx1 = std::min(tw - 1, static_cast<int>(std::floor(x1)) / kTile);
-            const int ty0 = std::max(0, static_cast<int>(std::floor(y0)) / kTile), ty1 = std::min(th - 1, static_cast<int>(std::floor(y1)) / kTile);
-            for (int ty = ty0; ty <= ty1 && !bKeep; ++ty)
-                for (int tx = tx0; tx <= tx1 && !bKeep; ++tx) bKeep = !(qNear < tileFar[static_cast<size_t>(ty) * tw + tx]);
-        }
-        if (bKeep) visible[out++] = visible[i];
+    });
+    size_t out = v0;
+    for (unsigned job = 0; job < nBlocks; ++job) {
+        std::copy(jobVisible[job].begin(), jobVisible[job].end(), visible.begin() + out);
+        out += jobVisible[job].size();
     }
     visible.resize(out);
 }

@@ -19,10 +19,13 @@
 //   point p of an element lands at position + p * scale (HOST_OVERLAY_ATTR_SCALE,
 //   default (1, 1)). Colour HOST_OVERLAY_ATTR_COLOR (r, g, b in 0..1, default
 //   white), width HOST_OVERLAY_ATTR_LINE_WIDTH in pixels (default 1).
-// - Culling: the scene's BVH is walked against the view's planes; its subtrees
-//   of at most 64 triangles are the units drawn, nearest first. A subtree that
-//   covers less than a pixel (perspective) is drawn as one pixel of its first
-//   face's colour, at its centre's depth.
+// - Culling: the scene's BVH is walked against the view's planes (its top
+//   subtrees side by side on the worker threads); its subtrees of at most 64
+//   triangles are the units drawn, nearest first. A subtree that covers less
+//   than a pixel (perspective) is drawn as one pixel of its first face's
+//   colour, at its centre's depth; one of a few pixels, as a simplified
+//   version of itself made when the scene is prepared (levels of detail,
+//   where the build has meshoptimizer). Larger ones are drawn in full.
 // - Work is spread over worker threads by bands of rows; each pixel is written
 //   by one thread in a fixed order, so a frame is the same whatever the timing.
 #pragma once
@@ -41,6 +44,7 @@ struct RenderStats {
     uint32_t nClustersDrawn = 0;   // clusters (subtrees of the scene's BVH) inside the view
     uint32_t nClusters = 0;
     uint32_t nDots = 0;            // clusters smaller than a pixel, drawn as one pixel each
+    uint32_t nLodClusters = 0;     // clusters of a few pixels drawn in a coarser version
 };
 
 class CRenderer {
@@ -51,6 +55,11 @@ public:
     CRenderer(const CRenderer&) = delete;
     CRenderer& operator=(const CRenderer&) = delete;
 
+    // Levels of detail on (the default) or off (every cluster of a pixel or
+    // more drawn in full).
+    void SetLevelsOfDetail(bool bOn);
+    bool GetLevelsOfDetail() const;
+
     // Base colour of each scene triangle by index (COLORREF); triangles past the
     // end of the list are light grey. Takes effect at the next Prepare.
     void SetTriangleColors(std::vector<COLORREF> colors);
@@ -58,8 +67,12 @@ public:
     // and lights every triangle; the triangles themselves are read from the
     // BVH, not copied. Render does this itself when the scene's triangle count
     // or the colours changed, or the scene was changed since; call it after the
-    // scene is rebuilt.
+    // scene is rebuilt. For a million triangles or more the levels of detail
+    // are made afterwards on a thread of their own, and frames drawn before
+    // they are done show every cluster in full.
     void Prepare(const CScene& scene);
+    // Waits until the levels of detail Prepare started are made, and takes them into use.
+    void FinishPreparing();
 
     // Draws the host's present view into pPixels, lWidth x lHeight pixels (the
     // host's window size; the aspect of the projection comes from these).

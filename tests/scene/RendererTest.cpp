@@ -1,7 +1,10 @@
 // The reference host's renderer: pixels agree with picks, depth order, sky,
-// overlay lines, near-plane clipping and the same frame on any number of threads.
+// overlay lines, near-plane clipping, the same frame on any number of threads,
+// and levels of detail that leave the picture as it was.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "reference/RefTestUtil.h"
@@ -217,6 +220,82 @@ TEST_F(RendererTest, TheFrameIsTheSameOnOneThreadOrMany) {
     EXPECT_EQ(a, b);
     EXPECT_EQ(one.LastStats().nTriangles, many.LastStats().nTriangles);
     EXPECT_GT(one.LastStats().nTriangles, 2000u);
+}
+
+// A town of boxes seen from afar (clusters of a few pixels, drawn coarser) and
+// from among its houses (every cluster large, drawn in full): at an eighth of
+// the size the pictures agree within 1.5 levels of 255 on average and 32 in
+// any block (the far view), or exactly (the near one).
+TEST_F(RendererTest, LevelsOfDetailLeaveThePictureAsItWasAtReducedSize) {
+    constexpr LONG kBigW = 320, kBigH = 200, kBlock = 8;
+    host.Scene().Clear();
+    std::vector<COLORREF> colors;
+    const COLORREF kPalette[4] = {RGB(196, 180, 160), RGB(170, 120, 96), RGB(150, 160, 172), RGB(90, 140, 70)};
+    for (int i = 0; i < 60; ++i) {
+        for (int j = 0; j < 60; ++j) {
+            const unsigned h = static_cast<unsigned>(i * 7919 + j * 104729) % 97;
+            const float x = -300.0f + 10.0f * i, z = -300.0f + 10.0f * j;
+            const float lo[3] = {x, 0.0f, z}, hi[3] = {x + 6.0f, 4.0f + 0.3f * static_cast<float>(h), z + 6.0f};
+            ASSERT_EQ(S_OK, host.Scene().AddBox(lo, hi));
+            colors.insert(colors.end(), 12, kPalette[h % 4]);
+        }
+    }
+    struct Case {
+        const char* what;
+        float eye[3], target[3];
+        bool bCoarser;  // some clusters are drawn coarser
+    } cases[] = {
+        {"the whole town from afar", {1400, 1200, 1600}, {0, 0, 0}, true},
+        {"among the houses", {-297, 3, -297}, {-280, 2, -290}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Look(c.eye[0], c.eye[1], c.eye[2], c.target[0], c.target[1], c.target[2]);
+        host.SetWindowSize(kBigW, kBigH);
+        std::vector<DWORD> frames[2];
+        refhost::RenderStats stats[2];
+        for (int lod = 0; lod < 2; ++lod) {
+            CRenderer r(3);
+            r.SetTriangleColors(colors);
+            r.SetLevelsOfDetail(lod == 1);
+            EXPECT_EQ(lod == 1, r.GetLevelsOfDetail());
+            r.Prepare(host.Scene());
+            r.FinishPreparing();
+            frames[lod].assign(size_t(kBigW) * kBigH, 0);
+            r.Render(host, frames[lod].data(), kBigW, kBigH);
+            stats[lod] = r.LastStats();
+        }
+        EXPECT_EQ(0u, stats[0].nLodClusters);
+        if (!c.bCoarser) {
+            EXPECT_EQ(0u, stats[1].nLodClusters);
+            EXPECT_EQ(frames[0], frames[1]);
+            continue;
+        }
+        // Most clusters coarser, and markedly fewer triangles.
+        EXPECT_GT(stats[1].nLodClusters, stats[1].nClustersDrawn / 2);
+        EXPECT_LT(stats[1].nTriangles, stats[0].nTriangles * 3 / 4);
+        // Block means, channel by channel.
+        double sum = 0.0;
+        int worst = 0, nBlocks = 0;
+        for (LONG by = 0; by < kBigH / kBlock; ++by) {
+            for (LONG bx = 0; bx < kBigW / kBlock; ++bx) {
+                for (int ch = 0; ch < 3; ++ch) {
+                    int mean[2] = {0, 0};
+                    for (int lod = 0; lod < 2; ++lod)
+                        for (LONG y = by * kBlock; y < (by + 1) * kBlock; ++y)
+                            for (LONG x = bx * kBlock; x < (bx + 1) * kBlock; ++x)
+                                mean[lod] += static_cast<int>((frames[lod][size_t(y) * kBigW + x] >> (8 * ch)) & 0xFF);
+                    const int d = std::abs(mean[0] - mean[1]) / (kBlock * kBlock);
+                    sum += d;
+                    worst = std::max(worst, d);
+                }
+                ++nBlocks;
+            }
+        }
+        EXPECT_LE(sum / (3.0 * nBlocks), 1.5);
+        EXPECT_LE(worst, 32);
+        EXPECT_NE(frames[0], frames[1]);
+    }
 }
 
 }  // namespace

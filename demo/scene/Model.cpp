@@ -258,6 +258,7 @@ bool LoadModel(const std::string& path, const ModelLoadOptions& options, CScene&
     try {
         RawModel raw;
         int r = ReadFastPly(path, options, &raw, pError);
+        if (r == 0) r = ReadFastGlb(path, options, &raw, pError);
         if (r < 0) return false;
         if (r == 0 && !ReadWithAssimp(path, options, &raw, pError)) return false;
         return Finish(raw, options, scene, pInfo, pError);

@@ -13,9 +13,10 @@
 // - Outside input is checked: faces with a non-finite corner and faces of zero
 //   area are dropped and counted; a file that cannot be read, holds no
 //   triangle, or has coordinates too large to navigate fails with one line.
-// - Binary little-endian PLY of triangles (what vantor-scenegen writes) is read
-//   by a reader of our own on several threads; everything else goes through
-//   Assimp.
+// - Binary little-endian PLY of triangles (what vantor-scenegen writes) and
+//   binary glTF of triangle meshes (positions, indices, vertex or base
+//   colours) are read by readers of our own on several threads; everything
+//   else goes through Assimp.
 #pragma once
 
 #include <cstdint>

@@ -36,6 +36,12 @@ constexpr COLORREF kModelDefaultColor = 0x00C8C8C8;
 // damaged.
 int ReadFastPly(const std::string& path, const ModelLoadOptions& options, RawModel* pRaw, std::string* pError);
 
+// Binary glTF 2.0 of triangle meshes (positions, indices, vertex colours or
+// base colours, node transforms), read on several threads. Returns 1 when
+// read, 0 when the file is not binary glTF or uses what this reader leaves to
+// Assimp, and -1 with *pError set when it is damaged.
+int ReadFastGlb(const std::string& path, const ModelLoadOptions& options, RawModel* pRaw, std::string* pError);
+
 // Assimp's readers. False with *pError set when the file cannot be read.
 bool ReadWithAssimp(const std::string& path, const ModelLoadOptions& options, RawModel* pRaw, std::string* pError);
 

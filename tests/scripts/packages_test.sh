@@ -65,8 +65,8 @@ cases=(
     "-|# find_package(VTK REQUIRED)"
     "VTK|find_package(VTK 9 REQUIRED COMPONENTS RenderingCore)"
     "VTK|find_package(VTK\n  REQUIRED)"
-    "meshoptimizer|pkg_check_modules(MESHOPT REQUIRED meshoptimizer>=0.18)"
-    "meshoptimizer|pkg_search_module(MESHOPT REQUIRED meshoptimizer)"
+    "draco|pkg_check_modules(DRACO REQUIRED draco>=1.5)"
+    "draco|pkg_search_module(DRACO REQUIRED draco)"
 )
 for c in "${cases[@]}"; do
     want="${c%%|*}"

@@ -60,6 +60,13 @@ CNavigator::CNavigator(COsgHost& host, IVantor2* pVantor, bool bPrintCamera)
     (void)m_v->SetInterpolateCameraTime(0.6f);
     (void)m_v->SetCollisionMinDistance(1.0f);
     if (m_terrain) (void)m_terrain->SetAboveHeight(kEyeHeight);
+    // As vantor-demo view: the band zooms at the nearest surface in it (type 5);
+    // inertia follows the I key.
+    vantor::kit::InputSettings input;
+    input.fWheelFactor = kWheelFactor;
+    input.bTouchInertia = false;
+    input.iBandZoomAt = 5;
+    m_pInput = std::make_unique<vantor::kit::InputMap>(m_v.Get(), nullptr, vantor::kit::DefaultBindings(), input);
 }
 
 CNavigator::~CNavigator() = default;
@@ -103,11 +110,14 @@ bool CNavigator::handle(const GA& ea, osgGA::GUIActionAdapter&) {
     const int y = std::max(0, std::min<int>(yRaw, h - 1));
     const int mod = ea.getModKeyMask();
     const bool bCtrl = (mod & GA::MODKEY_CTRL) != 0, bShift = (mod & GA::MODKEY_SHIFT) != 0;
+    const unsigned mods = (bShift ? vantor::kit::kModShift : 0u) | (bCtrl ? vantor::kit::kModCtrl : 0u) |
+                          ((mod & GA::MODKEY_ALT) ? vantor::kit::kModAlt : 0u);
+    const float fx = static_cast<float>(x), fy = static_cast<float>(y);
     switch (ea.getEventType()) {
     case GA::DOUBLECLICK:
         if (ea.getButton() != GA::LEFT_MOUSE_BUTTON) return false;
         m_dLastLeftPress = -1.0;
-        m_drag = Drag::None;
+        m_bPressed = false;
         Seek(x, y, bCtrl);
         return true;
     case GA::PUSH: {
@@ -118,77 +128,54 @@ bool CNavigator::handle(const GA& ea, osgGA::GUIActionAdapter&) {
         if (button == GA::LEFT_MOUSE_BUTTON && m_dLastLeftPress >= 0.0 && ea.getTime() - m_dLastLeftPress < kDoubleClickSeconds &&
             std::abs(x - m_iLastPressX) <= 4 && std::abs(y - m_iLastPressY) <= 4) {
             m_dLastLeftPress = -1.0;
-            m_drag = Drag::None;
+            m_bPressed = false;
             Seek(x, y, bCtrl);
             return true;
         }
         m_dLastLeftPress = button == GA::LEFT_MOUSE_BUTTON ? ea.getTime() : -1.0;
         m_iLastPressX = x;
         m_iLastPressY = y;
-        Drag drag = Drag::None;
-        if (button == GA::LEFT_MOUSE_BUTTON && bShift) drag = Drag::Band;
-        else if (button == GA::RIGHT_MOUSE_BUTTON || (button == GA::LEFT_MOUSE_BUTTON && bCtrl)) drag = Drag::Pan;
-        else if (button == GA::MIDDLE_MOUSE_BUTTON) drag = Drag::Zoom;
-        else if (button == GA::LEFT_MOUSE_BUTTON) drag = Drag::Orbit;
-        m_drag = drag;
-        m_iLastX = m_iOrigX = m_iPrevX = x;
-        m_iLastY = m_iOrigY = m_iPrevY = y;
-        Post([this, drag] {
+        m_iLastX = x, m_iLastY = y;
+        const vantor::kit::Button b = button == GA::LEFT_MOUSE_BUTTON     ? vantor::kit::Button::Left
+                                      : button == GA::MIDDLE_MOUSE_BUTTON ? vantor::kit::Button::Middle
+                                      : button == GA::RIGHT_MOUSE_BUTTON  ? vantor::kit::Button::Right
+                                                                          : vantor::kit::Button::None;
+        m_bPressed = true;
+        const double t = ea.getTime();
+        Post([this, b, mods, fx, fy, w, h, t] {
             (void)m_v->SetAccelEnabled(0);
-            (void)m_v->MotionStarting();
-            // Orbit and pan drags are gestures: at the release, inertia may carry them on.
-            if (m_v4 && (drag == Drag::Orbit || drag == Drag::Pan)) (void)m_v4->BeginGesture();
+            m_pInput->SetViewport(w, h);
+            m_pInput->SetBandWindow(m_host.BandWindow());
+            m_pInput->PointerDown(0, vantor::kit::PointerKind::Mouse, b, mods, fx, fy, t);
         });
         return true;
     }
     case GA::DRAG:
     case GA::MOVE: {
-        const float dx = static_cast<float>(x - m_iLastX) / w, dy = static_cast<float>(y - m_iLastY) / h;
-        switch (m_drag) {
-        case Drag::Orbit: Post([this, dx, dy] { (void)(m_v4 ? m_v4->Orbit(dx, dy) : m_v->Examine(dx, dy, 0.0f)); }); break;
-        case Drag::Pan: Post([this, dx, dy] { (void)m_v->Pan(dx, dy); }); break;
-        case Drag::Zoom: Post([this, dy] { (void)m_v->Zoom(-2.0f * dy); }); break;
-        case Drag::Band: {
-            const int ox = m_iOrigX, oy = m_iOrigY, px = m_iPrevX, py = m_iPrevY;
-            Post([this, ox, oy, px, py, x, y] { (void)m_v->ZoomArea(m_host.BandWindow(), ox, oy, px, py, x, y); });
-            m_iPrevX = x, m_iPrevY = y;
-            break;
-        }
-        case Drag::None: break;
-        }
+        if (m_bPressed) Post([this, fx, fy] { m_pInput->PointerMove(0, fx, fy); });
         m_iLastX = x, m_iLastY = y;
         if (m_bCrosshair) Post([this, x, y] { (void)m_v->SetCrosshairPos(x, y); });
-        if (m_drag != Drag::None || m_bCrosshair) m_bDirty = true;
-        return m_drag != Drag::None;
+        if (m_bPressed || m_bCrosshair) m_bDirty = true;
+        return m_bPressed;
     }
     case GA::RELEASE: {
-        if (m_drag == Drag::Band) {
-            const int ox = m_iOrigX, oy = m_iOrigY, px = m_iPrevX, py = m_iPrevY;
-            Post([this, ox, oy, px, py, w, h] {
-                (void)m_v->ZoomAreaErase(m_host.BandWindow(), ox, oy, px, py);
-                if (std::abs(px - ox) > 2 && std::abs(py - oy) > 2)
-                    // Type 5: fitted at the nearest surface in the rectangle, so the eye ends in front of it.
-                    (void)m_v->ZoomWindowExt(static_cast<float>(oy) / h, static_cast<float>(ox) / w, static_cast<float>(py) / h,
-                                             static_cast<float>(px) / w, 5);
-            });
-        }
-        if (m_v4 && (m_drag == Drag::Orbit || m_drag == Drag::Pan)) Post([this] { (void)m_v4->EndGesture(); });
-        if (m_drag != Drag::None) Post([this] { PrintCamera("drag"); });
-        m_drag = Drag::None;
+        const double t = ea.getTime();
+        Post([this, fx, fy, t] {
+            const vantor::kit::Action drag = m_pInput->Dragging();
+            m_pInput->PointerUp(0, fx, fy, t);
+            if (drag != vantor::kit::Action::None) PrintCamera("drag");
+        });
+        m_bPressed = false;
         m_bDirty = true;
         return true;
     }
     case GA::SCROLL: {
         const float f = ea.getScrollingMotion() == GA::SCROLL_UP ? 1.0f : ea.getScrollingMotion() == GA::SCROLL_DOWN ? -1.0f : 0.0f;
         if (f == 0.0f) return false;
-        Post([this, f, x, y] {
+        Post([this, f, fx, fy] {
             (void)m_v->SetAccelEnabled(0);
-            (void)m_v->MotionStarting();
             // One constant factor per notch, toward the point under the pointer.
-            if (m_v4)
-                (void)m_v4->ZoomToPixel(x, y, f > 0.0f ? kWheelFactor : 1.0f / kWheelFactor);
-            else
-                (void)m_v->Zoom(0.1f * f);
+            m_pInput->Wheel(fx, fy, f, 0);
             PrintCamera("wheel");
         });
         m_bDirty = true;
@@ -209,7 +196,8 @@ bool CNavigator::handle(const GA& ea, osgGA::GUIActionAdapter&) {
         return true;
     case GA::RESIZE:
         if (m_bCrosshair) Post([this] { (void)m_v->SetCrosshairPos(m_host.Width() / 2, m_host.Height() / 2); });
-        m_drag = Drag::None;
+        Post([this] { m_pInput->PointerCancel(0); });
+        m_bPressed = false;
         m_bDirty = true;
         return false;
     case GA::CLOSE_WINDOW:
@@ -221,8 +209,9 @@ bool CNavigator::handle(const GA& ea, osgGA::GUIActionAdapter&) {
 void CNavigator::Seek(int x, int y, bool bAlign) {
     Post([this, x, y, bAlign] {
         (void)m_v->SetAccelEnabled(0);
-        float p[3];
-        const HRESULT hr = m_v->Seek(x, y, 0.5f, bAlign ? 1 : 0, p);
+        m_pInput->SetViewport(m_host.Width(), m_host.Height());
+        const HRESULT hr = m_pInput->DoubleClick(vantor::kit::Button::Left, bAlign ? vantor::kit::kModCtrl : 0u,
+                                                 static_cast<float>(x), static_cast<float>(y));
         if (FAILED(hr)) std::printf("nothing to seek to there\n");
         PrintCamera("seek");
     });
@@ -385,7 +374,7 @@ void CNavigator::Held() {
     if (m_bFly && letter('q')) roll -= 1.0f;
     if (m_bFly && letter('e')) roll += 1.0f;
     if (fwd == 0.0f && yaw == 0.0f && pitch == 0.0f && roll == 0.0f) return;
-    if (m_drag != Drag::None) return;
+    if (m_pInput->Dragging() != vantor::kit::Action::None) return;
     (void)m_v->SetAccelEnabled(m_bAccel ? 1 : 0);
     // With acceleration the component scales each step by the mean frame time.
     const double metres = m_bAccel ? (bFast ? 64.0 : 16.0) : (bFast ? 0.6 : 0.15);

@@ -1,5 +1,6 @@
-// The OpenSceneGraph viewer's input: an osgGA event handler that maps the
-// mouse and the keys to Vantor calls with the bindings of vantor-demo view.
+// The OpenSceneGraph viewer's input: an osgGA event handler that hands the
+// mouse to the host kit's input mapping (vantor/kit/InputMap.h, the bindings of
+// vantor-demo view) and maps the keys itself, with the same table's rows.
 //
 // Events arrive inside the viewer's frame; the calls they stand for run after
 // it (RunPending), because an animated transition renders frames of its own.
@@ -8,6 +9,7 @@
 #include <osgGA/GUIEventHandler>
 
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "bindings/ViewBindings.h"
 #include "osg/OsgHost.h"
 #include "vantor/ComPtr.h"
+#include "vantor/kit/InputMap.h"
 #include "vantor/vantor.h"
 
 namespace osghost {
@@ -62,10 +65,11 @@ private:
     std::vector<std::function<void()>> m_pending;
     std::set<int> m_held;
     int m_iMod = 0;
-    enum class Drag { None, Orbit, Pan, Zoom, Band } m_drag = Drag::None;
+    std::unique_ptr<vantor::kit::InputMap> m_pInput;  // the pointer's calls (run from RunPending)
+    bool m_bPressed = false;                          // a button is down: moves are drags
     double m_dLastLeftPress = -1.0;
     int m_iLastPressX = 0, m_iLastPressY = 0;
-    int m_iLastX = 0, m_iLastY = 0, m_iOrigX = 0, m_iOrigY = 0, m_iPrevX = 0, m_iPrevY = 0;
+    int m_iLastX = 0, m_iLastY = 0;
     bool m_bFly = false, m_bTerrain = false, m_bCollision = false, m_bAccel = true, m_bAnimate = true, m_bCrosshair = false;
     bool m_bTrackball = false, m_bInertia = false, m_bAutoRotate = false;
     bool m_bDirty = true;

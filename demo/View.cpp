@@ -583,6 +583,7 @@ void CView::Held() {
 int CView::Loop() {
     m_h.Redraw();
     PrintCamera("start");
+    if (m_o.bFirstFrameOnly) return 0;
     double lastStatus = 0.0;
     while (!m_bQuit) {
         SDL_Event ev;

@@ -18,6 +18,8 @@ struct ViewOptions {
     bool bPrintCamera = false;
     // SDL's offscreen and dummy video drivers show nothing; they are refused unless asked for.
     bool bAllowOffscreen = false;
+    // Quits once the first frame is on the screen (timing a model's first image).
+    bool bFirstFrameOnly = false;
     // A model file to show instead of the built-in scene, and its up axis
     // ('x', 'y', 'z'; 0: from the file).
     std::string modelPath;

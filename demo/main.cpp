@@ -20,7 +20,7 @@ void Usage(FILE* f) {
                  "usage: vantor-demo [tour] [--model FILE] [--up x|y|z] [--out DIR] [--size WxH] [--steps LIST] [--png-level N]\n"
                  "                   [--no-progress]\n"
                  "       vantor-demo view [FILE] [--up x|y|z] [--size WxH] [--print-camera] [--allow-offscreen]\n"
-                 "                   [--record LOG] [--bookmark FILE]\n"
+                 "                   [--record LOG] [--bookmark FILE] [--first-frame]\n"
                  "       vantor-demo replay LOG [--model FILE] [--up x|y|z] [--size WxH] [--out DIR] [--print-camera]\n"
                  "       vantor-demo --help\n\n"
                  "tour (the default) plays a scripted tour of everything the component does and writes numbered PNG\n"
@@ -36,7 +36,7 @@ void Usage(FILE* f) {
                  "\nview opens a window (default 960x600) in which the mouse and keys drive the component; H or F1\n"
                  "shows these bindings in the window:\n%s"
                  "It needs a display; SDL's offscreen and dummy video drivers (which show nothing) are refused\n"
-                 "unless --allow-offscreen is given.\n"
+                 "unless --allow-offscreen is given. --first-frame quits once the first frame is shown.\n"
                  "\nFILE (view) or --model FILE (tour) shows a model instead of the built-in scene: glTF 2.0 (.gltf, .glb),\n"
                  "OBJ with MTL, PLY, STL, FBX, 3DS or COLLADA (.dae), with flat colours from its materials or vertex\n"
                  "colours. The up axis comes from the file where the format states it (else y); --up overrides it.\n"
@@ -156,9 +156,10 @@ int main(int argc, char** argv) {
             const std::string v = argv[++i];
             if (v != "x" && v != "y" && v != "z") return UsageError("--up takes x, y or z, not \"" + v + "\"");
             cUp = v[0];
-        } else if (a == "--print-camera" || a == "--allow-offscreen") {
+        } else if (a == "--print-camera" || a == "--allow-offscreen" || a == "--first-frame") {
             if (command != "view") return only(a, "view");
             if (a == "--print-camera") view.bPrintCamera = true;
+            else if (a == "--first-frame") view.bFirstFrameOnly = true;
             else view.bAllowOffscreen = true;
         } else if (!a.empty() && a[0] == '-') {
             return UsageError("unknown option \"" + a + "\" for " + command);

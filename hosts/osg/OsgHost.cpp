@@ -295,6 +295,7 @@ public:
     INT m_iUnits = 0;
     LONG m_lNotifyDMSinks = 0;
     float m_fZoomWindow[4] = {0, 0, 0, 0};
+    float m_fFitMargin = 1.0f;  // FitSphere grows the sphere by this factor
     double m_dFrameTime = 1.0 / 60.0;
     double m_dLastStamp = -1.0;
     uint64_t m_nFrames = 0;
@@ -495,7 +496,7 @@ HRESULT STDMETHODCALLTYPE CHostCamera::Roll(float fDegrees) {
 HRESULT STDMETHODCALLTYPE CHostCamera::FitSphere(float x, float y, float z, float fRadius) {
     CHostView* r = m_count.Root();
     CameraPose next;
-    const HRESULT hr = camera::FitSphere(r->Pose(), x, y, z, fRadius, r->Aspect(), &next);
+    const HRESULT hr = camera::FitSphere(r->Pose(), x, y, z, fRadius * r->m_fFitMargin, r->Aspect(), &next);
     return FAILED(hr) ? hr : r->Commit(next);
 }
 
@@ -1214,6 +1215,10 @@ void COsgHost::SceneChanged() {
 }
 void COsgHost::SetUnits(INT iUnits) { m_pView->m_iUnits = iUnits; }
 LONG COsgHost::GetNotifyDMSinks() const { return m_pView->m_lNotifyDMSinks; }
+void COsgHost::SetFitMargin(float fFactor) {
+    if (std::isfinite(fFactor) && fFactor >= 1.0f) m_pView->m_fFitMargin = fFactor;
+}
+
 void COsgHost::GetZoomWindow(float* pRect) const { std::copy(m_pView->m_fZoomWindow, m_pView->m_fZoomWindow + 4, pRect); }
 size_t COsgHost::ListenerCount() const { return m_pView->m_listeners.size(); }
 size_t COsgHost::ElementCount() const { return m_pView->m_elements.size(); }

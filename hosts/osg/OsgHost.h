@@ -99,6 +99,9 @@ public:
     // bMatchPerspective sets the height that shows the target's plane as the
     // perspective view did.
     void SetOrthographic(bool bOrtho, bool bMatchPerspective = true);
+    // FitSphere (the component's ViewAll) fits the sphere grown by fFactor (at
+    // least 1; 1 by default), leaving a margin around the scene.
+    void SetFitMargin(float fFactor);
     // The ray through window position (dX, dY) in pixels; pDir unit length.
     void GetRay(double dX, double dY, osg::Vec3d* pOrigin, osg::Vec3d* pDir) const;
 

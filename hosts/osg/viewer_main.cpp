@@ -143,6 +143,8 @@ int main(int argc, char** argv) {
     int code = 0;
     {
         osghost::COsgHost host(viewer.get());
+        // Start view, A and Home: the bounding sphere with a margin.
+        host.SetFitMargin(1.08f);
         osghost::CameraPose pose;
         if (files.empty()) {
             // The demo's home view of the village.
@@ -165,6 +167,11 @@ int main(int argc, char** argv) {
             (void)v->ViewAll();
         }
         if (bOrtho) host.SetOrthographic(true, true);
+        // Home is the start view.
+        {
+            ComPtr<IVantor4> v4;
+            if (SUCCEEDED(v.As(v4))) (void)v4->SetHomeView();
+        }
         osg::ref_ptr<osghost::CNavigator> nav = new osghost::CNavigator(host, v.Get(), bPrintCamera);
         viewer->addEventHandler(nav.get());
         viewer->setKeyEventSetsDone(0);

@@ -260,6 +260,61 @@ TEST(OsgHost, PicksAgreeWithTheReferenceHost) {
     }
 }
 
+// The viewer's zoom to a rectangle (type 5) on the OSG host: a box in front of
+// a far wall, the target behind the box; the rectangle around the box's front
+// face ends with the eye in front of it, in both projections. The viewer's fit
+// margin keeps the whole box inside the view after ViewAll.
+TEST(OsgHost, ZoomToARectangleEndsInFrontOfTheNearSurface) {
+    for (bool bOrtho : {false, true}) {
+        SCOPED_TRACE(bOrtho ? "orthographic" : "perspective");
+        const float lo[3] = {2, 1, -2}, hi[3] = {4, 3, 2};
+        const float w0[3] = {-40, -40, -31}, w1[3] = {40, 40, -30};
+        osg::ref_ptr<osg::Group> scene = new osg::Group;
+        scene->addChild(osghost::MakeBox(lo, hi, 0x00808080u, osghost::Shading::Flat));
+        scene->addChild(osghost::MakeBox(w0, w1, 0x00404040u, osghost::Shading::Flat));
+        ot::CRig rig(scene.get(), 300, 200, false);
+        ASSERT_TRUE(rig.ok);
+        {
+            osghost::CameraPose pose;
+            pose.eye.set(0, 0, 10);
+            pose.target.set(0, 0, -20);
+            pose.bOrtho = bOrtho;
+            pose.orthoHeight = 16;
+            ASSERT_EQ(S_OK, rig.host->SetPose(pose));
+            // The front face (z = 2, 8 in front of the eye) spans x 2..4, y 1..3.
+            double l, t, r, b;
+            if (bOrtho) {
+                l = 0.5 + 2.0 / (16.0 * 1.5), r = 0.5 + 4.0 / (16.0 * 1.5), t = 0.5 - 3.0 / 16.0, b = 0.5 - 1.0 / 16.0;
+            } else {
+                const double h = 2.0 * 8.0 * std::tan(22.5 * 3.14159265358979 / 180.0);
+                l = 0.5 + 2.0 / (h * 1.5), r = 0.5 + 4.0 / (h * 1.5), t = 0.5 - 3.0 / h, b = 0.5 - 1.0 / h;
+            }
+            ASSERT_EQ(S_OK, rig.v->ZoomWindowExt(float(t), float(l), float(b), float(r), 5));
+            const osghost::CameraPose& after = rig.host->Pose();
+            EXPECT_GT(after.eye.z(), 2.0 + 0.01 * 8.0);
+            EXPECT_NEAR(2.0, after.target.z(), 1e-3);
+            // The face's centre is at the view's centre.
+            EXPECT_NEAR(3.0, after.target.x(), 1e-3);
+            EXPECT_NEAR(2.0, after.target.y(), 1e-3);
+
+            // ViewAll with the viewer's margin: the sphere grown by it, the distance
+            // (orthographic: the height) larger by the same factor.
+            ASSERT_EQ(S_OK, rig.v->ViewAll());
+            const osghost::CameraPose tight = rig.host->Pose();
+            rig.host->SetFitMargin(1.08f);
+            ASSERT_EQ(S_OK, rig.v->ViewAll());
+            const osghost::CameraPose& all = rig.host->Pose();
+            if (bOrtho) {
+                EXPECT_NEAR(1.08, all.orthoHeight / tight.orthoHeight, 1e-5);
+            } else {
+                EXPECT_NEAR(1.08, (all.target - all.eye).length() / (tight.target - tight.eye).length(), 1e-5);
+            }
+        }
+        rig.Release();
+        ot::ExpectAllReleased(*rig.host);
+    }
+}
+
 TEST(OsgHost, BoundsOfTheSceneGraphAndOfAnEmptyScene) {
     ot::CRig rig(OsgScene().get(), 64, 64, false);
     ComPtr<IHostView> view = Get<IHostView>(rig.host->View());

@@ -31,7 +31,7 @@ def code(c):  # -3..8
     return [c + 3]
 
 
-NAN, INF, NINF, ZERO = special(0), special(1), special(2), special(3)
+NAN, INF, NINF, ZERO, ONE = special(0), special(1), special(2), special(3), special(12)
 
 EXAMINE, NAVIGATE, ZOOM, PAN, PITCH, ROTVP = 13, 14, 15, 16, 17, 18
 SEEK, LEVEL, ORBITPT, ZOOMAREA, ERASE = 12, 31, 32, 33, 34
@@ -41,6 +41,7 @@ TICK, TICKS, REDRAW, FAULT, MISSING, PROJ, WINDOW, FRAMETIMES = 160, 164, 165, 1
 SINK, SINKACT, RECREATE, MEASURED = 185, 187, 189, 99
 PIVOT, PIVOTCOLOR, PIVOTSIZE, ZOOMPIXEL, VIEWALL = 123, 125, 127, 101, 0
 GETBM, GOTOBM, GOTOLAST, HISTORY, AVOID, STARTREC, STOPREC = 129, 130, 131, 132, 134, 136, 137
+HOSTCAM = 178
 
 seeds = {
     "motions": [MOTION] + [EXAMINE] + small(0.1) + small(0.2) + small(0) + [PAN] + small(0.5) + small(-0.25)
@@ -87,6 +88,16 @@ seeds = {
     "recording": [STARTREC, 8, EXAMINE] + small(0.1) + small(0) + small(0) + [ZOOM] + small(0.2)
     + [STARTREC, 9, PAN] + small(0.1) + small(0.1) + [STARTREC, 11, STARTREC, 0, STARTREC, 4, TICKS, 3]
     + [STOPREC, STOPREC, STARTREC, 10, GOTOBM, 0, 3] + list(b"abc") + [1, 1, RECREATE, STARTREC, 8, SINK, 0, 0, TICKS, 2],
+    # Transitions that keep out of geometry from a camera near the float range: the
+    # straight path and the shorter arcs refused by failing SetEye calls, so that the
+    # arcs beyond the float range come next. ViewAll from about -FLT_MAX; then the
+    # view history between two eyes high up, where the first arc leaves the range.
+    "avoid_far_viewall": [HOSTCAM] + special(8) + ZERO + ZERO + ZERO + ZERO + ZERO + ZERO + ONE + ZERO
+    + [AVOID, 1, 29, 1, 6, 1, FAULT, 33, 0, 3, VIEWALL],
+    "avoid_far_history": [AVOID, 1, 29, 1, 6, 1]
+    + [HOSTCAM] + raw(-1.5e38) + raw(3e38) + ZERO + raw(-1.5e38) + raw(3e38) + raw(-1e38) + ZERO + ONE + ZERO + [SETSEQ]
+    + [HOSTCAM] + raw(1.5e38) + raw(3e38) + ZERO + raw(1.5e38) + raw(3e38) + raw(-1e38) + ZERO + ONE + ZERO + [SETSEQ]
+    + [FAULT, 33, 0, 0, PREV],
 }
 
 for name, data in seeds.items():

@@ -317,7 +317,9 @@ struct IVantor4 : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE GetBookmark(LONG cchBuffer, char* pszBookmark, LONG* pcchRequired) = 0;
     // Restores a view written by GetBookmark, animated when bAnimate is non-zero and
     // animated transitions are on. Malformed, truncated, non-finite or out-of-range
-    // text gives E_INVALIDARG and changes nothing.
+    // text gives E_INVALIDARG and changes nothing, and so does a view the host's camera
+    // does not take exactly as written; a host failure half way puts the camera back
+    // and is returned.
     virtual HRESULT STDMETHODCALLTYPE GoToBookmark(const char* pszBookmark, LONG bAnimate) = 0;
     // Gestures folded into the view history (off by default): a bracketed drag, Seek,
     // ZoomWindow, AlignView, Level, ViewAll and GoHome each record the view once.

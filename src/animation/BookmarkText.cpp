@@ -100,6 +100,17 @@ public:
         pszOut[n] = '\0';
         return true;
     }
+    // The version: the text 1 and nothing else (1.0, 1e0 or 0.999999991 are
+    // other texts, even where they read as the same float).
+    bool Version() {
+        SkipSpace();
+        const char* q = m_p;
+        if (*q != '1') return Fail(*q == '\0' ? "truncated number" : "unknown version");
+        ++q;
+        if ((*q >= '0' && *q <= '9') || *q == '.' || *q == 'e' || *q == 'E') return Fail("unknown version");
+        m_p = q;
+        return true;
+    }
     // A JSON number that reads as a finite float.
     bool Number(float* pf) {
         SkipSpace();
@@ -160,6 +171,19 @@ const char* CheckBookmarkView(const BookmarkView& v) noexcept {
     const double dLen = Length3(d[0], d[1], d[2]);
     if (!(dLen > 0.0)) return "eye and target coincide";
     if (std::fabs(dLen - v.fDistance) > kDistanceTolerance * dLen) return "distance does not match eye and target";
+    // The host keeps eye and target in float: their float difference must hold the
+    // same distance and direction at their magnitude.
+    float f[3];
+    for (int i = 0; i < 3; ++i) {
+        f[i] = v.afTarget[i] - v.afEye[i];
+        if (!std::isfinite(f[i])) return "eye and target too far apart for float";
+    }
+    const double dFloatLen = Length3(f[0], f[1], f[2]);
+    if (!(dFloatLen > 0.0) || std::fabs(dFloatLen - v.fDistance) > kDistanceTolerance * dFloatLen)
+        return "distance not held by float eye and target";
+    const double x[3] = {d[1] * f[2] - d[2] * f[1], d[2] * f[0] - d[0] * f[2], d[0] * f[1] - d[1] * f[0]};
+    if (d[0] * f[0] + d[1] * f[1] + d[2] * f[2] <= 0.0 || Length3(x[0], x[1], x[2]) / (dLen * dFloatLen) > kDistanceTolerance)
+        return "direction not held by float eye and target";
     const double dUp = Length3(v.afUp[0], v.afUp[1], v.afUp[2]);
     if (!(dUp > 0.0)) return "up vector is zero";
     // |dir x up| / (|dir| |up|): the sine of the angle between them.
@@ -247,13 +271,10 @@ bool ParseBookmark(const char* pszText, BookmarkView* pView, const char** ppszEr
         }
         abSeen[k] = true;
         switch (k) {
-            case kKeyVersion: {
-                float f = 0.0f;
-                bOk = r.Number(&f);
-                if (bOk && f != static_cast<float>(kVersion)) bOk = r.Fail("unknown version");
+            case kKeyVersion:
+                bOk = r.Version();
                 iVersion = kVersion;
                 break;
-            }
             case kKeyProjection: {
                 char szValue[16];
                 bOk = r.String(szValue, sizeof szValue);

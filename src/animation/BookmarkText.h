@@ -27,11 +27,11 @@ constexpr size_t kBookmarkMaxText = 1024;
 size_t FormatBookmark(const BookmarkView& view, char* pszOut, size_t cchOut) noexcept;
 
 // Reads a bookmark: true and *pView filled when the text is a complete, valid
-// bookmark of a known version; otherwise false, *pView untouched, and *ppszError
+// bookmark of version 1 (written exactly so); otherwise false, *pView untouched, and *ppszError
 // (when given) a static description of the first fault.
 bool ParseBookmark(const char* pszText, BookmarkView* pView, const char** ppszError) noexcept;
 
 // The checks the reader makes on the numbers of a bookmark: finite, eye apart from
-// the target, distance matching them, up usable, field of view in (0, 180),
-// height above 0. Null when the view is valid, else what is wrong.
+// the target, distance matching them (their float difference too, in length and
+// direction), up usable, field of view in (0, 180), height above 0. Null when the view is valid, else what is wrong.
 const char* CheckBookmarkView(const BookmarkView& view) noexcept;

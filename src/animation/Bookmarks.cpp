@@ -12,7 +12,6 @@
 
 namespace {
 
-
 // The camera's projection: perspective (field of view) or orthographic (height).
 HRESULT ReadProjection(IHostCamera* pCamera, int* piProjection, float* pfValue) {
     ComPtr<IHostCameraState> pState;
@@ -29,6 +28,28 @@ HRESULT ReadProjection(IHostCamera* pCamera, int* piProjection, float* pfValue) 
         return pOrtho->GetHeight(pfValue);
     }
     return E_FAIL;
+}
+
+// Eye and target set in the order that never brings one onto the other's old
+// place, then the up vector for the new view line.
+HRESULT ApplyPose(IHostCameraFrame* pFrame, const Vec3& vEye, const Vec3& vTarget, const float* afUp) {
+    Vec3 vOldEye, vOldTarget;
+    VANTOR_RETURN_IF_FAILED(pFrame->GetEye(vOldEye.Data()));
+    VANTOR_RETURN_IF_FAILED(pFrame->GetTarget(vOldTarget.Data()));
+    if ((vTarget - vOldEye).SquaredLength() >= (vEye - vOldTarget).SquaredLength()) {
+        VANTOR_RETURN_IF_FAILED(pFrame->SetTarget(vTarget.x, vTarget.y, vTarget.z));
+        VANTOR_RETURN_IF_FAILED(pFrame->SetEye(vEye.x, vEye.y, vEye.z));
+    } else {
+        VANTOR_RETURN_IF_FAILED(pFrame->SetEye(vEye.x, vEye.y, vEye.z));
+        VANTOR_RETURN_IF_FAILED(pFrame->SetTarget(vTarget.x, vTarget.y, vTarget.z));
+    }
+    return pFrame->SetUp(afUp[0], afUp[1], afUp[2]);
+}
+
+// Whether the host's camera has exactly this eye and target.
+bool HoldsPose(IHostCameraFrame* pFrame, const Vec3& vEye, const Vec3& vTarget) {
+    Vec3 e, t;
+    return SUCCEEDED(pFrame->GetEye(e.Data())) && SUCCEEDED(pFrame->GetTarget(t.Data())) && e == vEye && t == vTarget;
 }
 
 }  // namespace
@@ -95,27 +116,35 @@ HRESULT STDMETHODCALLTYPE CVantor::GoToBookmark(const char* pszBookmark, LONG bA
         if (!std::isfinite(fHeight) || !(fHeight > 0.0f)) return E_INVALIDARG;
     }
 
+    // The state to return to when the host does not take the view as it is sent:
+    // taken before anything changes, so that a refused bookmark changes nothing.
+    ComPtr<IHostCameraState> pLive, pSaved;
+    pCamera->GetState(&pLive);
+    if (!pLive) return E_FAIL;
+    pLive->Clone(&pSaved);
+    if (!pSaved) return E_FAIL;
+    ComPtr<IHostOrthoCamera> pOrtho;
+    if (iProjection == kBookmarkOrthographic && (FAILED(pLive.As(pOrtho)) || !pOrtho)) return E_FAIL;
+
     CGestureHistoryScope history(*this);
     const bool bAnimated = bAnimate && m_animation.bEnabled;
     if (bAnimated) VANTOR_RETURN_IF_FAILED(InterpolateCameraSetup());
-    // Eye and target are set in the order that never brings one onto the other's
-    // old place, then the up vector for the new view line.
-    Vec3 vOldEye, vOldTarget;
-    (void)pFrame->GetEye(vOldEye.Data());
-    (void)pFrame->GetTarget(vOldTarget.Data());
-    if ((vTarget - vOldEye).SquaredLength() >= (vEye - vOldTarget).SquaredLength()) {
-        VANTOR_RETURN_IF_FAILED(pFrame->SetTarget(vTarget.x, vTarget.y, vTarget.z));
-        VANTOR_RETURN_IF_FAILED(pFrame->SetEye(vEye.x, vEye.y, vEye.z));
-    } else {
-        VANTOR_RETURN_IF_FAILED(pFrame->SetEye(vEye.x, vEye.y, vEye.z));
-        VANTOR_RETURN_IF_FAILED(pFrame->SetTarget(vTarget.x, vTarget.y, vTarget.z));
+    // A host may move an eye it finds too close to the target at that magnitude, or
+    // refuse a pose half way: the view is applied exactly or not at all. A second
+    // pass settles a pose whose first step met the other point's old place.
+    HRESULT hr = ApplyPose(pFrame.Get(), vEye, vTarget, view.afUp);
+    if (SUCCEEDED(hr) && !HoldsPose(pFrame.Get(), vEye, vTarget)) hr = ApplyPose(pFrame.Get(), vEye, vTarget, view.afUp);
+    if (SUCCEEDED(hr) && !HoldsPose(pFrame.Get(), vEye, vTarget)) hr = E_INVALIDARG;
+    if (SUCCEEDED(hr) && pOrtho) {
+        float fHeld = 0.0f;
+        hr = pOrtho->SetHeight(fHeight);
+        if (SUCCEEDED(hr)) hr = pOrtho->GetHeight(&fHeld);
+        if (SUCCEEDED(hr) && fHeld != fHeight) hr = E_INVALIDARG;
     }
-    VANTOR_RETURN_IF_FAILED(pFrame->SetUp(view.afUp[0], view.afUp[1], view.afUp[2]));
-    if (iProjection == kBookmarkOrthographic) {
-        ComPtr<IHostCameraState> pState;
-        pCamera->GetState(&pState);
-        ComPtr<IHostOrthoCamera> pOrtho;
-        if (pState && SUCCEEDED(pState.As(pOrtho)) && pOrtho) VANTOR_RETURN_IF_FAILED(pOrtho->SetHeight(fHeight));
+    if (FAILED(hr)) {
+        (void)pLive->CopyFrom(pSaved.Get());
+        if (bAnimated) m_animation.pSavedCamera.Reset();
+        return hr;
     }
     if (bAnimated) return InterpolateCamera();
     return m_pHostView->Redraw(HOST_REDRAW_IMMEDIATE);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "animation/AnimationTestUtil.h"
+#include "animation/BookmarkText.h"
 #include "animation/ReferenceHostAnimationUtil.h"
 
 namespace {
@@ -141,6 +142,103 @@ TEST(Bookmarks, BadTextIsRefusedBeforeAnyHostCall) {
     EXPECT_FALSE(host.Calls().empty());
     v = nullptr;
     EXPECT_EQ(0, host.LiveReferences());
+}
+
+std::string PerspectiveText(const char* eye, const char* target, const char* distance) {
+    return std::string("{\"vantor-bookmark\":1,\"projection\":\"perspective\",\"eye\":[") + eye + "],\"target\":[" + target +
+           "],\"up\":[0,1,0],\"distance\":" + distance + ",\"fov\":45}";
+}
+
+struct HostBookmarkCase {
+    const char* name;
+    std::string text;
+    HRESULT hrPerspective, hrOrthographic;  // on a host camera of that projection
+};
+
+// Far out, near the float range and at magnitudes where float steps are coarse:
+// each bookmark either lands exactly (eye and target bit for bit, the height too
+// in the same projection) or is refused with the camera as it was, animated or not.
+TEST(Bookmarks, FarViewsApplyExactlyOrChangeNothing) {
+    const HostBookmarkCase kCases[] = {
+        {"an orthographic view 3e38 long",
+         "{\"vantor-bookmark\":1,\"projection\":\"orthographic\",\"eye\":[0,0,0],\"target\":[0,0,3e38],\"up\":[0,1,0],"
+         "\"distance\":3e38,\"height\":3e38}",
+         E_INVALIDARG, S_OK},
+        // Float steps of 2 at 2^24: 4 apart is below the host's least distance there, 16 is not.
+        {"4 apart at 2^24", PerspectiveText("0,0,16777216", "0,0,16777220", "4"), E_INVALIDARG, E_INVALIDARG},
+        {"16 apart at 2^24", PerspectiveText("0,0,16777216", "0,0,16777232", "16"), S_OK, S_OK},
+        {"far from the origin", PerspectiveText("1e30,-2e29,5e29", "1e30,-2e29,4e29", "1e29"), S_OK, S_OK},
+        {"across the float range", PerspectiveText("0,0,-3e38", "0,0,3e38", "3.4e38"), E_INVALIDARG, E_INVALIDARG},
+        {"version 0.999999991", "{\"vantor-bookmark\":0.999999991" + PerspectiveText("0,0,5", "0,0,0", "5").substr(20), E_INVALIDARG,
+         E_INVALIDARG},
+        {"version 1.00000001", "{\"vantor-bookmark\":1.00000001" + PerspectiveText("0,0,5", "0,0,0", "5").substr(20), E_INVALIDARG,
+         E_INVALIDARG},
+        {"version 1.0", "{\"vantor-bookmark\":1.0" + PerspectiveText("0,0,5", "0,0,0", "5").substr(20), E_INVALIDARG, E_INVALIDARG},
+        {"version 1e0", "{\"vantor-bookmark\":1e0" + PerspectiveText("0,0,5", "0,0,0", "5").substr(20), E_INVALIDARG, E_INVALIDARG},
+        {"version 1", PerspectiveText("0,0,5", "0,0,0", "5"), S_OK, S_OK},
+    };
+    // From the host's first camera (eye (0, 0, 10), target 0) and from another one.
+    const float eyes0[2][3] = {{0, 0, 10}, {3, 2, 10}}, targets0[2][3] = {{0, 0, 0}, {1, 0, 0}}, up0[3] = {0, 1, 0};
+    for (const HostBookmarkCase& tc : kCases) {
+      for (int iStart = 0; iStart < 2; ++iStart) {
+        for (refhost::Projection projection : {refhost::Projection::Perspective, refhost::Projection::Orthographic}) {
+            for (LONG bAnimate : {0, 1}) {
+                SCOPED_TRACE(std::string(tc.name) + (iStart ? ", second start" : "") + (projection == refhost::Projection::Orthographic ? ", orthographic" : ", perspective") +
+                             (bAnimate ? ", animated" : ""));
+                const bool bOrtho = projection == refhost::Projection::Orthographic;
+                refhost::CReferenceHost host;
+                vt::ManualClock clock;
+                host.SetFrameCallback([](LONG) { PlatformAdvanceClock(30); });
+                host.SetProjection(projection);
+                ASSERT_EQ(S_OK, host.SetCamera(eyes0[iStart], targets0[iStart], up0));
+                auto v = vt::BoundTo<IVantor4>(host);
+                ASSERT_EQ(S_OK, vt::Query<IVantor2>(v)->SetInterpolateCameraEnabled(bAnimate));
+                const refhost::CameraData before = host.Camera().Data();
+                const HRESULT hr = v->GoToBookmark(tc.text.c_str(), bAnimate);
+                EXPECT_EQ(bOrtho ? tc.hrOrthographic : tc.hrPerspective, hr);
+                const refhost::CameraData after = host.Camera().Data();
+                if (FAILED(hr)) {
+                    EXPECT_TRUE(vt::SameCameraData(before, after));
+                } else {
+                    BookmarkView view;
+                    ASSERT_TRUE(ParseBookmark(tc.text.c_str(), &view, nullptr));
+                    float eye[3], target[3];
+                    EyeTarget(host, eye, target);
+                    EXPECT_EQ(0, std::memcmp(view.afTarget, target, sizeof target));
+                    // A perspective bookmark on an orthographic camera keeps its eye; the
+                    // other way round the eye moves along the view line.
+                    EXPECT_EQ(0, std::memcmp(view.afEye, eye, sizeof eye));
+                }
+                v = nullptr;
+                EXPECT_EQ(0, host.LiveReferences());
+                EXPECT_EQ(0, host.LiveSnapshots());
+            }
+        }
+      }
+    }
+}
+
+// A host that refuses a step of the pose half way: the camera goes back to where
+// it was, and the failure is reported.
+TEST(Bookmarks, AHostRefusingHalfWayIsPutBack) {
+    const std::string text = PerspectiveText("4,5,6", "1,2,3", "5.196152");
+    for (const char* method : {"SetTarget", "SetEye", "SetUp"}) {
+        SCOPED_TRACE(method);
+        fake::FakeHost host;
+        auto v = vt::CreateVantor<IVantor4>();
+        ASSERT_EQ(S_OK, vt::Query<IVantor2>(v)->SetView3DObjectInterface(host.View()));
+        const fake::CameraPose before = host.pose;
+        host.SetResult(method, E_FAIL);
+        EXPECT_EQ(E_FAIL, v->GoToBookmark(text.c_str(), 0));
+        EXPECT_EQ(0, std::memcmp(before.eye, host.pose.eye, sizeof before.eye));
+        EXPECT_EQ(0, std::memcmp(before.target, host.pose.target, sizeof before.target));
+        EXPECT_EQ(0, std::memcmp(before.up, host.pose.up, sizeof before.up));
+        EXPECT_EQ(1u, host.Count("CopyFrom"));
+        EXPECT_EQ(0u, host.Count("Redraw"));
+        v = nullptr;
+        EXPECT_EQ(0, host.LiveReferences());
+        EXPECT_EQ(0, host.LiveSnapshots());
+    }
 }
 
 TEST(Bookmarks, BufferProtocol) {

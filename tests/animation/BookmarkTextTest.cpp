@@ -117,6 +117,16 @@ TEST(BookmarkText, RefusesBadText) {
         {"second object", good + good},
         {"no version", with("\"vantor-bookmark\":1,", "")},
         {"future version", with("\"vantor-bookmark\":1", "\"vantor-bookmark\":2")},
+        // Versions that read as the float 1 but are not the text 1.
+        {"version 0.999999991", with("\"vantor-bookmark\":1", "\"vantor-bookmark\":0.999999991")},
+        {"version 1.00000001", with("\"vantor-bookmark\":1", "\"vantor-bookmark\":1.00000001")},
+        {"version 1.0", with("\"vantor-bookmark\":1", "\"vantor-bookmark\":1.0")},
+        {"version 1e0", with("\"vantor-bookmark\":1", "\"vantor-bookmark\":1e0")},
+        {"version 10", with("\"vantor-bookmark\":1", "\"vantor-bookmark\":10")},
+        // Eye and target whose float difference overflows, though each is a float and
+        // the distance (FLT_MAX) matches their exact separation within the tolerance.
+        {"eye and target across the float range", "{\"vantor-bookmark\":1,\"projection\":\"perspective\",\"eye\":[0,0,-1.7015e38],"
+                                                  "\"target\":[0,0,1.7015e38],\"up\":[0,1,0],\"distance\":3.4028235e38,\"fov\":45}"},
         {"unknown key", with("\"fov\":45", "\"fov\":45,\"zoom\":1")},
         {"repeated key", with("\"fov\":45", "\"fov\":45,\"fov\":45")},
         {"missing eye", with("\"eye\":[0,0,10],", "")},

@@ -271,12 +271,14 @@ bool CReplayLog::Play(IUnknown* pObject, IUnknown* pView, HWND hWnd, std::string
     ComPtr<IVantor2> v2;
     ComPtr<IVantor3> v3;
     ComPtr<IVantor4> v4;
+    ComPtr<IVantor5> v5;
     ComPtr<INavUtils> utils;
     ComPtr<INavTerrain> terrain;
     ComPtr<INavCollision> collision;
     (void)pUnknown.As(v2);
     (void)pUnknown.As(v3);
     (void)pUnknown.As(v4);
+    (void)pUnknown.As(v5);
     (void)pUnknown.As(utils);
     (void)pUnknown.As(terrain);
     (void)pUnknown.As(collision);
@@ -301,7 +303,7 @@ bool CReplayLog::Play(IUnknown* pObject, IUnknown* pView, HWND hWnd, std::string
         const RecordMethodInfo* pInfo = GetRecordMethodInfo(call.iMethod);
         const std::string strInterface = pInfo->pszInterface;
         const bool bHave = strInterface == "Vantor" || (strInterface == "IVantor" && v2) || (strInterface == "IVantor2" && v2) ||
-                           (strInterface == "IVantor3" && v3) || (strInterface == "IVantor4" && v4) ||
+                           (strInterface == "IVantor3" && v3) || (strInterface == "IVantor4" && v4) || (strInterface == "IVantor5" && v5) ||
                            (strInterface == "INavUtils" && utils) || (strInterface == "INavTerrain" && terrain) ||
                            (strInterface == "INavCollision" && collision);
         if (!bHave) {
@@ -403,6 +405,8 @@ bool CReplayLog::Play(IUnknown* pObject, IUnknown* pView, HWND hWnd, std::string
             case kRec_IVantor4_GoToBookmark: v4->GoToBookmark(pszArg, a[1].iValue); break;
             case kRec_IVantor4_SetGestureHistoryEnabled: v4->SetGestureHistoryEnabled(a[0].iValue); break;
             case kRec_IVantor4_SetTransitionAvoidanceEnabled: v4->SetTransitionAvoidanceEnabled(a[0].iValue); break;
+            case kRec_IVantor5_SetClockMode: v5->SetClockMode(a[0].iValue); break;
+            case kRec_IVantor5_Advance: v5->Advance(a[0].dValue); break;
             case kRec_Vantor_Timer: PumpMessages(); break;
             default: break;
         }

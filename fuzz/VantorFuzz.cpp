@@ -661,8 +661,8 @@ std::array<StepDef, 256> MakeSteps() {
         static const IID* kIids[] = {&IID_IUnknown, &IID_IVantor, &IID_IVantor2, &IID_IVantor3, &IID_INavUtils,
                                      &IID_INavTerrain, &IID_INavCollision, &IID_IHostFrameListener,
                                      &IID_INavTimerSink, &IID_IClientRenderSink, &IID_IHostView, &IID_IClassFactory,
-                                     &IID_IVantor4};
-        const IID& iid = *kIids[s.in.U8() % 13];
+                                     &IID_IVantor4, &IID_IVantor5};
+        const IID& iid = *kIids[s.in.U8() % 14];
         if (s.in.U8() & 1) {
             s.v->QueryInterface(iid, nullptr);
         } else {
@@ -781,6 +781,25 @@ std::array<StepDef, 256> MakeSteps() {
         }
     });
     set(137, "StopRecording", [](StepArgs& s) { s.v4->StopRecording(); });
+    // ---- IVantor5: the frame clock
+    set(138, "SetClockMode", [](StepArgs& s) {
+        ComPtr<IVantor5> v5;
+        if (SUCCEEDED(QueryTo(s.v, v5))) v5->SetClockMode(s.in.Code());
+    });
+    set(139, "GetClockMode", [](StepArgs& s) {
+        ComPtr<IVantor5> v5;
+        if (SUCCEEDED(QueryTo(s.v, v5))) v5->GetClockMode(OutOf(s.in, &s.i1));
+    });
+    range(140, 141, "Advance", [](StepArgs& s) {
+        ComPtr<IVantor5> v5;
+        // Mostly frame times; sometimes any float (negative, NaN, huge).
+        const double dSeconds = (s.in.U8() & 3) != 0 ? (1 + s.in.U8()) / 240.0 : static_cast<double>(s.in.F());
+        if (SUCCEEDED(QueryTo(s.v, v5))) v5->Advance(dSeconds);
+    });
+    set(142, "IsAnimating", [](StepArgs& s) {
+        ComPtr<IVantor5> v5;
+        if (SUCCEEDED(QueryTo(s.v, v5))) v5->IsAnimating(OutOf(s.in, &s.l1));
+    });
 
     // ---- harness: time, frames, host changes, faults, clients (160 and up)
     range(160, 163, "tick", [](StepArgs& s) { Tick(s.r, 1 + s.in.U8()); });

@@ -74,6 +74,8 @@ struct ThreadTimers {
     std::vector<Timer> timers;  // in order of creation, which is the order of firing
     uint32_t uClockGeneration = 0;  // the clock switch the start times refer to
     UINT_PTR nextId = 1;
+    DWORD dwSetTimerCalls = 0;
+    DWORD dwPeekMessageCalls = 0;
 
     ThreadTimers() = default;
     ThreadTimers(const ThreadTimers&) = delete;
@@ -133,10 +135,16 @@ VANTOR_PLATFORM_API BOOL PlatformIsManualClock(void) { return g_bManualClock.loa
 
 VANTOR_PLATFORM_API UINT PlatformGetThreadTimerCount(void) { return static_cast<UINT>(t_timers.timers.size()); }
 
+VANTOR_PLATFORM_API void PlatformGetThreadPumpCalls(DWORD* pdwSetTimer, DWORD* pdwPeekMessage) {
+    if (pdwSetTimer) *pdwSetTimer = t_timers.dwSetTimerCalls;
+    if (pdwPeekMessage) *pdwPeekMessage = t_timers.dwPeekMessageCalls;
+}
+
 // Thread timers only: a window timer (hWnd not null) is not provided and fails.
 // An nIDEvent of a live timer of this thread replaces and restarts that timer;
 // any other nIDEvent is ignored and a new timer is made.
 VANTOR_PLATFORM_API UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc) {
+    ++t_timers.dwSetTimerCalls;
     if (hWnd) return 0;
     const UINT uPeriod = std::min(std::max(uElapse, kTimerMinimum), kTimerMaximum);
     ThreadTimers& state = t_timers;
@@ -169,6 +177,7 @@ VANTOR_PLATFORM_API BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent) {
 // Only thread messages exist, and WM_TIMER is the only message: a filter for a
 // window other than -1 (thread messages only) or a range without WM_TIMER sees none.
 VANTOR_PLATFORM_API BOOL PeekMessage(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg) {
+    ++t_timers.dwPeekMessageCalls;
     if (!lpMsg) return FALSE;
     if (hWnd && hWnd != reinterpret_cast<HWND>(static_cast<intptr_t>(-1))) return FALSE;
     if ((wMsgFilterMin || wMsgFilterMax) && (WM_TIMER < wMsgFilterMin || WM_TIMER > wMsgFilterMax)) return FALSE;

@@ -27,6 +27,9 @@ VANTOR_PLATFORM_API BOOL PlatformIsManualClock(void);
 
 // Number of live timers (SetTimer without a window) of the calling thread.
 VANTOR_PLATFORM_API UINT PlatformGetThreadTimerCount(void);
+// How many SetTimer and PeekMessage calls the calling thread has made so far
+// (either pointer may be null): a host can check that nothing used its pump.
+VANTOR_PLATFORM_API void PlatformGetThreadPumpCalls(DWORD* pdwSetTimer, DWORD* pdwPeekMessage);
 
 // ---- pixel windows ----
 // A pixel window is a width x height buffer of COLORREF pixels (0x00BBGGRR),

@@ -28,6 +28,7 @@ VANTOR_DECLARE_IID(INavCollision, 0x18E83691, 0x03D6, 0x4390, 0xBC, 0x63, 0x01, 
 VANTOR_DECLARE_IID(INavTimerSink, 0x01BB0691, 0x5296, 0x41A5, 0x9E, 0xF4, 0xA0, 0x70, 0x9F, 0xA8, 0x0C, 0xCD);
 VANTOR_DECLARE_IID(IClientRenderSink, 0x23F8E47C, 0xBF30, 0x44F5, 0xAB, 0x6D, 0xC6, 0xAC, 0x4A, 0x7B, 0xD7, 0x26);
 VANTOR_DECLARE_IID(IVantor4, 0x25A76253, 0x6DF4, 0x4705, 0x92, 0xB7, 0x03, 0xCB, 0x8E, 0xC3, 0x57, 0x41);
+VANTOR_DECLARE_IID(IVantor5, 0xFE96E9BC, 0x843D, 0x4D64, 0x8C, 0x92, 0x60, 0x65, 0x5E, 0x23, 0x51, 0xB2);
 
 // Main navigation interface: motions, settings, drawing.
 struct IVantor : IUnknown {
@@ -335,6 +336,46 @@ struct IVantor4 : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE StartRecording(const char* pszPath) = 0;
     // Ends the recording and closes its log; S_FALSE when none runs.
     virtual HRESULT STDMETHODCALLTYPE StopRecording() = 0;
+};
+
+// Time from the host's frame loop. In the pump clock (0, the default) the object
+// keeps its own time: transitions play inside the call that starts them, drawn
+// through IHostView::Redraw with HOST_REDRAW_IMMEDIATE, and inertia, auto-rotate,
+// the pivot indicator's fade and the timer clients run on thread timers that the
+// host's message pump serves. In the frame clock (1) the host calls Advance once
+// per frame and the object creates no thread timer at all:
+//  - an animated change (Seek, ViewAll, ZoomWindow, AlignView, Level, GoHome,
+//    GoToBookmark, PreviousView, NextView, SetRotatePoint, InterpolateCamera) starts
+//    its transition and returns; each Advance moves it along the same ease to the
+//    same end pose, bit for bit, as the pump clock's transition. Its start pose is
+//    set, and a redraw asked, as the outermost call returns, so that what the call
+//    records (the view history) is its end pose;
+//  - a redraw is asked through Redraw without HOST_REDRAW_IMMEDIATE: the host
+//    draws its own frame after Advance;
+//  - input that moves or reads the camera (every input method but the settings,
+//    Draw, the rubber band, the picks, the collision check, INavTerrain::Update and
+//    the timer registrations) arriving while a transition runs first ends the
+//    transition at its end pose, then acts. So a second transition starts from the
+//    first one's end pose, and a drag starts where the view was going;
+//  - each Advance with a positive time is one frame: its time is the frame time
+//    sampled for the frame rate (the host's IHostFrameListener frame times are not
+//    sampled then), and the motion factors are refreshed from it.
+// Each Advance with a positive time also calls every timer client once.
+struct IVantor5 : IUnknown {
+    // 0 pump, 1 frame clock; others E_INVALIDARG. A change ends a running transition
+    // at its end pose; inertia and auto-rotate carry on under the new clock.
+    virtual HRESULT STDMETHODCALLTYPE SetClockMode(INT iMode) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetClockMode(INT* piMode) = 0;
+    // Seconds since the host's last call (0 allowed: nothing moves). Negative, NaN
+    // or infinite gives E_INVALIDARG before anything changes; in the pump clock the
+    // call changes nothing and gives S_FALSE. Unbound, only the timer clients run.
+    // Order within a frame: the transition, the timer clients, inertia and
+    // auto-rotate, the pivot indicator's fade.
+    virtual HRESULT STDMETHODCALLTYPE Advance(double dSeconds) = 0;
+    // Non-zero while something moves by itself: a transition, inertia, auto-rotate,
+    // or the pivot indicator waiting to fade. Walk and fly acceleration moves only
+    // with the host's input, so it alone never counts. Either clock.
+    virtual HRESULT STDMETHODCALLTYPE IsAnimating(LONG* pbAnimating) = 0;
 };
 
 // Library exports.

@@ -1,5 +1,6 @@
-// Animated camera changes: a start snapshot before the change, then a blocking,
-// cosine-eased transition to the result, drawn frame by frame by the host.
+// Animated camera changes: a start snapshot before the change, then a cosine-eased
+// transition to the result: blocking, drawn frame by frame by the host, in the pump
+// clock; moved on by the host's frames in the frame clock (src/frame/FrameClock.cpp).
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -59,10 +60,19 @@ void CVantor::RunAnimationLoop(IHostCamera* pCamera, IHostCameraState* pFrom, IH
     Vec3 vLift;
     int iPath = kTransitionStraight;
     if (m_bTransitionAvoidanceEnabled && m_collision.bEnabled) iPath = PlanAvoidingTransition(pCamera, pFrom, pTo, &vLift);
-    const DWORD dwStart = GetTickCount();
     // Duration in milliseconds.
     const float fDuration = iPath == kTransitionCut ? 0.0f : static_cast<float>(m_animation.fTime * kMillisecondsPerSecond);
     const CEase ease(fDuration);
+    if (m_clock.FrameDriven()) {
+        if (ease.HasDuration()) {
+            StartFrameTransition(pCamera, pFrom, pTo, iPath, vLift, fDuration, lCloseFlags);
+        } else {
+            pCamera->Interpolate(pFrom, pTo, 1.0f);
+            pView->Redraw(lCloseFlags & ~static_cast<LONG>(HOST_REDRAW_IMMEDIATE));
+        }
+        return;
+    }
+    const DWORD dwStart = GetTickCount();
     float t = 0.0f;
     if (ease.HasDuration()) {
         float e = 0.0f;  // elapsed milliseconds

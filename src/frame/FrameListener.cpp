@@ -6,7 +6,8 @@ HRESULT STDMETHODCALLTYPE CVantor::FrameBegin(DWORD, DWORD) { return S_OK; }
 
 // Called by the host after each rendered frame; answers E_FAIL in every case.
 HRESULT STDMETHODCALLTYPE CVantor::FrameEnd(DWORD, DWORD) {
-    if (m_pHostViewport) {
+    // In the frame clock the frames are sampled by Advance.
+    if (m_pHostViewport && !m_clock.FrameDriven()) {
         // A host that fails and writes nothing leaves the time and the setting as they were.
         double dTime1 = 0.0;
         double dTime2 = m_frames.FrameTime();

@@ -1,7 +1,7 @@
 // Pivot indicator: two circles in the host overlay at the point an orbit,
 // turntable, zoom to a pixel or inertia turns or zooms about. Created on the
-// first motion shown, hidden by a timer a moment after the last one, deleted at
-// final release.
+// first motion shown, hidden by a timer (the frame clock's Advance) a moment
+// after the last one, deleted at final release.
 #include <cmath>
 
 #include "geometry/Angles.h"
@@ -177,14 +177,17 @@ void CVantor::ShowPivotIndicator(const Vec3& vPivot) {
         if (!m_pivot.bShown) (void)pOverlay->SetElementVisible(dwElement, 1);
     }
     m_pivot.bShown = m_pivot.aElements.GetCount() > 0;
-    m_pivot.dwLastMotion = GetTickCount();
-    if (m_pivot.bShown && m_pivot.uTimerId == 0) {
-        // A failed SetTimer gives 0: the marker then stays until the indicator is switched off.
-        const UINT_PTR uId = SetTimer(nullptr, 0, kTickMs, PivotTimerProc);
-        std::lock_guard<std::mutex> lock(g_mxVantorInstances);
-        m_pivot.uTimerId = uId;
-        m_pivot.timerThread = std::this_thread::get_id();
-    }
+    m_pivot.dwLastMotion = m_clock.NowMs();
+    StartPivotTimer();
+}
+
+void CVantor::StartPivotTimer() {
+    if (!m_pivot.bShown || m_pivot.uTimerId != 0 || m_clock.FrameDriven()) return;
+    // A failed SetTimer gives 0: the marker then stays until the indicator is switched off.
+    const UINT_PTR uId = SetTimer(nullptr, 0, kTickMs, PivotTimerProc);
+    std::lock_guard<std::mutex> lock(g_mxVantorInstances);
+    m_pivot.uTimerId = uId;
+    m_pivot.timerThread = std::this_thread::get_id();
 }
 
 void CVantor::ShowPivotIndicatorAtTarget() {
@@ -211,7 +214,11 @@ void CVantor::HidePivotIndicator() {
 
 void CVantor::OnPivotTimer() {
     VANTOR_RECORD_TIMER();
-    if (static_cast<DWORD>(GetTickCount() - m_pivot.dwLastMotion) < kHideDelayMs) return;
+    FadePivotIndicatorIfIdle();
+}
+
+void CVantor::FadePivotIndicatorIfIdle() {
+    if (static_cast<DWORD>(m_clock.NowMs() - m_pivot.dwLastMotion) < kHideDelayMs) return;
     const bool bWasShown = m_pivot.bShown;
     HidePivotIndicator();
     // The marker leaves the picture with the next frame, which nothing else may ask for.

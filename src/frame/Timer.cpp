@@ -1,6 +1,7 @@
 // Timer service: a 20 ms thread timer per object, running while clients are
 // registered, that refreshes the motion factors and calls every client with the
-// frame rate.
+// frame rate. In the frame clock each IVantor5::Advance is the tick and no
+// thread timer is made.
 #include "object/Vantor.h"
 
 HRESULT STDMETHODCALLTYPE CVantor::RegisterInterestInTimer(INavTimerSink* pINavTimerSink) {
@@ -9,7 +10,7 @@ HRESULT STDMETHODCALLTYPE CVantor::RegisterInterestInTimer(INavTimerSink* pINavT
     // Clients are held without references: each unregisters before it goes away.
     VANTOR_RETURN_IF_FAILED(m_timer.aSinks.Add(pINavTimerSink));
     // The timer may already run for the gestures' own motion.
-    if (m_timer.aSinks.GetCount() == 1 && m_timer.uTimerId == 0) {
+    if (m_timer.aSinks.GetCount() == 1 && m_timer.uTimerId == 0 && !m_clock.FrameDriven()) {
         // A failed SetTimer gives 0: no ticks arrive and nothing is reported.
         UINT_PTR uId = SetTimer(nullptr, 0, kNavTimerPeriodMs, NavTimerProc);
         // Other threads' ticks read the identifiers while walking the instance list.
@@ -33,7 +34,7 @@ HRESULT STDMETHODCALLTYPE CVantor::UnregisterInterestInTimer(INavTimerSink* pINa
 
 // The gestures' motion (inertia, auto-rotate) runs on the same timer.
 void CVantor::StartMotionTimer() {
-    if (m_timer.uTimerId != 0) return;
+    if (m_timer.uTimerId != 0 || m_clock.FrameDriven()) return;
     UINT_PTR uId = SetTimer(nullptr, 0, kNavTimerPeriodMs, NavTimerProc);
     std::lock_guard<std::mutex> lock(g_mxVantorInstances);
     m_timer.uTimerId = uId;
@@ -75,6 +76,11 @@ void CALLBACK CVantor::NavTimerProc(HWND, UINT, UINT_PTR idEvent, DWORD) {
 
 void CVantor::OnNavTimer() {
     VANTOR_RECORD_TIMER();
+    RunTimerService();
+    OnGestureTick();
+}
+
+void CVantor::RunTimerService() {
     const MotionFactors factors = MotionFactorsFor(m_frames.Mean(), m_scales.fAccelMultiplier);
     m_scales.fAccelScale = factors.fAccelScale;
     m_scales.fFrameTimeScale = factors.fFrameTimeScale;
@@ -84,5 +90,4 @@ void CVantor::OnNavTimer() {
     // the current slot, which this tick then skips.
     const float fRate = static_cast<float>(factors.dRate);
     for (LONG i = 0; i < m_timer.aSinks.GetCount(); ++i) (void)m_timer.aSinks[i]->NavTimer(fRate);
-    OnGestureTick();
 }

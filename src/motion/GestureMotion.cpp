@@ -1,8 +1,8 @@
 // Timer-driven gestures: a drag bracketed by BeginGesture and EndGesture goes
 // on by itself after the release (inertia), and the view can spin about the
-// up axis (auto-rotate). Both run on the timer service's ticks, by the time
-// the component's clock says has passed, so that they look the same at any
-// frame rate; any other input stops them.
+// up axis (auto-rotate). Both run on the timer service's ticks (the frame
+// clock's Advance), by the time the component's clock says has passed, so that
+// they look the same at any frame rate; any other input stops them.
 #include "object/Vantor.h"
 
 namespace {
@@ -22,7 +22,7 @@ HRESULT STDMETHODCALLTYPE CVantor::BeginGesture() {
     // A second begin restarts the drag but not its record in the view history.
     if (!m_gesture.bGestureOpen) GestureHistoryBegin();
     m_gesture.bGestureOpen = true;
-    m_gesture.drag.Begin(GetTickCount());
+    m_gesture.drag.Begin(m_clock.NowMs());
     return S_OK;
 }
 
@@ -33,7 +33,7 @@ HRESULT STDMETHODCALLTYPE CVantor::EndGesture() {
     // The view where the hand let go, before any inertia carries it on.
     GestureHistoryEnd();
     if (!m_gesture.bInertiaEnabled || !m_pHostCamera) return S_OK;
-    const DWORD dwNow = GetTickCount();
+    const DWORD dwNow = m_clock.NowMs();
     inertia::Kind kind = inertia::Kind::None;
     double v[3] = {0.0, 0.0, 0.0};
     if (!m_gesture.drag.Velocity(dwNow, &kind, v)) return S_OK;
@@ -47,7 +47,7 @@ HRESULT STDMETHODCALLTYPE CVantor::EndGesture() {
 
 void CVantor::RecordDragSample(inertia::Kind kind, double a0, double a1, double a2) {
     const double a[3] = {a0, a1, a2};
-    m_gesture.drag.Add(GetTickCount(), kind, a);
+    m_gesture.drag.Add(m_clock.NowMs(), kind, a);
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::SetInertiaEnabled(LONG bEnabled) {
@@ -92,7 +92,7 @@ HRESULT STDMETHODCALLTYPE CVantor::SetAutoRotateSpeed(float fDegreesPerSecond) {
     // The spin starts on the bound view; a new binding stops it.
     if (!m_pHostCamera || m_gesture.bAutoRotating) return S_OK;
     VANTOR_RETURN_IF_FAILED(ReadPose(m_gesture.avPose));
-    if (!m_gesture.inertia.Active()) m_gesture.dwLastStep = GetTickCount();
+    if (!m_gesture.inertia.Active()) m_gesture.dwLastStep = m_clock.NowMs();
     m_gesture.bAutoRotating = true;
     StartMotionTimer();
     return S_OK;
@@ -143,6 +143,11 @@ void CVantor::OnGestureTick() {
     // Unsigned difference: a wrap of the tick counter does no harm.
     const double dSeconds = static_cast<DWORD>(dwNow - m_gesture.dwLastStep) * inertia::kSecondsPerMs;
     m_gesture.dwLastStep = dwNow;
+    StepGestureMotion(dSeconds);
+}
+
+void CVantor::StepGestureMotion(double dSeconds) {
+    if (!m_gesture.Moving()) return;
 
     // Any other change of the camera since the last step is input: it stops the motion.
     Vec3 avPose[3];

@@ -34,6 +34,8 @@ void CVantor::FinalRelease() noexcept {
     // The object is out of the list, so the indicator's timer can be killed unlocked.
     if (m_pivot.uTimerId != 0) KillTimer(nullptr, m_pivot.uTimerId);
     m_pivot.uTimerId = 0;
+    // A frame-clock transition still running leaves the camera at its end pose.
+    EndTransition();
     StopRecordingAtRelease();
     DeleteCrosshair();
     DeletePivotIndicator();
@@ -55,6 +57,7 @@ HRESULT CVantor::InternalQueryInterface(REFIID riid, void** ppv) noexcept {
         .Entry(static_cast<IVantor2*>(this))
         .Entry(static_cast<IVantor3*>(this))
         .Entry(static_cast<IVantor4*>(this))
+        .Entry(static_cast<IVantor5*>(this))
         .Entry(static_cast<INavUtils*>(this))
         .Entry(static_cast<INavTerrain*>(this))
         .Entry(static_cast<INavCollision*>(this))

@@ -8,6 +8,8 @@
 #include <mutex>
 
 #include "animation/AnimationState.h"
+#include "animation/TransitionDriver.h"
+#include "frame/Clock.h"
 #include "frame/CrosshairState.h"
 #include "frame/FrameSampler.h"
 #include "frame/TimerService.h"
@@ -85,7 +87,8 @@ class CVantor final : public INavUtils,
                       public IHostFrameListener,
                       public IVantor2,
                       public IVantor3,
-                      public IVantor4 {
+                      public IVantor4,
+                      public IVantor5 {
 public:
     // pUnkOuter: the controlling unknown when aggregated, else null.
     explicit CVantor(IUnknown* pUnkOuter) noexcept;
@@ -218,6 +221,12 @@ public:
     HRESULT STDMETHODCALLTYPE StartRecording(const char* pszPath) override;
     HRESULT STDMETHODCALLTYPE StopRecording() override;
 
+    // ---- IVantor5 ------------------------------------------------------------
+    HRESULT STDMETHODCALLTYPE SetClockMode(INT iMode) override;
+    HRESULT STDMETHODCALLTYPE GetClockMode(INT* piMode) override;
+    HRESULT STDMETHODCALLTYPE Advance(double dSeconds) override;
+    HRESULT STDMETHODCALLTYPE IsAnimating(LONG* pbAnimating) override;
+
     // ---- INavUtils -----------------------------------------------------------
     HRESULT STDMETHODCALLTYPE VectorSubtract(float* pV1, float* pV2, float* pOut) override;
     HRESULT STDMETHODCALLTYPE VectorDistance(float* pV1, float* pV2, float* pDist) override;
@@ -286,6 +295,9 @@ private:
     HRESULT RegisterFrameListener();
     HRESULT UnregisterFrameListener();
     void OnNavTimer();
+    // One tick of the timer service: the motion factors from the mean frame time,
+    // then every client's NavTimer.
+    void RunTimerService();
     static void CALLBACK NavTimerProc(HWND hWnd, UINT uMsg, UINT_PTR idEvent, DWORD dwTime);
     // The object whose timer has the id idEvent, held in pKeepAlive; null for none.
     static CVantor* FindTimerOwner(UINT_PTR idEvent, ComPtr<IUnknown>& pKeepAlive);
@@ -303,6 +315,8 @@ private:
     void StartMotionTimer();
     void StopMotionTimerIfIdle();
     void OnGestureTick();
+    // Inertia and auto-rotate moved on by dSeconds.
+    void StepGestureMotion(double dSeconds);
     HRESULT CreateCrosshair();
     HRESULT UpdateCrosshair();
     void DeleteCrosshair();
@@ -322,6 +336,9 @@ private:
     void HidePivotIndicator();
     void DeletePivotIndicator();
     void OnPivotTimer();
+    void StartPivotTimer();
+    // Hides the indicator once the fade delay has passed since the last motion shown.
+    void FadePivotIndicatorIfIdle();
     static void CALLBACK PivotTimerProc(HWND hWnd, UINT uMsg, UINT_PTR idEvent, DWORD dwTime);
     // A gesture's bracket: at the outermost end the view is recorded once if it changed.
     void GestureHistoryBegin();
@@ -331,6 +348,22 @@ private:
     int PlanAvoidingTransition(IHostCamera* pCamera, IHostCameraState* pFrom, IHostCameraState* pTo, Vec3* pvLift);
     HRESULT LiftCamera(IHostCamera* pCamera, const Vec3& vOffset);
     void StopRecordingAtRelease();
+
+    // ---- the frame clock (src/frame/FrameClock.cpp) -------------------------------
+    // Starts a frame-clock transition (the blocking loop's plan and duration); one
+    // already running first ends at its end pose.
+    void StartFrameTransition(IHostCamera* pCamera, IHostCameraState* pFrom, IHostCameraState* pTo, int iPath, const Vec3& vLift,
+                              float fDurationMs, LONG lCloseFlags);
+    // Sets the running transition's blend t on its camera.
+    static void ShowTransitionPose(CVantor& v, const CTransitionDriver& transition, float t);
+    // The running transition jumps to its end pose and ends.
+    void EndTransition();
+    // The start pose of a transition that has just been started.
+    void ShowTransitionStart();
+    void StepTransition(double dMs);
+    // The timers of the pump clock, stopped for the frame clock and set again for the pump.
+    void StopClockTimers();
+    void StartClockTimers();
 
     // ---- state, one struct per subsystem ----------------------------------------
     // The host references and the motions' settings come first: the walk with
@@ -347,6 +380,8 @@ private:
     // Kept between pan steps (see CPerspectiveHeight).
     CPerspectiveHeight m_perspectiveHeight;
     CTimerService m_timer;
+    CComponentClock m_clock;
+    CTransitionDriver m_transition;
     CFrameSampler m_frames;
     CAnimationState m_animation;
     COrbitPointState m_orbit;
@@ -359,20 +394,21 @@ private:
     BOOL m_bTransitionAvoidanceEnabled = 0;
     // While a recording runs (created by StartRecording).
     CInputRecorder* m_pRecorder = nullptr;
-    int m_iRecordDepth = 0;  // input methods running (see CRecordDepth)
+    int m_iRecordDepth = 0;  // input methods running (see CInputCall)
 
     // ---- viewer gestures and the home view ---------------------------------------
     GestureState m_gesture;
     CameraSnapshot m_pHomeView;
 
     ~CVantor();
-    // Final release steps, in order: timer, instance list, crosshair, samples, host references.
+    // Final release steps, in order: timers, instance list, transition, recording, crosshair, samples, host references.
     void FinalRelease() noexcept;
     HRESULT InternalQueryInterface(REFIID riid, void** ppv) noexcept;
     ULONG InternalAddRef() noexcept;
     ULONG InternalRelease() noexcept;
 
     friend class CGestureHistoryScope;
+    friend class CInputCall;
 
     // The non-delegating unknown.
     struct CInnerUnknown final : IUnknown {
@@ -398,22 +434,34 @@ extern std::atomic<float> g_fZoomWindowHeight;      // view height of the last z
 // Counts the input methods running on the object, so that only the outermost
 // call is recorded: one that another method makes (ZoomWindow's ZoomWindowExt,
 // an animation's setup) is made again by its caller when the log is replayed.
-class CRecordDepth {
+// The outermost call also keeps the frame clock's transition rule: input that
+// moves or reads the camera first ends a running transition at its end pose, and
+// a transition the call started shows its start pose once the call returns.
+class CInputCall {
 public:
-    explicit CRecordDepth(int& iDepth) noexcept : m_iDepth(iDepth) { ++m_iDepth; }
-    ~CRecordDepth() { --m_iDepth; }
-    CRecordDepth(const CRecordDepth&) = delete;
-    CRecordDepth& operator=(const CRecordDepth&) = delete;
+    CInputCall(CVantor& v, RecordMethod eMethod) noexcept : m_v(v) {
+        if (++m_v.m_iRecordDepth == 1 && m_v.m_transition.Running() && InputEndsTransition(eMethod)) m_v.EndTransition();
+    }
+    ~CInputCall() {
+        if (--m_v.m_iRecordDepth == 0 && m_v.m_transition.StartPending()) m_v.ShowTransitionStart();
+    }
+    CInputCall(const CInputCall&) = delete;
+    CInputCall& operator=(const CInputCall&) = delete;
 
 private:
-    int& m_iDepth;
+    CVantor& m_v;
 };
+
+template <class... A>
+constexpr RecordMethod RecordMethodOf(RecordMethod eMethod, const A&...) noexcept {
+    return eMethod;
+}
 
 // The recorder's hook, first in every input method: VANTOR_RECORD(kRec_IVantor_Zoom, fZoom)
 // (the method's id from record/RecordLog.h, then its arguments; pointers in the
 // wrappers of record/Recorder.h: RecOut, RecVec, ...).
-#define VANTOR_RECORD(...)                                      \
-    const CRecordDepth vantorRecordDepth_(m_iRecordDepth);      \
+#define VANTOR_RECORD(...)                                                   \
+    const CInputCall vantorInputCall_(*this, RecordMethodOf(__VA_ARGS__));   \
     if (m_pRecorder && m_iRecordDepth == 1) m_pRecorder->Record(__VA_ARGS__)
 // A tick of one of the object's timers, outside any input method.
 #define VANTOR_RECORD_TIMER() \

@@ -32,9 +32,11 @@ public:
         const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, value);
         for (const char* s = buf; s != r.ptr; ++s) Char(*s);
     }
-    void Float(float f) {
+    // float or double, in the shortest form that reads back to the same value.
+    template <class T>
+    void Float(T f) {
         if (std::isnan(f)) Text("nan");
-        else if (std::isinf(f)) Text(f > 0.0f ? "inf" : "-inf");
+        else if (std::isinf(f)) Text(f > 0 ? "inf" : "-inf");
         else Chars(f);
     }
     void Hex(uint32_t u) {
@@ -133,7 +135,8 @@ public:
         if (r.ec != std::errc() || r.ptr != m_p) return Fail("malformed colour");
         return true;
     }
-    bool Float(float* pf) {
+    template <class T>
+    bool Float(T* pf) {
         if (Word("nan")) {
             *pf = NAN;
             return true;
@@ -171,9 +174,9 @@ public:
             if (!digits()) return Fail("malformed number");
         }
         if (q - s > 64) return Fail("number too long");
-        float f = 0.0f;
+        T f = 0;
         const std::from_chars_result r = std::from_chars(s, q, f);
-        if (r.ec == std::errc::result_out_of_range) return Fail("number out of the float range");
+        if (r.ec == std::errc::result_out_of_range) return Fail(sizeof(T) == sizeof(float) ? "number out of the float range" : "number out of the double range");
         if (r.ec != std::errc() || r.ptr != q) return Fail("malformed number");
         *pf = f;
         m_p = q;
@@ -253,6 +256,7 @@ size_t FormatRecordLine(const RecordCall& call, char* pszOut, size_t cchOut) noe
         w.Char(' ');
         switch (pInfo->pszArgs[i]) {
             case 'f': w.Float(a.fValue); break;
+            case 'd': w.Float(a.dValue); break;
             case 'i': w.Chars(a.iValue); break;
             case 'u': w.Hex(a.uValue); break;
             case 'o': w.Text(a.bPresent ? "out" : "null"); break;
@@ -336,6 +340,7 @@ bool ParseRecordLine(const char* pLine, size_t nLine, RecordCall* pCall, char* p
             const char k = pszArgs[i];
             switch (k) {
                 case 'f': bOk = r.Float(&a.fValue); break;
+                case 'd': bOk = r.Float(&a.dValue); break;
                 case 'i': bOk = r.Integer(&a.iValue); break;
                 case 'u': bOk = r.Hex(&a.uValue); break;
                 case 'o':

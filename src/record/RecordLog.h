@@ -2,7 +2,7 @@
 //   <clock> <Interface>.<Method>[ <argument>]*
 // after the header line "vantor-record 1". The clock is the component's
 // (GetTickCount, milliseconds). Arguments by kind: float in its shortest
-// round-trip form (nan, inf, -inf for the others); integer in decimal; colour as
+// round-trip form (nan, inf, -inf for the others), double alike; integer in decimal; colour as
 // 0x and hex digits; an out-pointer as out or null; a vector as x,y,z or null; a
 // window as hwnd or null; a host view as view or null; a timer client as sinkN
 // (N from 1, by first appearance) or null; a string quoted, with \\, \" and \xHH
@@ -16,7 +16,7 @@
 
 // Every input method of every interface: those that change the object or the
 // host. Reads (getters, vector arithmetic, picks) are not input and are left out,
-// as are the host's own frame callbacks. Argument kinds: f float, i 32-bit
+// as are the host's own frame callbacks. Argument kinds: f float, d double, i 32-bit
 // integer, u colour, o out-pointer, v vector, w window, n host view, k timer
 // client, s string.
 #define VANTOR_RECORDED_METHODS(X)                          \
@@ -100,6 +100,8 @@
     X(IVantor4, GoToBookmark, "si")                         \
     X(IVantor4, SetGestureHistoryEnabled, "i")              \
     X(IVantor4, SetTransitionAvoidanceEnabled, "i")         \
+    X(IVantor5, SetClockMode, "i")                          \
+    X(IVantor5, Advance, "d")                               \
     X(Vantor, Timer, "")
 
 enum RecordMethod : uint16_t {
@@ -126,11 +128,12 @@ constexpr size_t kRecordMaxLine = 4 * kRecordMaxString + 512;
 // The first line of every log.
 constexpr const char* kRecordHeader = "vantor-record 1";
 
-// One argument. f: fValue; i: iValue; u: uValue; o, w, n: bPresent; v: bPresent and
+// One argument. f: fValue; d: dValue; i: iValue; u: uValue; o, w, n: bPresent; v: bPresent and
 // afVector; k: iValue (0 null, else the client's number); s: bPresent, pString and
 // nString (bytes, not NUL-terminated; the caller keeps the storage).
 struct RecordArg {
     float fValue = 0.0f;
+    double dValue = 0.0;
     int32_t iValue = 0;
     uint32_t uValue = 0;
     bool bPresent = false;

@@ -85,6 +85,11 @@ void CInputRecorder::Flush() noexcept {
             const uint32_t u = m_puBuffer[i++];
             switch (pInfo->pszArgs[k]) {
                 case 'f': std::memcpy(&a.fValue, &u, sizeof u); break;
+                case 'd': {
+                    const uint32_t au[2] = {u, m_puBuffer[i++]};
+                    std::memcpy(&a.dValue, au, sizeof au);
+                    break;
+                }
                 case 'i':
                 case 'k': a.iValue = static_cast<int32_t>(u); break;
                 case 'u': a.uValue = u; break;

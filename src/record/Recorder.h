@@ -74,6 +74,7 @@ private:
     static size_t WordsOf(const T& a) noexcept {
         (void)a;
         if constexpr (std::is_same_v<T, RecVec>) return 4;
+        else if constexpr (std::is_same_v<T, double>) return 2;
         else if constexpr (std::is_same_v<T, RecStr>) return a.p ? 1 + (StringBytes(a.p) + 3) / 4 : 1;
         else return 1;
     }
@@ -84,6 +85,11 @@ private:
             uint32_t u;
             std::memcpy(&u, &a, sizeof u);
             Word(u);
+        } else if constexpr (std::is_same_v<T, double>) {
+            uint32_t u[2];
+            std::memcpy(u, &a, sizeof u);
+            Word(u[0]);
+            Word(u[1]);
         } else if constexpr (std::is_integral_v<T>) {
             Word(static_cast<uint32_t>(a));
         } else if constexpr (std::is_same_v<T, RecVec>) {

@@ -13,7 +13,7 @@ struct Itf {
 };
 const Itf kAnswered[] = {{"IUnknown", &IID_IUnknown},         {"IVantor", &IID_IVantor},         {"IVantor2", &IID_IVantor2},
                          {"IVantor3", &IID_IVantor3},         {"IVantor4", &IID_IVantor4},       {"INavUtils", &IID_INavUtils},
-                         {"INavTerrain", &IID_INavTerrain},
+                         {"IVantor5", &IID_IVantor5},         {"INavTerrain", &IID_INavTerrain},
                          {"INavCollision", &IID_INavCollision}, {"IHostFrameListener", &IID_IHostFrameListener}};
 const Itf kRefused[] = {{"IClientRenderSink", &IID_IClientRenderSink}, {"INavTimerSink", &IID_INavTimerSink},
                         {"IClassFactory", &IID_IClassFactory},         {"IHostView", &IID_IHostView},

@@ -33,9 +33,11 @@ RecordCall Sample(int m, const std::string& text) {
     const char* pszArgs = GetRecordMethodInfo(m)->pszArgs;
     call.nArgs = static_cast<int>(std::strlen(pszArgs));
     const float aFloats[] = {0.1f, -0.0f, 3.4028235e38f, 1e-45f, NAN, -INFINITY, 1.0f / 3.0f};
+    const double aDoubles[] = {1.0 / 144.0, -0.0, 1.7976931348623157e308, 5e-324, NAN, INFINITY, 0.1};
     for (int i = 0; i < call.nArgs; ++i) {
         RecordArg& a = call.aArgs[i];
         a.fValue = aFloats[i % 7];
+        a.dValue = aDoubles[(i + m) % 7];
         a.iValue = i % 2 ? -2147483647 - 1 : 2147483647;
         a.uValue = 0x00C0FFEEu;
         a.bPresent = i % 2 == 0;
@@ -52,7 +54,8 @@ RecordCall Sample(int m, const std::string& text) {
     return call;
 }
 
-bool SameFloat(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b)); }
+template <class T>
+bool SameFloat(T a, T b) { return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b)); }
 
 TEST(RecordLog, EveryMethodsLineReadsBackAsTheSameCall) {
     // Quotes, backslashes, control and non-ASCII bytes in a string.
@@ -76,6 +79,7 @@ TEST(RecordLog, EveryMethodsLineReadsBackAsTheSameCall) {
             const RecordArg& b = back.aArgs[i];
             switch (pszArgs[i]) {
                 case 'f': EXPECT_TRUE(SameFloat(a.fValue, b.fValue)) << line; break;
+                case 'd': EXPECT_TRUE(SameFloat(a.dValue, b.dValue)) << line; break;
                 case 'i': case 'k': EXPECT_EQ(a.iValue, b.iValue) << line; break;
                 case 'u': EXPECT_EQ(a.uValue, b.uValue) << line; break;
                 case 's':
@@ -159,6 +163,8 @@ TEST(RecordLog, RefusesMalformedLines) {
         {"raw byte in a string", "5 IVantor4.GoToBookmark \"\xC3\xA9\" 1"},
         {"string cut when recorded", "5 IVantor4.GoToBookmark \"abc\"... 1"},
         {"text after a string", "5 IVantor4.GoToBookmark \"abc\"x 1"},
+        {"double beyond its range", "5 IVantor5.Advance 1e309"},
+        {"double in hex", "5 IVantor5.Advance 0x1p-4"},
         {"too long", "5 IVantor.Zoom " + std::string(kRecordMaxLine, '1')},
     };
     for (const auto& c : cases) {

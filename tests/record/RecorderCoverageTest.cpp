@@ -26,6 +26,7 @@ TEST(RecorderCoverage, EveryInputMethodIsRecordedOnceAndNothingElse) {
     auto v = vt::CreateVantor<IVantor2>();
     auto v3 = vt::Query<IVantor3>(v);
     auto v4 = vt::Query<IVantor4>(v);
+    auto v5 = vt::Query<IVantor5>(v);
     auto utils = vt::Query<INavUtils>(v);
     auto terrain = vt::Query<INavTerrain>(v);
     auto collision = vt::Query<INavCollision>(v);
@@ -71,6 +72,7 @@ TEST(RecorderCoverage, EveryInputMethodIsRecordedOnceAndNothingElse) {
         [&] { v4->SetPivotIndicatorEnabled(0); }, [&] { v4->SetPivotIndicatorColor(0xFF); },
         [&] { v4->SetPivotIndicatorSize(10); }, [&] { v4->GoToBookmark(bookmark, 0); },
         [&] { v4->SetGestureHistoryEnabled(0); }, [&] { v4->SetTransitionAvoidanceEnabled(0); },
+        [&] { v5->SetClockMode(0); }, [&] { v5->Advance(0.0); },
     };
     ASSERT_EQ(static_cast<size_t>(kRecMethodCount - 1), calls.size()) << "one call per method of the table but the tick";
     const std::string path = ::testing::TempDir() + "vantor_recorder_coverage.log";
@@ -82,6 +84,7 @@ TEST(RecorderCoverage, EveryInputMethodIsRecordedOnceAndNothingElse) {
         (void)utils->VectorMagnitude(ray, &f);
         LONG n2 = 0;
         (void)v4->GetBookmark(0, nullptr, &n2);
+        (void)v5->IsAnimating(&n2);
     }
     ASSERT_EQ(S_OK, v4->StopRecording());
     std::ifstream in(path, std::ios::binary);
@@ -102,6 +105,7 @@ TEST(RecorderCoverage, EveryInputMethodIsRecordedOnceAndNothingElse) {
         EXPECT_EQ(static_cast<int>(i), methods[i]) << "expected " << pInfo->pszInterface << "." << pInfo->pszMethod;
     }
     std::remove(path.c_str());
+    v5 = nullptr;
     v4 = nullptr;
     v3 = nullptr;
     utils = nullptr;

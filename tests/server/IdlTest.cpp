@@ -132,7 +132,7 @@ TEST(Idl, DescribesExactlyTheInterfacesOfTheHeader) {
     const std::vector<Interface> header = HeaderInterfaces();
     std::vector<std::string> problems;
     const std::vector<Interface> idl = IdlInterfaces(problems);
-    ASSERT_EQ(9u, header.size());
+    ASSERT_EQ(10u, header.size());
     EXPECT_EQ(GuidString(IID_IVantor2), "{" + header[1].strUuid + "}");
     ASSERT_EQ(header.size(), idl.size());
     for (size_t i = 0; i < header.size(); ++i) EXPECT_EQ(header[i], idl[i]);
@@ -148,7 +148,7 @@ TEST(Idl, LibraryAndClassRecord) {
     const std::regex coclass(R"re(\[\s*uuid\(([-0-9A-F]+)\),\s*helpstring\("Vantor Class"\)\s*\]\s*coclass Vantor\s*\{([^}]*)\})re");
     ASSERT_TRUE(std::regex_search(text, m, coclass));
     EXPECT_EQ(GuidString(CLSID_Vantor), "{" + m.str(1) + "}");
-    EXPECT_EQ("[default] interface IVantor2; interface IVantor3; interface IVantor4; interface INavUtils; interface INavTerrain; interface INavCollision; "
+    EXPECT_EQ("[default] interface IVantor2; interface IVantor3; interface IVantor4; interface IVantor5; interface INavUtils; interface INavTerrain; interface INavCollision; "
               "interface IClientRenderSink;",
               std::regex_replace(std::regex_replace(m.str(2), std::regex(R"(\s+)"), " "), std::regex(R"(^ | $)"), ""));
 }

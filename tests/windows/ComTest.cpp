@@ -51,6 +51,7 @@ TEST_F(Com, InterfaceMapAndIdentity) {
         {"IVantor2", &IID_IVantor2, true},
         {"IVantor3", &IID_IVantor3, true},
         {"IVantor4", &IID_IVantor4, true},
+        {"IVantor5", &IID_IVantor5, true},
         {"INavUtils", &IID_INavUtils, true},
         {"INavTerrain", &IID_INavTerrain, true},
         {"INavCollision", &IID_INavCollision, true},

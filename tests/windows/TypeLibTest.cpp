@@ -83,6 +83,7 @@ std::string Describe(ITypeInfo* pInfo, const TYPEDESC& td) {
     switch (td.vt) {
         case VT_I1: return "char";
         case VT_R4: return "float";
+        case VT_R8: return "double";
         case VT_I4: return "LONG";
         case VT_INT: return "INT";
         case VT_UI4: return "DWORD";
@@ -148,7 +149,7 @@ TEST_F(TypeLib, ClassRecordListsTheInterfacesWithIVantor2AsDefault) {
         ASSERT_EQ(S_OK, pClass->GetImplTypeFlags(i, &iFlags));
         names.push_back(TypeName(pItf.Get()) + ((iFlags & IMPLTYPEFLAG_FDEFAULT) ? " (default)" : ""));
     }
-    EXPECT_EQ((std::vector<std::string>{"IVantor2 (default)", "IVantor3", "IVantor4", "INavUtils", "INavTerrain", "INavCollision",
+    EXPECT_EQ((std::vector<std::string>{"IVantor2 (default)", "IVantor3", "IVantor4", "IVantor5", "INavUtils", "INavTerrain", "INavCollision",
                                         "IClientRenderSink"}),
               names);
 }
@@ -159,7 +160,7 @@ TEST_F(TypeLib, EveryInterfaceMatchesTheHeaderMethodForMethod) {
         const char* name;
         const IID* iid;
     } interfaces[] = {{"IVantor", &IID_IVantor},         {"IVantor2", &IID_IVantor2},   {"IVantor3", &IID_IVantor3},
-                      {"IVantor4", &IID_IVantor4},
+                      {"IVantor4", &IID_IVantor4},       {"IVantor5", &IID_IVantor5},
                       {"INavUtils", &IID_INavUtils},     {"INavTerrain", &IID_INavTerrain},
                       {"INavCollision", &IID_INavCollision}, {"INavTimerSink", &IID_INavTimerSink},
                       {"IClientRenderSink", &IID_IClientRenderSink}};

@@ -684,6 +684,65 @@ void BM_Transition(benchmark::State& state) {
     rig.SetRedrawClockStep(0);
 }
 
+// The frame clock's Advance of a frame in which nothing moves: no transition, no
+// motion, no timer client. The bare work is nothing at all.
+void BM_AdvanceIdle(benchmark::State& state) {
+    Rig rig(state.range(0));
+    const ComPtr<IVantor5> v5 = Query<IVantor5>(rig.v);
+    if (!v5 || FAILED(v5->SetClockMode(1))) {
+        state.SkipWithError("no frame clock");
+        return;
+    }
+    IVantor5* p = v5.Get();
+    // One frame first: the frame sampler takes its window on the first sample.
+    (void)p->Advance(1.0 / 60);
+    Measure(
+        state, rig, kBatch, [=](int) { return p->Advance(1.0 / 60); }, [](int) {});
+    (void)v5->SetClockMode(0);
+}
+
+// A transition of 500 frames played by the frame clock (the call, then 501
+// Advance(0.001)) against the same transition played by a second object on the
+// same host in the pump clock's blocking loop (a host taking 1 ms a frame): the
+// ratio is the frame clock's cost per frame over the blocking loop's. Both sides
+// go through the component, so the host-call check of the other cases does not
+// apply (the two release their references in different orders).
+void BM_AdvanceTransitionFrame(benchmark::State& state) {
+    Rig rig(state.range(0));
+    const ComPtr<IVantor5> v5 = Query<IVantor5>(rig.v);
+    ComPtr<IVantor2> pump = CreateVantor<IVantor2>();
+    if (!rig.ok || !v5 || !pump || FAILED(v5->SetClockMode(1)) || FAILED(pump->SetView3DObjectInterface(rig.unk))) {
+        state.SkipWithError("no frame clock");
+        return;
+    }
+    IVantor2* v = rig.v.Get();
+    IVantor2* b = pump.Get();
+    IVantor5* p = v5.Get();
+    for (IVantor2* o : {v, b}) {
+        (void)o->SetInterpolateCameraEnabled(1);
+        (void)o->SetInterpolateCameraTime(0.5f);
+    }
+    rig.SetRedrawClockStep(1);
+    constexpr float fX = 0.05f;
+    auto frames = [=](int i) {
+        (void)v->InterpolateCameraSetup();
+        (void)v->Examine(Sign(i) * fX, 0.0f, 0.0f);
+        (void)v->InterpolateCamera();
+        for (int k = 0; k < 501; ++k) (void)p->Advance(0.001);
+    };
+    auto blocking = [=](int i) {
+        (void)b->InterpolateCameraSetup();
+        (void)b->Examine(Sign(i) * fX, 0.0f, 0.0f);
+        (void)b->InterpolateCamera();
+    };
+    // One of each first: the reference host keeps released snapshots for reuse.
+    frames(0);
+    blocking(0);
+    RunPaired(state, 4, frames, blocking);
+    rig.SetRedrawClockStep(0);
+    (void)v5->SetClockMode(0);
+}
+
 benchmark::internal::Benchmark* Add(const std::string& name, void (*fn)(benchmark::State&)) {
     return benchmark::RegisterBenchmark(name.c_str(), [name, fn](benchmark::State& state) {
         g_sCurrentCase = name;
@@ -709,6 +768,7 @@ void Register() {
         {"Explore", BM_Explore},     {"Seek", BM_Seek},
         {"ZoomWindowExt", BM_ZoomWindowExt}, {"FrameEnd", BM_FrameEnd},
         {"RayIntersect", BM_RayIntersect},   {"Transition", BM_Transition},
+        {"Advance/idle", BM_AdvanceIdle},    {"Advance/transition frame", BM_AdvanceTransitionFrame},
     };
     for (const Case& c : cases)
         for (const Host& h : hosts)

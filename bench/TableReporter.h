@@ -86,6 +86,14 @@ public:
         ratioAtMost("Zoom/reference", 1.10);
         ratioAtMost("FrameEnd/null", 2.0);
         ratioAtMost("Tick/sinks:1/null", 2.0);
+        ratioAtMost("Advance/transition frame/reference", 1.10);
+        // The frame clock's frame with nothing moving: a host calls it every frame.
+        if (const Row* r = Get("Advance/idle/null"); r && !r->op.empty()) {
+            const double v = Median(r->op);
+            const bool met = v <= 10.0;
+            bOk = bOk && met;
+            g << (met ? "met   " : "MISSED") << "  time Advance/idle/null = " << Fixed(v, 1) << " ns (at most 10)\n";
+        }
         for (const Row& r : m_rows) {
             if (Host(r.name) != "null" || r.op.empty() || !r.error.empty()) continue;
             const std::string op = Operation(r.name);

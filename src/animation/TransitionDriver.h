@@ -65,6 +65,26 @@ public:
         return {1.0f, true};
     }
 
+    // The camera and poses, lent out for the host calls of a frame (the driver is
+    // not running meanwhile) and given back after them unless another transition
+    // was started in between.
+    struct Refs {
+        vantor::ComPtr<IHostCamera> pCamera;
+        CameraSnapshot pFrom;
+        CameraSnapshot pTo;
+    };
+    void Lend(Refs& refs) noexcept {
+        refs.pCamera = std::move(m_pCamera);
+        refs.pFrom = std::move(m_pFrom);
+        refs.pTo = std::move(m_pTo);
+    }
+    void GiveBack(Refs& refs) noexcept {
+        if (Running()) return;
+        m_pCamera = std::move(refs.pCamera);
+        m_pFrom = std::move(refs.pFrom);
+        m_pTo = std::move(refs.pTo);
+    }
+
     // Gives up every reference.
     void Reset() noexcept {
         m_pCamera.Reset();

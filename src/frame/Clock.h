@@ -19,16 +19,16 @@ public:
 
     // Milliseconds of the present clock, wrapping at 2^32 as the tick count does.
     // The frame clock's are rounded, so that 144 frames of 1/144 s make 1000.
-    DWORD NowMs() const noexcept { return m_iMode == kFrames ? m_dwFrameMs : GetTickCount(); }
+    DWORD NowMs() const noexcept {
+        return m_iMode == kFrames ? static_cast<DWORD>(static_cast<int64_t>(m_dSeconds * 1000.0 + 0.5)) : GetTickCount();
+    }
 
     // One frame of dSeconds (finite, >= 0: checked by the caller).
-    void Advance(double dSeconds) noexcept {
-        m_dSeconds += dSeconds;
-        m_dwFrameMs = static_cast<DWORD>(static_cast<uint64_t>(m_dSeconds * 1000.0 + 0.5));
-    }
+    void Advance(double dSeconds) noexcept { m_dSeconds += dSeconds; }
 
 private:
     INT m_iMode = kPump;
-    double m_dSeconds = 0.0;  // the frame clock, seconds since the object was made
-    DWORD m_dwFrameMs = 0;
+    // The frame clock, seconds since the object was made: below 2^53 ms for
+    // 285,000 years, so the conversion above never overflows.
+    double m_dSeconds = 0.0;
 };

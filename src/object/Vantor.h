@@ -354,8 +354,8 @@ private:
     // already running first ends at its end pose.
     void StartFrameTransition(IHostCamera* pCamera, IHostCameraState* pFrom, IHostCameraState* pTo, int iPath, const Vec3& vLift,
                               float fDurationMs, LONG lCloseFlags);
-    // Sets the running transition's blend t on its camera.
-    static void ShowTransitionPose(CVantor& v, const CTransitionDriver& transition, float t);
+    // Sets a transition's blend t on its camera (its references lent out).
+    static void ShowTransitionPose(CVantor& v, const CTransitionDriver& transition, const CTransitionDriver::Refs& refs, float t);
     // The running transition jumps to its end pose and ends.
     void EndTransition();
     // The start pose of a transition that has just been started.

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "vantor/ComPtr.h"
-#include "vantor/InterfaceMap.h"
+#include "vantor/RefCounted.h"
 #include "vantor/host.h"
 #include "vantor/vantor.h"
 
@@ -39,39 +39,21 @@ V3 Rotate(V3 v, V3 k, float fDegrees) {
     return v * c + Cross(k, v) * s + k * (Dot(k, v) * (1 - c));
 }
 
-#define HOST_REFCOUNT                                                   \
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_cRef; }      \
-    ULONG STDMETHODCALLTYPE Release() override {                        \
-        const ULONG c = --m_cRef;                                       \
-        if (c == 0) delete this;                                        \
-        return c;                                                       \
-    }                                                                   \
-    ULONG m_cRef = 1
-
+// Each object counts its references and answers its interfaces with vantor::RefCounted.
 // A snapshot of the projection: a perspective camera with a 45 degree field of view.
-struct CState final : IHostCameraState, IHostPerspectiveCamera {
+struct CState final : vantor::RefCounted<CState, IHostCameraState, IHostPerspectiveCamera> {
     CState() { ++g_nLiveObjects; }
     ~CState() { --g_nLiveObjects; }
-    HOST_REFCOUNT;
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        return vantor::InterfaceMap(riid, ppv).Identity(static_cast<IHostCameraState*>(this))
-            .Entry(static_cast<IHostCameraState*>(this)).Entry(static_cast<IHostPerspectiveCamera*>(this)).Answer();
-    }
     HRESULT STDMETHODCALLTYPE CopyFrom(IHostCameraState*) override { return E_NOTIMPL; }  // no transitions
     HRESULT STDMETHODCALLTYPE Clone(IHostCameraState** pp) override { return (*pp = new CState), S_OK; }
     HRESULT STDMETHODCALLTYPE GetFieldOfView(float* p) override { return (*p = 45.0f), S_OK; }
 };
 
 // The camera and its frame: eye, target and up in world space.
-struct CCamera final : IHostCamera, IHostCameraFrame {
+struct CCamera final : vantor::RefCounted<CCamera, IHostCamera, IHostCameraFrame> {
     V3 m_eye{0, 0, 5}, m_target{0, 0, 0}, m_up{0, 1, 0};
     CCamera() { ++g_nLiveObjects; }
     ~CCamera() { --g_nLiveObjects; }
-    HOST_REFCOUNT;
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        return vantor::InterfaceMap(riid, ppv).Identity(static_cast<IHostCamera*>(this))
-            .Entry(static_cast<IHostCamera*>(this)).Entry(static_cast<IHostCameraFrame*>(this)).Answer();
-    }
     V3 Back() const { return Unit(m_eye - m_target); }  // view z
     V3 Right() const { return Unit(Cross(m_up, Back())); }
     // IHostCamera: orbit and distance; the rest is for motions this host leaves out.
@@ -110,17 +92,11 @@ struct CCamera final : IHostCamera, IHostCameraFrame {
 };
 
 // The view of one triangle: bounds, redraw with frame listeners, no picking, no overlay.
-struct CView final : IHostView, IHostViewport, IHostListenerList, IHostOverlay {
+struct CView final : vantor::RefCounted<CView, IHostView, IHostViewport, IHostListenerList, IHostOverlay> {
     ComPtr<CCamera> m_pCamera = ComPtr<CCamera>::Adopt(new CCamera);
     std::vector<ComPtr<IHostFrameListener>> m_listeners;
     CView() { ++g_nLiveObjects; }
     ~CView() { --g_nLiveObjects; }
-    HOST_REFCOUNT;
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        return vantor::InterfaceMap(riid, ppv).Identity(static_cast<IHostView*>(this))
-            .Entry(static_cast<IHostView*>(this)).Entry(static_cast<IHostViewport*>(this))
-            .Entry(static_cast<IHostListenerList*>(this)).Entry(static_cast<IHostOverlay*>(this)).Answer();
-    }
     // IHostView
     HRESULT STDMETHODCALLTYPE GetCameraState(IHostCameraState** pp) override { return m_pCamera->GetState(pp); }
     HRESULT STDMETHODCALLTYPE GetBBox(float* pMin, float* pMax) override { return Put({-1, -1, 0}, pMin), Put({1, 1, 0}, pMax), S_OK; }

@@ -8,10 +8,10 @@
 //       HRESULT STDMETHODCALLTYPE GetUnits(INT* p) override { ... }
 //   };
 //
-// An object that offers an interface only at times overrides QueryInterface
-// with its own InterfaceMap. Objects that live as parts of another (their
-// count held by a root) keep their own counting. Depends only on
-// InterfaceMap.h.
+// Derived is final (it is deleted as itself). An object that offers an
+// interface only at times overrides QueryInterface with its own InterfaceMap.
+// Objects that live as parts of another (their count held by a root) keep
+// their own counting. Depends only on InterfaceMap.h.
 #pragma once
 
 #include "vantor/InterfaceMap.h"

@@ -21,7 +21,7 @@ CTour::StepFn CTour::ForModel(const std::string& name, const char** pWhy) {
         {"view-all", &CTour::ViewAll, nullptr},
         {"orbit", &CTour::Orbit, nullptr},
         {"pan", &CTour::Pan, nullptr},
-        {"zoom", &CTour::Zoom, nullptr},
+        {"zoom", &CTour::ModelZoom, nullptr},
         {"seek", &CTour::ModelSeek, nullptr},
         {"seek-normal", nullptr, "a wall above a door seen at an angle"},
         {"zoom-window", &CTour::ModelZoomWindow, nullptr},
@@ -32,7 +32,7 @@ CTour::StepFn CTour::ForModel(const std::string& name, const char** pWhy) {
         {"terrain", nullptr, "the hills and the path over them"},
         {"views", &CTour::Views, nullptr},
         {"crosshair", &CTour::Crosshair, nullptr},
-        {"gestures", &CTour::Gestures, nullptr},
+        {"gestures", &CTour::ModelGestures, nullptr},
         {"acceleration", nullptr, "the plaza to walk across"},
     };
     for (const Entry& e : kTable) {
@@ -117,12 +117,13 @@ void CTour::ModelZoomWindow() {
     Frame();
     const float top = static_cast<float>(y0) / h, left = static_cast<float>(x0) / w;
     const float bottom = static_cast<float>(py) / h, right = static_cast<float>(px) / w;
-    Check(V()->ZoomWindow(top, left, bottom, right), "ZoomWindow");
+    // Type 5, as the viewers zoom: at the nearest surface the rectangle shows.
+    Check(V()->ZoomWindowExt(top, left, bottom, right, 5), "ZoomWindowExt");
     m_h.Pump();
     Check(V3()->SetSequenceView(), "SetSequenceView");
     Caption(Format("From the home view, a drag over the middle of the view from (%ld, %ld) to (%ld, %ld) draws the "
-                   "component's rubber band; ZoomWindow then zooms to it (top %.2f, left %.2f, bottom %.2f, right %.2f), "
-                   "animated. View recorded (3).",
+                   "component's rubber band; ZoomWindowExt then zooms to it (top %.2f, left %.2f, bottom %.2f, right %.2f) "
+                   "at the nearest surface it shows, so the eye ends in front of the model, animated. View recorded (3).",
                    static_cast<long>(x0), static_cast<long>(y0), static_cast<long>(px), static_cast<long>(py), top, left,
                    bottom, right));
 }
@@ -163,15 +164,24 @@ void CTour::ModelWalk() {
     Animate(false, 0.5f);
     Check(V()->SetNavYawEnabled(0), "SetNavYawEnabled");
     Check(V()->SetCollisionDetectionEnabled(1), "SetCollisionDetectionEnabled");
-    Check(V()->SetCollisionMinDistance(n.fCollisionDistance), "SetCollisionMinDistance");
+    // Stops a tenth of the model's size in front of it: at the person-sized
+    // distance a large model would fill the view with one surface.
+    const float size = std::max({m.bmax[0] - m.bmin[0], m.bmax[1] - m.bmin[1], m.bmax[2] - m.bmin[2]});
+    const float fStop = std::max(n.fCollisionDistance, 0.1f * size);
+    Check(V()->SetCollisionMinDistance(fStop), "SetCollisionMinDistance");
     Check(V()->SetAccelEnabled(0), "SetAccelEnabled");
-    // At eye height on the model's ground, in front of it, walking towards its centre.
+    // In front of the model, walking towards its centre at the eye height, or
+    // where the model is taller than a person, at the height of the surface
+    // nearest along the walk (the middle of the model's height otherwise).
     const float cx = 0.5f * (m.bmin[0] + m.bmax[0]), depth = m.bmax[2] - m.bmin[2];
-    const float y = m.bmin[1] + n.fEyeHeight, z0 = m.bmax[2] + std::min(0.25f * depth, 20.0f * n.fEyeHeight);
+    const float z0 = m.bmax[2] + 0.75f * size;
+    float y = m.bmin[1] + n.fEyeHeight;
+    if (m.bmax[1] - m.bmin[1] > 4.0f * n.fEyeHeight) y = 0.5f * (m.bmin[1] + m.bmax[1]);
     Cut(cx, y, z0, cx, y, m.bmin[2]);
     Hold(1);
     Check(V()->MotionStarting(), "MotionStarting");
-    const double step = n.fWalkSpeed / 30.0 * 4.0;
+    // Steps that cover the way to the model in about 60 frames.
+    const double step = std::max(static_cast<double>(n.fWalkSpeed) / 30.0 * 4.0, (z0 - m.bmax[2]) / 60.0);
     const float f = -WalkAmount(step);
     int nStopped = 0, i = 0;
     for (; i < 90 && nStopped < 10; ++i) {
@@ -185,11 +195,85 @@ void CTour::ModelWalk() {
     float eye[3];
     m_h.Host().GetEye(eye);
     Caption(Format("Walking with collision detection (minimum distance %.3g): Navigate steps %.3g forward per frame "
-                   "from in front of the model towards its centre at eye height %.3g; it walked %.3g%s.",
-                   n.fCollisionDistance, step, n.fEyeHeight, z0 - eye[2],
+                   "from in front of the model towards its centre at height %.3g; it walked %.3g%s.",
+                   fStop, step, y - m.bmin[1], z0 - eye[2],
                    nStopped ? ", until the collision check stopped it" : ""));
     Fact("walked", Format("%g", z0 - eye[2]));
     Check(V()->SetCollisionDetectionEnabled(0), "SetCollisionDetectionEnabled");
+}
+
+// Zoom on the model: the target a point in the air in front of the model (half
+// its radius outside its bounding sphere, toward the home view's eye), so that
+// at the near limit the eye is there, looking at the model close up rather than
+// inside it; the drag starts at a 250th of the home distance, which puts the far
+// limit (500 times that) at twice the home distance, the model small but in view.
+void CTour::ModelZoom() {
+    float eye[3], target[3], centre[3], r = 0.0f;
+    m_h.HomeView(eye, target);
+    if (!m_h.SceneSphere(centre, &r)) return;
+    double u[3], len = 0.0;
+    for (int a = 0; a < 3; ++a) u[a] = eye[a] - centre[a], len += u[a] * u[a];
+    len = std::sqrt(len);
+    if (!(len > 0.0)) return;
+    const double home = len;
+    float t[3];
+    for (int a = 0; a < 3; ++a) u[a] /= len, t[a] = static_cast<float>(centre[a] + u[a] * 1.5 * r);
+    const double reference = home / 250.0;
+    Cut(t[0] + static_cast<float>(u[0] * reference), t[1] + static_cast<float>(u[1] * reference),
+        t[2] + static_cast<float>(u[2] * reference), t[0], t[1], t[2]);
+    Check(V()->SetAccelEnabled(0), "SetAccelEnabled");
+    Check(V()->MotionStarting(), "MotionStarting");
+    Hold(1);
+    // Even steps of log(distance + r): the model is some r from the target.
+    const double kScene = r;
+    auto zoomTo = [&](double dNext) {
+        const double dNow = Distance();
+        Check(V()->Zoom(static_cast<float>(0.5 * (reference / dNext - reference / dNow))), "Zoom");
+        Frame();
+    };
+    const double farLimit = 500.0 * reference;
+    const int nOut = 40, nIn = 42, nAtLimit = 8;
+    for (int i = 1; i <= nOut; ++i)
+        zoomTo(std::exp(std::log(reference + kScene) + (std::log(farLimit + kScene) - std::log(reference + kScene)) * i / nOut) - kScene);
+    for (int i = 0; i < nAtLimit; ++i) zoomTo(2.0 * farLimit);
+    const float farthest = Distance();
+    for (int i = 1; i <= nIn; ++i)
+        zoomTo(std::max(1e-5 * reference, std::exp(std::log(farLimit + kScene) + (std::log(kScene) - std::log(farLimit + kScene)) * i / nIn) - kScene));
+    for (int i = 0; i < nAtLimit; ++i) zoomTo(1e-6 * reference);
+    MarkKey();
+    const float nearest = Distance();
+    Caption(Format("Zoom moves the eye along the line of sight to the target, here a point in the air in front of the "
+                   "model. The drag starts %.3g from it, and that distance becomes Zoom's reference: out, the eye stops "
+                   "at the far limit, 500 times the reference, %.3g (further increments leave it there); in, it stops "
+                   "at the near limit, %.3g from the target, in front of the model. The amounts are chosen so the "
+                   "picture changes evenly.",
+                   reference, farthest, nearest));
+    Fact("nearest", Format("%g", nearest));
+    Fact("farthest", Format("%g", farthest));
+    Fact("reference", Format("%g", reference));
+}
+
+// The gestures from the home view, the wheel toward the hit nearest the point
+// right of and above the centre (the built-in scene's pixel).
+void CTour::ModelGestures() {
+    float eye[3], target[3];
+    m_h.HomeView(eye, target);
+    Cut(eye[0], eye[1], eye[2], target[0], target[1], target[2]);
+    const LONG w = m_h.Width(), h = m_h.Height();
+    LONG x = w * 3 / 4, y = h / 3;
+    float p[3], n[3];
+    bool bFound = SUCCEEDED(m_h.Host().Pick(x, y, p, n));
+    for (LONG r = 2; r < std::max(w, h) && !bFound; r += 2) {
+        for (LONG dy = -r; dy <= r && !bFound; dy += 2) {
+            for (LONG dx = -r; dx <= r && !bFound; dx += 2) {
+                if (std::max(std::labs(dx), std::labs(dy)) != r) continue;
+                const LONG px = w * 3 / 4 + dx, py = h / 3 + dy;
+                if (px < 0 || py < 0 || px >= w || py >= h) continue;
+                if (SUCCEEDED(m_h.Host().Pick(px, py, p, n))) x = px, y = py, bFound = true;
+            }
+        }
+    }
+    GesturesAt(x, y);
 }
 
 }  // namespace tour

@@ -137,6 +137,9 @@ public:
     void Crosshair();
     void Acceleration();
     void Gestures();
+    // The gestures step's wheel notches go toward this pixel (the built-in
+    // scene's: right of and above the centre).
+    void GesturesAt(LONG x, LONG y);
 
     // ---- on a loaded model (ModelTour.cpp) ----
     using StepFn = void (CTour::*)();
@@ -148,6 +151,8 @@ public:
     void ModelZoomWindow();
     void ModelLevel();
     void ModelWalk();
+    void ModelZoom();
+    void ModelGestures();
 
 private:
     // A frame drawn by the host itself (after the tour's own camera change).

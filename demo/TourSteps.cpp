@@ -598,7 +598,9 @@ void CTour::Acceleration() {
 
 // The gestures of IVantor4, as vantor-demo view binds them: a turntable drag, wheel
 // notches toward the pointer, a flick that inertia carries on, and the way home.
-void CTour::Gestures() {
+void CTour::Gestures() { GesturesAt(m_h.Width() * 3 / 4, m_h.Height() / 3); }
+
+void CTour::GesturesAt(LONG x, LONG y) {
     ComPtr<IVantor4> v4;
     Check(QueryTo(V(), v4), "QueryInterface(IVantor4)");
     if (!v4) return;
@@ -615,8 +617,7 @@ void CTour::Gestures() {
         dRoll = std::max(dRoll, std::fabs(m_h.Host().Camera().Basis().right.y));
     }
     Check(v4->EndGesture(), "EndGesture");
-    // Wheel notches toward a point right of and above the centre: it stays under the pointer.
-    const LONG x = m_h.Width() * 3 / 4, y = m_h.Height() / 3;
+    // Wheel notches toward the point under (x, y): it stays under the pointer.
     float p[3], n[3];
     const bool bHit = SUCCEEDED(m_h.Host().Pick(x, y, p, n));
     for (int i = 0; i < 6; ++i) {

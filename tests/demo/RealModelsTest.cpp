@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <string>
 
 #include "DemoHost.h"
@@ -221,6 +223,31 @@ TEST_F(RealModels, TheWheelOverTheBackgroundKeepsTheModelInReach) {
         EXPECT_GT(dist, 5.0 * viewAll);
         EXPECT_LT(refhost::Length(out.target - c), 10.0 * viewAll);
     }
+}
+
+// The tour on a real model (the 110 k-triangle engine): every step's key frame
+// shows something, none is one flat colour (the village's zoom end point once
+// put the eye inside the engine, its walk under it).
+TEST_F(RealModels, TheModelTourHasNoKeyFrameOfOneFlatColour) {
+    const std::string out = dir.Path() + "/tour";
+    const demotest::CommandResult run = demotest::Run(
+        "VANTOR_REGISTRY=" + demotest::Quote(dir.Path() + "/registry.reg") + " " + demotest::Quote(VANTOR_DEMO_PATH) +
+        " tour --size 160x120 --no-progress --png-level 1 --model " +
+        demotest::Quote(kModels + "glTF2/2CylinderEngine-glTF-Binary/2CylinderEngine.glb") + " --out " + demotest::Quote(out));
+    ASSERT_EQ(0, run.iExit) << run.output;
+    int nKeys = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(out + "/keys")) {
+        SCOPED_TRACE(entry.path().filename().string());
+        const demo::Image im = demotest::LoadPng(entry.path().string());
+        ASSERT_FALSE(im.pixels.empty());
+        std::map<COLORREF, size_t> counts;
+        for (COLORREF c : im.pixels) ++counts[c];
+        size_t most = 0;
+        for (const auto& kv : counts) most = std::max(most, kv.second);
+        EXPECT_GT(1.0 - static_cast<double>(most) / im.pixels.size(), 0.03);
+        ++nKeys;
+    }
+    EXPECT_GE(nKeys, 10) << "the tour's general steps each write a key frame";
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 namespace refhost {
 
+bool ClusterSimplifierBuiltIn() { return true; }
+
 bool SimplifyCluster(const float* pVertices, const uint32_t* pIndices, uint32_t nTriangles, uint32_t nTarget, float fError,
                      std::vector<uint32_t>* pOut) {
     // The simplifier works on a vertex array of the cluster's own: its cost

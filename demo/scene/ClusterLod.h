@@ -12,6 +12,9 @@ namespace refhost {
 // nTarget triangles, no point moved by more than fError times the triangles'
 // largest extent. False (nothing appended) when this build has no simplifier
 // or nothing coarser came out.
+// Whether this build has a simplifier (the Windows demo draws every cluster in full).
+bool ClusterSimplifierBuiltIn();
+
 bool SimplifyCluster(const float* pVertices, const uint32_t* pIndices, uint32_t nTriangles, uint32_t nTarget, float fError,
                      std::vector<uint32_t>* pOut);
 

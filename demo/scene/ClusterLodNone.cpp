@@ -3,6 +3,8 @@
 
 namespace refhost {
 
+bool ClusterSimplifierBuiltIn() { return false; }
+
 bool SimplifyCluster(const float*, const uint32_t*, uint32_t, uint32_t, float, std::vector<uint32_t>*) { return false; }
 
 }  // namespace refhost

@@ -281,6 +281,15 @@ struct CRenderer::Impl {
     // Drops from visible[v0 ..] the clusters hidden behind what is drawn: those
     // whose box lies behind the farthest depth of every tile it covers.
     void CullHidden(const Frame& f, LONG lWidth, LONG lHeight, size_t v0);
+    // The view's planes (set by Cull) and whether a node's box lies wholly outside one.
+    struct Plane {
+        Vec3f n;
+        float c;
+    };
+    Plane planes[5];
+    Vec3f absN[5];
+    bool Outside(const Frame& f, const CullNode& nd, Vec3f* pR) const;
+    std::vector<uint8_t> drawn;  // per cluster: drawn by the frame's first pass
     void Emit(const Frame& f, const ClipVertex* v, int n, COLORREF color, unsigned job, int nBands);
     void FillBand(int band, DWORD* pPixels, LONG lWidth, LONG lHeight, const Frame& f, bool bClear);
 };
@@ -294,6 +303,7 @@ CRenderer::~CRenderer() = default;
 
 void CRenderer::SetLevelsOfDetail(bool bOn) { m_p->bLod = bOn; }
 bool CRenderer::GetLevelsOfDetail() const { return m_p->bLod; }
+bool CRenderer::LevelsOfDetailBuiltIn() { return ClusterSimplifierBuiltIn(); }
 
 void CRenderer::SetTriangleColors(std::vector<COLORREF> colors) {
     m_p->colors = std::move(colors);
@@ -976,14 +986,19 @@ void CRenderer::Render(const CReferenceHost& host, DWORD* pPixels, LONG lWidth, 
     m_stats.nLodClusters = m.nLodClusters;
 }
 
+bool CRenderer::Impl::Outside(const Frame& f, const CullNode& nd, Vec3f* pR) const {
+    const Vec3f r{0.5f * (nd.bmin[0] + nd.bmax[0]) - f.eye.x, 0.5f * (nd.bmin[1] + nd.bmax[1]) - f.eye.y,
+                  0.5f * (nd.bmin[2] + nd.bmax[2]) - f.eye.z};
+    const Vec3f ext{0.5f * (nd.bmax[0] - nd.bmin[0]), 0.5f * (nd.bmax[1] - nd.bmin[1]), 0.5f * (nd.bmax[2] - nd.bmin[2])};
+    *pR = r;
+    for (int i = 0; i < 5; ++i)
+        if (Dot(planes[i].n, r) + planes[i].c + Dot(absN[i], ext) < 0.0f) return true;
+    return false;
+}
+
 void CRenderer::Impl::Cull(const Frame& f) {
     // Clusters inside the view, nearest first, so that nearer surfaces hide the rest early.
-    struct Plane {
-        Vec3f n;
-        float c;
-    };
     const Vec3f dir{-f.back.x, -f.back.y, -f.back.z};
-    Plane planes[5];
     planes[0] = {dir, -f.fNear};
     if (f.bPerspective) {
         planes[1] = {{dir.x - f.px * f.right.x, dir.y - f.px * f.right.y, dir.z - f.px * f.right.z}, 0.0f};
@@ -996,7 +1011,6 @@ void CRenderer::Impl::Cull(const Frame& f) {
         planes[3] = {{-f.py * f.up.x, -f.py * f.up.y, -f.py * f.up.z}, 1.0f};
         planes[4] = {{f.py * f.up.x, f.py * f.up.y, f.py * f.up.z}, 1.0f};
     }
-    Vec3f absN[5];
     for (int i = 0; i < 5; ++i) absN[i] = {std::fabs(planes[i].n.x), std::fabs(planes[i].n.y), std::fabs(planes[i].n.z)};
     visible.clear();
     if (!pBvh || cull.empty()) return;
@@ -1014,12 +1028,8 @@ void CRenderer::Impl::Cull(const Frame& f) {
         stack[sp++] = cullRoots[job];
         while (sp > 0) {
             const CullNode& nd = cull[stack[--sp]];
-            const Vec3f r{0.5f * (nd.bmin[0] + nd.bmax[0]) - f.eye.x, 0.5f * (nd.bmin[1] + nd.bmax[1]) - f.eye.y,
-                          0.5f * (nd.bmin[2] + nd.bmax[2]) - f.eye.z};
-            const Vec3f ext{0.5f * (nd.bmax[0] - nd.bmin[0]), 0.5f * (nd.bmax[1] - nd.bmin[1]), 0.5f * (nd.bmax[2] - nd.bmin[2])};
-            bool bOutside = false;
-            for (int i = 0; i < 5 && !bOutside; ++i) bOutside = Dot(planes[i].n, r) + planes[i].c + Dot(absN[i], ext) < 0.0f;
-            if (bOutside) continue;
+            Vec3f r;
+            if (Outside(f, nd, &r)) continue;
             if (nd.cluster != kInterior) {
                 out.push_back({Dot(r, dir), nd.cluster});
                 continue;
@@ -1064,45 +1074,55 @@ void CRenderer::Impl::CullHidden(const Frame& f, LONG lWidth, LONG lHeight, size
         float* row = &tileFar[static_cast<size_t>(y / kTile) * tw];
         for (LONG x = 0; x < lWidth; ++x) row[x / kTile] = std::min(row[x / kTile], z[x]);
     }
-    // Side by side over blocks of the list, each keeping its own, joined in order.
-    const size_t n = visible.size() - v0;
-    const unsigned nBlocks = static_cast<unsigned>(std::max<size_t>(1, std::min<size_t>(kSetupJobs, n / 512)));
-    if (jobVisible.size() < nBlocks) jobVisible.resize(nBlocks);
-    workers.Run(nBlocks, [&](unsigned job) {
+    // Down the culling tree again, its top subtrees side by side: a subtree
+    // whose box lies behind what is drawn is left out with everything in it (a
+    // box inside another is hidden when that one is), and so are the clusters
+    // the first pass drew.
+    drawn.assign(clusters.size(), 0);
+    for (size_t i = 0; i < v0; ++i) drawn[visible[i].second] = 1;
+    const Vec3f dir{-f.back.x, -f.back.y, -f.back.z};
+    auto hidden = [&](const CullNode& c) {
+        float qNear = -std::numeric_limits<float>::infinity();
+        float x0 = FLT_MAX, y0 = FLT_MAX, x1 = -FLT_MAX, y1 = -FLT_MAX;
+        for (int k = 0; k < 8; ++k) {
+            const float p[3] = {(k & 1) ? c.bmax[0] : c.bmin[0], (k & 2) ? c.bmax[1] : c.bmin[1], (k & 4) ? c.bmax[2] : c.bmin[2]};
+            const ClipVertex v = ToClip(f, p);
+            if (!(v.d > f.fNear)) return false;  // reaches the eye plane: too near to judge
+            const float iw = 1.0f / v.w;
+            const float sx = (v.cx * iw + 1.0f) * 0.5f * f.fW, sy = (1.0f - v.cy * iw) * 0.5f * f.fH;
+            x0 = std::min(x0, sx), x1 = std::max(x1, sx), y0 = std::min(y0, sy), y1 = std::max(y1, sy);
+            qNear = std::max(qNear, f.bPerspective ? iw : -v.d);
+        }
+        const int tx0 = std::max(0, static_cast<int>(std::floor(x0)) / kTile), tx1 = std::min(tw - 1, static_cast<int>(std::floor(x1)) / kTile);
+        const int ty0 = std::max(0, static_cast<int>(std::floor(y0)) / kTile), ty1 = std::min(th - 1, static_cast<int>(std::floor(y1)) / kTile);
+        for (int ty = ty0; ty <= ty1; ++ty)
+            for (int tx = tx0; tx <= tx1; ++tx)
+                if (!(qNear < tileFar[static_cast<size_t>(ty) * tw + tx])) return false;
+        return true;
+    };
+    const unsigned nRoots = static_cast<unsigned>(cullRoots.size());
+    if (jobVisible.size() < nRoots) jobVisible.resize(nRoots);
+    workers.Run(nRoots, [&](unsigned job) {
         std::vector<std::pair<float, uint32_t>>& kept = jobVisible[job];
         kept.clear();
-        for (size_t i = v0 + n * job / nBlocks, e = v0 + n * (job + 1) / nBlocks; i < e; ++i) {
-            const Cluster& c = clusters[visible[i].second];
-            float qNear = -std::numeric_limits<float>::infinity();
-            float x0 = FLT_MAX, y0 = FLT_MAX, x1 = -FLT_MAX, y1 = -FLT_MAX;
-            bool bKeep = false;
-            for (int k = 0; k < 8 && !bKeep; ++k) {
-                const float p[3] = {(k & 1) ? c.bmax[0] : c.bmin[0], (k & 2) ? c.bmax[1] : c.bmin[1], (k & 4) ? c.bmax[2] : c.bmin[2]};
-                const ClipVertex v = ToClip(f, p);
-                if (!(v.d > f.fNear)) {
-                    bKeep = true;  // reaches the eye plane: too near to judge
-                    break;
-                }
-                const float iw = 1.0f / v.w;
-                const float sx = (v.cx * iw + 1.0f) * 0.5f * f.fW, sy = (1.0f - v.cy * iw) * 0.5f * f.fH;
-                x0 = std::min(x0, sx), x1 = std::max(x1, sx), y0 = std::min(y0, sy), y1 = std::max(y1, sy);
-                qNear = std::max(qNear, f.bPerspective ? iw : -v.d);
+        uint32_t stack[2 * CBvh::kMaxDepth + 2];
+        int sp = 0;
+        stack[sp++] = cullRoots[job];
+        while (sp > 0) {
+            const uint32_t k = stack[--sp];
+            const CullNode& nd = cull[k];
+            Vec3f r;
+            if ((nd.cluster != kInterior && drawn[nd.cluster]) || Outside(f, nd, &r) || hidden(nd)) continue;
+            if (nd.cluster != kInterior) {
+                kept.push_back({Dot(r, dir), nd.cluster});
+                continue;
             }
-            if (!bKeep) {
-                const int tx0 = std::max(0, static_cast<int>(std::floor(x0)) / kTile), tx1 = std::min(tw - 1, static_cast<int>(std::floor(x1)) / kTile);
-                const int ty0 = std::max(0, static_cast<int>(std::floor(y0)) / kTile), ty1 = std::min(th - 1, static_cast<int>(std::floor(y1)) / kTile);
-                for (int ty = ty0; ty <= ty1 && !bKeep; ++ty)
-                    for (int tx = tx0; tx <= tx1 && !bKeep; ++tx) bKeep = !(qNear < tileFar[static_cast<size_t>(ty) * tw + tx]);
-            }
-            if (bKeep) kept.push_back(visible[i]);
+            stack[sp++] = nd.right;
+            stack[sp++] = k + 1;
         }
     });
-    size_t out = v0;
-    for (unsigned job = 0; job < nBlocks; ++job) {
-        std::copy(jobVisible[job].begin(), jobVisible[job].end(), visible.begin() + out);
-        out += jobVisible[job].size();
-    }
-    visible.resize(out);
+    visible.resize(v0);
+    for (unsigned job = 0; job < nRoots; ++job) visible.insert(visible.end(), jobVisible[job].begin(), jobVisible[job].end());
 }
 
 bool CRenderer::Project(const CReferenceHost& host, const float* p, double* pX, double* pY) {

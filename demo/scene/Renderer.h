@@ -59,6 +59,8 @@ public:
     // more drawn in full).
     void SetLevelsOfDetail(bool bOn);
     bool GetLevelsOfDetail() const;
+    // False where the build has no simplifier (Windows): every cluster is drawn in full.
+    static bool LevelsOfDetailBuiltIn();
 
     // Base colour of each scene triangle by index (COLORREF); triangles past the
     // end of the list are light grey. Takes effect at the next Prepare.

@@ -266,6 +266,12 @@ TEST_F(RendererTest, LevelsOfDetailLeaveThePictureAsItWasAtReducedSize) {
             stats[lod] = r.LastStats();
         }
         EXPECT_EQ(0u, stats[0].nLodClusters);
+        if (!CRenderer::LevelsOfDetailBuiltIn()) {
+            // The Windows build draws every cluster in full.
+            EXPECT_EQ(0u, stats[1].nLodClusters);
+            EXPECT_EQ(frames[0], frames[1]);
+            continue;
+        }
         if (!c.bCoarser) {
             EXPECT_EQ(0u, stats[1].nLodClusters);
             EXPECT_EQ(frames[0], frames[1]);

@@ -143,12 +143,12 @@ COLORREF Light(COLORREF c, float nx, float ny, float nz) {
 // at most count / kLodTarget[l] triangles with points moved by about a
 // pixel at that size (the error is relative to the cluster's extent, about
 // twice its radius). Larger clusters, the near geometry, are drawn in full.
-// One level: a finer one for larger clusters kept two thirds of their
-// triangles (buildings are few triangles each) for as much memory again.
-constexpr int kLodLevels = 1;
-constexpr float kLodPixels[kLodLevels] = {3.0f};
-constexpr uint32_t kLodTarget[kLodLevels] = {12};
-constexpr float kLodError[kLodLevels] = {1.0f / (2.0f * 3.0f)};
+// A finer level for larger clusters kept two thirds of their triangles
+// (buildings are few triangles each) for as much memory again as the others.
+constexpr int kLodLevels = 2;
+constexpr float kLodPixels[kLodLevels] = {3.0f, 1.5f};
+constexpr uint32_t kLodTarget[kLodLevels] = {12, 40};
+constexpr float kLodError[kLodLevels] = {1.0f / (2.0f * 3.0f), 1.0f / (2.0f * 1.5f)};
 // Clusters of fewer triangles are not worth a coarser version.
 constexpr uint32_t kLodMinTriangles = 8;
 // Scenes of this many triangles or more get their levels of detail while the
@@ -664,18 +664,22 @@ void CRenderer::Impl::Emit(const Frame& f, const ClipVertex* v, int n, COLORREF 
     for (int i = 1; i + 1 < n; ++i) {
         ScreenTri s;
         const int k[3] = {0, i, i + 1};
-        float ymin = FLT_MAX, ymax = -FLT_MAX;
+        float ymin = FLT_MAX, ymax = -FLT_MAX, xmin = FLT_MAX, xmax = -FLT_MAX;
         for (int j = 0; j < 3; ++j) {
             s.x[j] = sx[k[j]];
             s.y[j] = sy[k[j]];
             s.q[j] = sq[k[j]];
             ymin = std::min(ymin, s.y[j]);
             ymax = std::max(ymax, s.y[j]);
+            xmin = std::min(xmin, s.x[j]);
+            xmax = std::max(xmax, s.x[j]);
         }
         // Rows whose centre y + 0.5 lies within [ymin, ymax].
         s.yMin = std::max(0, static_cast<int>(std::ceil(ymin - 0.5f)));
         s.yMax = std::min(static_cast<int>(f.fH) - 1, static_cast<int>(std::floor(ymax - 0.5f)));
         if (s.yMin > s.yMax) continue;
+        // No column centre within [xmin, xmax] either (small far faces): nothing to fill.
+        if (std::max(0.0f, std::ceil(xmin - 0.5f)) > std::min(f.fW - 1.0f, std::floor(xmax - 0.5f))) continue;
         s.color = color;
         std::vector<ScreenTri>& out = jobTris[job];
         const uint32_t index = static_cast<uint32_t>(out.size());

@@ -50,6 +50,11 @@ int RunReplay(const ReplayOptions& o) {
     if (!o.modelPath.empty()) host.SetModel(o.modelPath, UpOf(o.cUp));
     std::string text;
     ComPtr<IVantor2> v;
+    // A model that cannot be read is bad input, as in the tour and the view.
+    if (!host.LoadScene(&error)) {
+        std::fprintf(stderr, "vantor-demo: %s\n", error.c_str());
+        return 2;
+    }
     if (!host.Init(o.lWidth, o.lHeight, &error) || !host.CreateUnbound(&v, &text, &error)) {
         std::fprintf(stderr, "vantor-demo: %s\n", error.c_str());
         return 1;

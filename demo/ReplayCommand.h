@@ -21,7 +21,8 @@ struct ReplayOptions {
     bool bPrintCamera = false;
 };
 
-// The exit code: 0, 1 when the replay cannot run, 2 for a bad log.
+// The exit code: 0, 1 when the replay cannot run, 2 for a bad log or model
+// file, or a call that draws too many frames.
 int RunReplay(const ReplayOptions& options);
 
 }  // namespace demo

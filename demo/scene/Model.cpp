@@ -226,6 +226,26 @@ bool Finish(RawModel& raw, const ModelLoadOptions& options, CScene& scene, Model
         *pError = line;
         return false;
     }
+    // Too small: the host's camera keeps its eye at least kMinModelExtent / 10
+    // from the target (and a few float steps of the coordinates), so a smaller
+    // model could not be framed or approached.
+    float extent = 0.0f, far = 0.0f;
+    for (int a = 0; a < 3; ++a) {
+        extent = std::max(extent, pInfo->bmax[a] - pInfo->bmin[a]);
+        far = std::max({far, std::fabs(pInfo->bmin[a]), std::fabs(pInfo->bmax[a])});
+    }
+    const float least = std::max(kMinModelExtent, kMinModelExtentSteps * FLT_EPSILON * far);
+    if (!(extent >= least)) {
+        char line[200];
+        if (least > kMinModelExtent)
+            std::snprintf(line, sizeof line, "the model is %.3g across at coordinates of %.3g: too small to navigate there (at least %.3g)",
+                          double(extent), double(far), double(least));
+        else
+            std::snprintf(line, sizeof line, "the model is %.3g across: too small to navigate (at least %.0e; scale it up)", double(extent),
+                          double(kMinModelExtent));
+        *pError = line;
+        return false;
+    }
     const HRESULT hr = scene.AddMesh(vertices.data(), nUsed, raw.indices.data(), static_cast<uint32_t>(raw.indices.size()));
     if (FAILED(hr)) {
         *pError = hr == E_OUTOFMEMORY ? "not enough memory for the model" : "the model's faces could not be added";
@@ -260,7 +280,9 @@ bool LoadModel(const std::string& path, const ModelLoadOptions& options, CScene&
         int r = ReadFastPly(path, options, &raw, pError);
         if (r == 0) r = ReadFastGlb(path, options, &raw, pError);
         if (r < 0) return false;
-        if (r == 0 && !ReadWithAssimp(path, options, &raw, pError)) return false;
+        // Third-party readers run apart: a file that crashes or exhausts them costs the viewer nothing.
+        if (r == 0 && !ReadInChild(path, options, ModelChildLimitsFor(uint64_t(st.st_size)), "Assimp", &ReadWithAssimp, &raw, pError))
+            return false;
         return Finish(raw, options, scene, pInfo, pError);
     } catch (const std::bad_alloc&) {
         *pError = "not enough memory for the model";

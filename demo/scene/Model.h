@@ -12,11 +12,13 @@
 //   choice overrides it.
 // - Outside input is checked: faces with a non-finite corner and faces of zero
 //   area are dropped and counted; a file that cannot be read, holds no
-//   triangle, or has coordinates too large to navigate fails with one line.
+//   triangle, has coordinates too large to navigate or is too small to
+//   navigate fails with one line.
 // - Binary little-endian PLY of triangles (what vantor-scenegen writes) and
 //   binary glTF of triangle meshes (positions, indices, vertex or base
 //   colours) are read by readers of our own on several threads; everything
-//   else goes through Assimp.
+//   else goes through Assimp, in a child process with limits on time and
+//   memory, so a file that crashes or exhausts it fails the same way.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +35,12 @@ enum class ModelUp { FromFile, X, Y, Z };
 // The largest coordinate a model may have: beyond it distances and their
 // squares lose the precision navigation needs.
 constexpr float kMaxModelCoordinate = 1e15f;
+// The smallest model (its largest side): ten times the closest a camera of the
+// reference host comes to its target (1e-6), and kMinModelExtentSteps float
+// steps of its largest coordinate, so that far from the origin it still has
+// detail a camera can resolve.
+constexpr float kMinModelExtent = 1e-5f;
+constexpr float kMinModelExtentSteps = 16.0f;
 
 struct ModelLoadOptions {
     ModelUp up = ModelUp::FromFile;

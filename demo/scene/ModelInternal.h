@@ -42,7 +42,29 @@ int ReadFastPly(const std::string& path, const ModelLoadOptions& options, RawMod
 // Assimp, and -1 with *pError set when it is damaged.
 int ReadFastGlb(const std::string& path, const ModelLoadOptions& options, RawModel* pRaw, std::string* pError);
 
-// Assimp's readers. False with *pError set when the file cannot be read.
+// Assimp's readers, in this process. False with *pError set when the file
+// cannot be read. LoadModel runs them through ReadInChild.
 bool ReadWithAssimp(const std::string& path, const ModelLoadOptions& options, RawModel* pRaw, std::string* pError);
+
+// A reader of model files, as ReadWithAssimp.
+using ModelReader = bool (*)(const std::string& path, const ModelLoadOptions& options, RawModel* pRaw, std::string* pError);
+
+// What a reader run in a child process may take: wall-clock and processor
+// time, and address space on top of what the process already has.
+struct ModelChildLimits {
+    double dSeconds = 10.0;
+    double dCpuSeconds = 10.0;
+    uint64_t cbMemory = 1ull << 30;
+};
+// 10 s and a second a megabyte of the file; 1 GB and 48 bytes a byte of the
+// file, at most half the machine's memory (at least 1 GB).
+ModelChildLimits ModelChildLimitsFor(uint64_t cbFile);
+
+// Runs reader in a child process within the limits and hands back its model.
+// A crash, an abort, a hang or an allocation beyond the limit in the reader
+// ends the child only: false with one line in *pError naming what happened
+// (pszReader names the reader in it). Progress is relayed to options.progress.
+bool ReadInChild(const std::string& path, const ModelLoadOptions& options, const ModelChildLimits& limits, const char* pszReader,
+                 ModelReader reader, RawModel* pRaw, std::string* pError);
 
 }  // namespace refhost

@@ -5,9 +5,12 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "scene/ModelInternal.h"
 
@@ -26,6 +29,143 @@ struct FileCloser {
     void operator()(FILE* f) const { std::fclose(f); }
 };
 
+struct PlyProperty {
+    std::string name, type;
+    int size = 0;       // of the value, or of each item of a list
+    int countSize = 0;  // of a list's count; 0 for a single value
+};
+
+struct PlyElement {
+    std::string name;
+    uint64_t count = 0;
+    std::vector<PlyProperty> properties;
+};
+
+struct PlyHeader {
+    std::string format;  // ascii, binary_little_endian or binary_big_endian
+    std::vector<PlyElement> elements;
+};
+
+// A header line fit for a message: printable, at most 40 characters.
+std::string Quoted(const std::string& line) {
+    std::string s;
+    for (char c : line.substr(0, 40)) s += (c >= 0x20 && c < 0x7F) ? c : '?';
+    return "\"" + s + (line.size() > 40 ? "...\"" : "\"");
+}
+
+// Reads the header of any PLY file and checks that the file can hold what it
+// declares, so that no reader sizes anything from a count the file cannot
+// back. 1 when sound (f then stands at the data), 0 when the file is not PLY,
+// -1 with *pError when the header is broken or lies.
+int ReadPlyHeader(FILE* f, PlyHeader* pHeader, std::string* pError) {
+    char magic[4] = {};
+    if (std::fread(magic, 1, 4, f) != 4 || std::memcmp(magic, "ply", 3) != 0 || (magic[3] != '\n' && magic[3] != '\r')) return 0;
+    if (magic[3] == '\r' && std::fgetc(f) != '\n') return 0;
+    std::vector<std::string> lines;
+    std::string line;
+    size_t nHeader = 4;
+    for (bool bEnd = false; !bEnd;) {
+        const int c = std::fgetc(f);
+        if (c == EOF || ++nHeader > 65536) {
+            *pError = "the PLY header is cut short: no end_header line " + std::string(c == EOF ? "before the end of the file" : "in its first 64 KB");
+            return -1;
+        }
+        if (c != '\n') {
+            line.push_back(static_cast<char>(c));
+            continue;
+        }
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        bEnd = line == "end_header";
+        if (!bEnd) lines.push_back(line);
+        line.clear();
+    }
+    for (const std::string& l : lines) {
+        std::istringstream words(l);
+        std::string w;
+        words >> w;
+        if (w.empty() || w == "comment" || w == "obj_info") continue;
+        if (w == "format") {
+            std::string version;
+            words >> pHeader->format >> version;
+            if (pHeader->format != "ascii" && pHeader->format != "binary_little_endian" && pHeader->format != "binary_big_endian") {
+                *pError = "the PLY header names an unknown format: " + Quoted(l);
+                return -1;
+            }
+        } else if (w == "element") {
+            PlyElement e;
+            std::string count;
+            words >> e.name >> count;
+            char* pEnd = nullptr;
+            errno = 0;
+            e.count = std::strtoull(count.c_str(), &pEnd, 10);
+            if (e.name.empty() || count.empty() || count[0] == '-' || *pEnd != '\0' || errno != 0) {
+                *pError = "the PLY header has an element without a count: " + Quoted(l);
+                return -1;
+            }
+            pHeader->elements.push_back(e);
+        } else if (w == "property") {
+            if (pHeader->elements.empty()) {
+                *pError = "the PLY header has a property before any element: " + Quoted(l);
+                return -1;
+            }
+            PlyProperty p;
+            words >> p.type;
+            if (p.type == "list") {
+                std::string countType;
+                words >> countType >> p.type;
+                p.countSize = ScalarSize(countType);
+                if (!p.countSize || countType == "float" || countType == "float32" || countType == "double" || countType == "float64") {
+                    *pError = "the PLY header has a list whose count is not an integer type: " + Quoted(l);
+                    return -1;
+                }
+            }
+            p.size = ScalarSize(p.type);
+            if (!p.size || !(words >> p.name)) {
+                *pError = "the PLY header has a property of no known type: " + Quoted(l);
+                return -1;
+            }
+            pHeader->elements.back().properties.push_back(p);
+        } else {
+            *pError = "the PLY header has a line it cannot hold: " + Quoted(l);
+            return -1;
+        }
+    }
+    if (pHeader->format.empty()) {
+        *pError = "the PLY header names no format";
+        return -1;
+    }
+    // The least the data takes: every value of a binary file its size (a list
+    // its count), of a text file a digit and a separator.
+    const long start = std::ftell(f);
+    std::fseek(f, 0, SEEK_END);
+    const long end = std::ftell(f);
+    std::fseek(f, start, SEEK_SET);
+    if (start < 0 || end < start) {
+        *pError = "the PLY file cannot be measured";
+        return -1;
+    }
+    const bool bText = pHeader->format == "ascii";
+    long double least = 0;
+    for (const PlyElement& e : pHeader->elements) {
+        if (e.count && e.properties.empty()) {
+            *pError = "the PLY header declares " + std::to_string(e.count) + " " + e.name + " items without properties";
+            return -1;
+        }
+        long double each = 0;
+        for (const PlyProperty& p : e.properties) each += bText ? 2 : (p.countSize ? p.countSize : p.size);
+        least += each * static_cast<long double>(e.count);
+    }
+    if (least > static_cast<long double>(end - start)) {
+        std::string what;
+        for (const PlyElement& e : pHeader->elements) what += (what.empty() ? "" : ", ") + std::to_string(e.count) + " " + e.name;
+        char bytes[96];
+        std::snprintf(bytes, sizeof bytes, " (at least %.0Lf bytes), but only %ld bytes follow it", least, end - start);
+        *pError = "the PLY header declares " + what + bytes;
+        return -1;
+    }
+    return 1;
+}
+
 }  // namespace
 
 int ReadFastPly(const std::string& path, const ModelLoadOptions& options, RawModel* pRaw, std::string* pError) {
@@ -34,81 +174,37 @@ int ReadFastPly(const std::string& path, const ModelLoadOptions& options, RawMod
         *pError = std::string("cannot open the file: ") + std::strerror(errno);
         return -1;
     }
-    char magic[4] = {};
-    if (std::fread(magic, 1, 4, f.get()) != 4 || std::memcmp(magic, "ply\n", 4) != 0) return 0;
-    // The header: at most a few kilobytes of lines up to end_header.
-    std::string header = "ply\n";
-    for (;;) {
-        const int c = std::fgetc(f.get());
-        if (c == EOF || header.size() > 65536) return 0;
-        header.push_back(static_cast<char>(c));
-        if (header.size() >= 11 && header.compare(header.size() - 11, 11, "end_header\n") == 0) break;
-    }
-    std::istringstream in(header);
-    std::string line;
-    std::getline(in, line);
-    uint64_t nVertices = 0, nFaces = 0;
-    int element = 0;  // 1 vertex, 2 face
+    PlyHeader header;
+    const int r = ReadPlyHeader(f.get(), &header, pError);
+    if (r <= 0) return r;
+    // The layout read here: binary little-endian, vertices of float x, y, z (and
+    // uchar red, green, blue), then faces of one "list uchar int|uint".
+    if (header.format != "binary_little_endian" || header.elements.size() != 2 || header.elements[0].name != "vertex" ||
+        header.elements[1].name != "face" || header.elements[1].properties.size() != 1)
+        return 0;
+    const uint64_t nVertices = header.elements[0].count;
+    uint64_t nFaces = header.elements[1].count;
     int vertexSize = 0, xyz[3] = {-1, -1, -1}, rgb[3] = {-1, -1, -1};
-    int faceProperties = 0, indexSize = 0;
-    bool bFormat = false;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        std::string w;
-        words >> w;
-        if (w == "comment" || w == "obj_info" || w.empty()) continue;
-        if (w == "end_header") break;
-        if (w == "format") {
-            std::string fmt, version;
-            words >> fmt >> version;
-            if (fmt != "binary_little_endian") return 0;
-            bFormat = true;
-        } else if (w == "element") {
-            std::string name;
-            uint64_t n = 0;
-            if (!(words >> name >> n)) return 0;
-            if (name == "vertex" && element == 0) {
-                element = 1, nVertices = n;
-            } else if (name == "face" && element == 1) {
-                element = 2, nFaces = n;
-            } else {
-                return 0;
+    for (const PlyProperty& p : header.elements[0].properties) {
+        if (p.countSize) return 0;
+        const char* axes[3] = {"x", "y", "z"};
+        const char* channels[3] = {"red", "green", "blue"};
+        for (int a = 0; a < 3; ++a) {
+            if (p.name == axes[a]) {
+                if (p.type != "float" && p.type != "float32") return 0;
+                xyz[a] = vertexSize;
             }
-        } else if (w == "property") {
-            std::string type, name;
-            words >> type;
-            if (element == 1) {
-                if (!(words >> name)) return 0;
-                const int size = ScalarSize(type);
-                if (!size) return 0;
-                const char* axes[3] = {"x", "y", "z"};
-                const char* channels[3] = {"red", "green", "blue"};
-                for (int a = 0; a < 3; ++a) {
-                    if (name == axes[a]) {
-                        if (type != "float" && type != "float32") return 0;
-                        xyz[a] = vertexSize;
-                    }
-                    if (name == channels[a]) {
-                        if (size != 1) return 0;
-                        rgb[a] = vertexSize;
-                    }
-                }
-                vertexSize += size;
-            } else if (element == 2) {
-                std::string countType, indexType;
-                if (type != "list" || !(words >> countType >> indexType >> name)) return 0;
-                if (ScalarSize(countType) != 1 || (indexType != "int" && indexType != "uint" && indexType != "int32" && indexType != "uint32"))
-                    return 0;
-                indexSize = 4;
-                ++faceProperties;
-            } else {
-                return 0;
+            if (p.name == channels[a]) {
+                if (p.size != 1) return 0;
+                rgb[a] = vertexSize;
             }
-        } else {
-            return 0;
         }
+        vertexSize += p.size;
     }
-    if (!bFormat || element != 2 || faceProperties != 1 || xyz[0] < 0 || xyz[1] < 0 || xyz[2] < 0) return 0;
+    const PlyProperty& list = header.elements[1].properties[0];
+    if (list.countSize != 1 || (list.type != "int" && list.type != "uint" && list.type != "int32" && list.type != "uint32")) return 0;
+    const int indexSize = 4;
+    if (xyz[0] < 0 || xyz[1] < 0 || xyz[2] < 0) return 0;
     const bool bColors = rgb[0] >= 0 && rgb[1] >= 0 && rgb[2] >= 0;
     const uint64_t faceSize = 1 + 3 * uint64_t(indexSize);
     const long start = std::ftell(f.get());

@@ -39,12 +39,13 @@ protected:
     }
     void TearDown() override { ASSERT_EQ(0, std::system(("rm -rf '" + m_dir + "'").c_str())); }
 
-    Result Run(const std::string& args) {
-        const std::string cmd = "VANTOR_REGISTRY='" + m_dir + "/registry.reg' '" VANTOR_DEMO_PATH "' " + args + " >'" + m_dir +
+    Result Run(const std::string& args, const std::string& prefix = "") {
+        const std::string cmd = "VANTOR_REGISTRY='" + m_dir + "/registry.reg' " + prefix + "'" VANTOR_DEMO_PATH "' " + args + " >'" + m_dir +
                                 "/out.txt' 2>'" + m_dir + "/err.txt'";
         Result r;
         const int status = std::system(cmd.c_str());
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        // A signal is no exit code (the shell reports one as 128 and its number).
+        r.code = WIFEXITED(status) && WEXITSTATUS(status) < 128 ? WEXITSTATUS(status) : -1;
         r.out = ReadAll(m_dir + "/out.txt");
         r.err = ReadAll(m_dir + "/err.txt");
         return r;
@@ -80,6 +81,62 @@ TEST_F(ModelDemo, BadFilesGiveOneLineAndExitCode2AndWriteNothing) {
     // --up without a model, and a wrong axis, are usage errors.
     EXPECT_EQ(2, Run("tour --up z").code);
     EXPECT_EQ(2, Run("tour --model x.glb --up w").code);
+}
+
+// Files that once crashed the demo inside Assimp, asked it for gigabytes or
+// left a tour half done, under a limit on the demo's address space: each
+// opens or gives one line and exit code 2, never a signal.
+TEST_F(ModelDemo, HostileModelFilesOpenOrGiveOneLineWithinAMemoryLimit) {
+    auto put = [](std::string& s, const auto& v) { s.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    const std::string header = "ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty double x\nproperty double y\nproperty double z\n";
+    std::string corners;
+    for (int v = 0; v < 3; ++v) put(corners, double(v == 1)), put(corners, double(v == 2)), put(corners, 0.0);
+    std::string face;
+    put(face, uint8_t(3)), put(face, int32_t(0)), put(face, int32_t(1)), put(face, int32_t(2));
+    std::string huge;
+    put(huge, uint32_t(0xFFFFFFF0u));
+    auto write = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream(m_dir + "/" + name, std::ios::binary) << bytes;
+        return name;
+    };
+    // A box of 1e-8 units: its tour once ended with ViewAll refused three times.
+    std::string tiny = "ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float z\n"
+                       "element face 1\nproperty list uchar int vertex_indices\nend_header\n";
+    for (int v = 0; v < 3; ++v) put(tiny, float(v == 1) * 1e-8f), put(tiny, float(v == 2) * 1e-8f), put(tiny, 0.0f);
+    tiny += face;
+    struct Case {
+        std::string file;
+        int code;
+        std::string line;  // the start of stderr's only line, or of the load report
+    } cases[] = {
+        {write("double.ply", header + "element face 1\nproperty list uchar int vertex_indices\nend_header\n" + corners + face), 0,
+         "Loaded " + m_dir + "/double.ply: PLY, 1 triangles"},
+        {write("crash.ply", header + "element face 4\nproperty list uchar int vertex_indices\nend_header\n" + corners + "\xff" + std::string(40, '\x7f')), 2,
+         m_dir + "/crash.ply: Assimp's reader "},
+        {write("greedy.ply", header + "element face 1\nproperty list uint int vertex_indices\nend_header\n" + corners + huge + std::string(64, '\0')), 2,
+         m_dir + "/greedy.ply: Assimp's reader "},
+        {write("lies.ply", header.substr(0, 36) + "element vertex 2000000000\nproperty double x\nend_header\n" + corners), 2,
+         m_dir + "/lies.ply: the PLY header declares 2000000000 vertex"},
+        {write("cut.ply", header), 2, m_dir + "/cut.ply: the PLY header is cut short"},
+        {write("tiny.ply", tiny), 2, m_dir + "/tiny.ply: the model is 1e-08 across: too small to navigate"},
+    };
+    std::ofstream(m_dir + "/one.log") << "vantor-record 1\n1 Vantor.Timer\n";
+#if defined(__SANITIZE_ADDRESS__)
+    const std::string limit;  // the sanitizers reserve terabytes of address space
+#else
+    const std::string limit = "prlimit --as=" + std::to_string(512u << 20) + " -- ";
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Result r = Run("replay '" + m_dir + "/one.log' --size 64x48 --model '" + m_dir + "/" + c.file + "'", limit);
+        ASSERT_EQ(c.code, r.code) << r.err;
+        if (c.code == 0) {
+            EXPECT_EQ(0u, r.out.find(c.line)) << r.out;
+            continue;
+        }
+        EXPECT_EQ(0u, r.err.find("vantor-demo: " + c.line)) << r.err;
+        EXPECT_EQ(1, std::count(r.err.begin(), r.err.end(), '\n')) << r.err;
+    }
 }
 
 TEST_F(ModelDemo, TheTourOfAModelRunsTheGeneralStepsAndNamesTheSkippedOnes) {

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -20,6 +22,7 @@
 
 #include "reference/ReferenceHost.h"
 #include "scene/Model.h"
+#include "scene/ModelInternal.h"
 #include "scene/SceneGen.h"
 
 using refhost::CScene;
@@ -430,6 +433,262 @@ TEST_F(ModelFiles, TheGeneratorsScenesHaveTheirTrianglesInBothFormats) {
             }
         }
     }
+}
+
+// ---- PLY files of every layout, and files that lie ----
+
+template <typename T>
+void Put(std::string& s, T v) {
+    s.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+// A PLY file: "ply", the format, the header lines, "end_header", then body.
+std::string Ply(const std::string& format, const std::vector<std::string>& lines, const std::string& body, const char* eol = "\n") {
+    std::string s = std::string("ply") + eol + "format " + format + " 1.0" + eol;
+    for (const std::string& l : lines) s += l + eol;
+    return s + "end_header" + eol + body;
+}
+
+// Three corners of the triangle (0,0,0) (1,0,0) (0,1,0) as T, each followed by extra.
+template <typename T>
+std::string Corners(const std::string& extra = "") {
+    std::string s;
+    for (int v = 0; v < 3; ++v) {
+        Put<T>(s, T(v == 1)), Put<T>(s, T(v == 2)), Put<T>(s, T(0));
+        s += extra;
+    }
+    return s;
+}
+
+const std::vector<std::string> kXyzFloat = {"element vertex 3", "property float x", "property float y", "property float z"};
+const std::vector<std::string> kXyzDouble = {"element vertex 3", "property double x", "property double y", "property double z"};
+
+std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::string Face(uint32_t a, uint32_t b, uint32_t c) {
+    std::string s;
+    Put<uint8_t>(s, 3), Put(s, a), Put(s, b), Put(s, c);
+    return s;
+}
+
+// Each file opens with its one triangle, or is refused with one line; Assimp's
+// reader runs in a child process, so one that crashes on a file or asks for
+// gigabytes refuses it the same way, and this process goes on.
+TEST_F(ModelFiles, PlyFilesOfEveryLayoutOpenOrAreRefusedWithOneLine) {
+    const std::vector<std::string> faceInt = {"element face 1", "property list uchar int vertex_indices"};
+    std::string ushortFace;
+    Put<uint16_t>(ushortFace, 3), Put<uint32_t>(ushortFace, 0), Put<uint32_t>(ushortFace, 1), Put<uint32_t>(ushortFace, 2);
+    std::string extraVertex;
+    Put<float>(extraVertex, 0.5f), Put<uint8_t>(extraVertex, 200);
+    std::string hugeList;  // one face that claims four billion corners
+    Put<uint32_t>(hugeList, 0xFFFFFFF0u);
+    hugeList += std::string(64, '\0');
+    std::string garbageFaces(1, '\xff');  // a count of 255 over bytes that are no indices
+    garbageFaces += std::string(40, '\x7f');
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* error;  // a part of the line, or null when the triangle opens
+        const char* format;
+    } cases[] = {
+        {"our layout", Ply("binary_little_endian", Join(kXyzFloat, faceInt), Corners<float>() + Face(0, 1, 2)), nullptr, "PLY (binary)"},
+        {"double coordinates", Ply("binary_little_endian", Join(kXyzDouble, faceInt), Corners<double>() + Face(0, 1, 2)), nullptr, "PLY"},
+        {"a list of ushort and uint",
+         Ply("binary_little_endian", Join(kXyzFloat, {"element face 1", "property list ushort uint vertex_indices"}), Corners<float>() + ushortFace),
+         nullptr, "PLY"},
+        {"extra properties",
+         Ply("binary_little_endian", Join(Join(kXyzFloat, {"property float confidence", "property uchar alpha"}), faceInt),
+             Corners<float>(extraVertex) + Face(0, 1, 2)),
+         nullptr, "PLY (binary)"},
+        {"extra properties of faces",
+         Ply("binary_little_endian", Join(kXyzDouble, {"element face 1", "property list uchar int vertex_indices", "property uchar flags"}),
+             Corners<double>() + Face(0, 1, 2) + "\x07"),
+         nullptr, "PLY"},
+        {"text", Ply("ascii", Join(kXyzFloat, faceInt), "0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n"), nullptr, "PLY"},
+        {"big-endian", Ply("binary_big_endian", Join(kXyzFloat, faceInt), [] {
+             std::string s = Corners<float>() + Face(0, 1, 2);
+             for (size_t i = 0; i < 36; i += 4) std::reverse(s.begin() + i, s.begin() + i + 4);
+             for (size_t i = 37; i < 49; i += 4) std::reverse(s.begin() + i, s.begin() + i + 4);
+             return s;
+         }()), nullptr, "PLY"},
+        {"CRLF header", Ply("binary_little_endian", Join(kXyzDouble, faceInt), Corners<double>() + Face(0, 1, 2), "\r\n"), nullptr, "PLY"},
+        {"a header cut before end_header", "ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\n", "no end_header", nullptr},
+        {"a header without a format", Ply("binary_little_endian", {}, "").substr(0, 4) + "element vertex 0\nend_header\n", "no format", nullptr},
+        {"an unknown format", Ply("binary_middle_endian", kXyzFloat, Corners<float>()), "unknown format", nullptr},
+        {"an unknown type", Ply("binary_little_endian", {"element vertex 3", "property float128 x"}, Corners<float>()), "no known type", nullptr},
+        {"a list counted in floats", Ply("binary_little_endian", Join(kXyzFloat, {"element face 1", "property list float int v"}), Corners<float>()),
+         "not an integer type", nullptr},
+        {"a property before any element", Ply("binary_little_endian", {"property float x"}, ""), "before any element", nullptr},
+        {"a negative count", Ply("binary_little_endian", {"element vertex -3", "property float x"}, ""), "without a count", nullptr},
+        {"a billion vertices in 100 bytes", Ply("binary_little_endian", {"element vertex 1000000000", "property double x", "property double y", "property double z"}, std::string(100, '\0')),
+         "only 100 bytes follow", nullptr},
+        {"text that lies about its count", Ply("ascii", Join(kXyzFloat, faceInt), "0 0 0\n1 0\n"), "only 10 bytes follow", nullptr},
+        {"four billion items without properties", Ply("binary_little_endian", Join(Join(kXyzFloat, faceInt), {"element junk 4000000000"}), Corners<float>() + Face(0, 1, 2)),
+         "without properties", nullptr},
+        {"a face past its vertices", Ply("binary_little_endian", Join(kXyzDouble, faceInt), Corners<double>() + Face(0, 1, 99)), "vertex the file does not have", nullptr},
+        {"a face of four billion corners", Ply("binary_little_endian", Join(kXyzDouble, {"element face 1", "property list uint int vertex_indices"}), Corners<double>() + hugeList),
+         "Assimp's reader", nullptr},
+        {"faces of garbage", Ply("binary_little_endian", Join(kXyzDouble, {"element face 4", "property list uchar int vertex_indices"}), Corners<double>() + garbageFaces),
+         "Assimp's reader", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CScene scene;
+        ModelInfo info;
+        std::string error;
+        const bool ok = LoadModel(Write("case.ply", c.bytes), ModelLoadOptions(), scene, &info, &error);
+        if (c.error) {
+            EXPECT_FALSE(ok);
+            EXPECT_NE(std::string::npos, error.find(c.error)) << error;
+            EXPECT_EQ(std::string::npos, error.find('\n')) << error;
+            EXPECT_EQ(0u, scene.TriangleCount());
+        } else {
+            ASSERT_TRUE(ok) << error;
+            EXPECT_EQ(c.format, info.format);
+            EXPECT_EQ(1u, info.nTriangles);
+            EXPECT_EQ(0.0f, info.bmin[0]);
+            EXPECT_EQ(1.0f, info.bmax[0]);
+            EXPECT_EQ(1.0f, info.bmax[1]);
+        }
+    }
+}
+
+// Models as small or as large as floats hold: each opens with navigation
+// defaults of its own size, or is refused at load with one line.
+TEST_F(ModelFiles, TinyAndHugeModelsOpenWithTheirOwnScaleOrAreRefusedAtLoad) {
+    struct Case {
+        float size, offset;
+        bool bOpens;
+        const char* error;
+    } cases[] = {
+        {1e-9f, 0, false, "too small to navigate"}, {1e-7f, 0, false, "too small to navigate"}, {5e-6f, 0, false, "too small to navigate"},
+        {2e-5f, 0, true, nullptr},                  {1.0f, 0, true, nullptr},                   {9e14f, 0, true, nullptr},
+        {1e16f, 0, false, "too large to navigate"}, {3e38f, 0, false, "too large to navigate"},
+        // Far from the origin a model needs float steps to be seen.
+        {20.0f, 5e6f, true, nullptr},               {1e-3f, 1e3f, false, "too small to navigate there"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + " at " + std::to_string(c.offset));
+        refhost::GenMesh m;
+        const float o = c.offset, s = c.size;
+        m.vertices = {o, o, o, o + s, o, o, o, o + s, o, o, o, o + s};
+        m.indices = {0, 1, 2, 0, 2, 3, 0, 3, 1};
+        m.colors.assign(4, kGrey);
+        std::string error;
+        const std::string path = Path("scaled.ply");
+        ASSERT_TRUE(refhost::WriteGenMesh(path, m, &error)) << error;
+        CScene scene;
+        ModelInfo info;
+        const bool ok = LoadModel(path, ModelLoadOptions(), scene, &info, &error);
+        ASSERT_EQ(c.bOpens, ok) << error;
+        if (!ok) {
+            EXPECT_NE(std::string::npos, error.find(c.error)) << error;
+            EXPECT_EQ(std::string::npos, error.find('\n')) << error;
+            continue;
+        }
+        const refhost::NavDefaults d = refhost::NavDefaultsFor(info.bmin, info.bmax);
+        for (float v : {d.fEyeHeight, d.fWalkSpeed, d.fCollisionDistance, d.fTerrainStep}) {
+            EXPECT_TRUE(std::isfinite(v) && v > 0.0f) << v;
+            EXPECT_LE(v, 2.5f * c.size) << v;
+            EXPECT_GE(v, 1e-5f * c.size) << v;
+        }
+    }
+}
+
+// ---- readers in a child process ----
+
+bool CrashingReader(const std::string&, const ModelLoadOptions&, refhost::RawModel*, std::string*) {
+    volatile int* p = nullptr;
+    return *p == 1;
+}
+bool AbortingReader(const std::string&, const ModelLoadOptions&, refhost::RawModel*, std::string*) { std::abort(); }
+bool SleepingReader(const std::string&, const ModelLoadOptions&, refhost::RawModel*, std::string*) {
+    for (;;) pause();
+}
+bool SpinningReader(const std::string&, const ModelLoadOptions&, refhost::RawModel*, std::string*) {
+    for (volatile unsigned long i = 0;; i = i + 1) {
+    }
+}
+bool GreedyReader(const std::string&, const ModelLoadOptions&, refhost::RawModel*, std::string*) {
+    std::vector<std::unique_ptr<char[]>> blocks;
+    for (;;) {
+        blocks.emplace_back(new char[64 << 20]);
+        std::memset(blocks.back().get(), 1, 64 << 20);
+    }
+}
+bool CatchingReader(const std::string&, const ModelLoadOptions&, refhost::RawModel*, std::string* pError) {
+    *pError = "std::bad_alloc";  // as Assimp reports an allocation it caught
+    return false;
+}
+bool RefusingReader(const std::string&, const ModelLoadOptions&, refhost::RawModel*, std::string* pError) {
+    *pError = "not a readable test file: bad magic";
+    return false;
+}
+bool GoodReader(const std::string&, const ModelLoadOptions& o, refhost::RawModel* pRaw, std::string*) {
+    if (o.progress) o.progress("reading", 1.0, 1);
+    pRaw->vertices = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    pRaw->indices = {0, 1, 2};
+    pRaw->colors = {Rgb(1, 2, 3)};
+    pRaw->nNonTriangles = 4;
+    pRaw->format = "test format";
+    pRaw->cUp = 'z';
+    return true;
+}
+
+// Whatever the reader does, this process gets the model or one line saying
+// what happened, within the limits.
+TEST(ModelChild, AReaderThatCrashesHangsOrAllocatesWithoutEndCostsOnlyOneLine) {
+    refhost::ModelChildLimits limits;  // generous in time: the machine may be busy
+    limits.dSeconds = 60.0;
+    limits.dCpuSeconds = 60.0;
+    limits.cbMemory = 256u << 20;
+    refhost::ModelChildLimits shortWait = limits, shortWork = limits;
+    shortWait.dSeconds = 2.0;
+    shortWork.dCpuSeconds = 1.0;
+    struct Case {
+        const char* what;
+        refhost::ModelReader reader;
+        const refhost::ModelChildLimits& limits;
+        std::vector<const char*> lines;  // what the line may say (the sanitizers' build ends a crash itself)
+    } cases[] = {
+        {"a crash", &CrashingReader, limits, {"Test's reader crashed on it (SIGSEGV)", "Test's reader ended without an answer"}},
+        {"an abort", &AbortingReader, limits, {"Test's reader aborted on it (SIGABRT"}},
+        {"a hang", &SleepingReader, shortWait, {"Test's reader did not finish within 2 s; given up"}},
+        {"a loop", &SpinningReader, shortWork, {"Test's reader used more than 1 s of processor time on it; given up"}},
+        {"no end of memory", &GreedyReader, limits,
+         {"Test's reader needs more than 256 MB of memory for it; given up", "Test's reader ended without an answer (out of memory"}},
+        {"memory it caught", &CatchingReader, limits, {"Test's reader needs more than 256 MB of memory for it; given up"}},
+        {"a refusal", &RefusingReader, limits, {"not a readable test file: bad magic"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        refhost::RawModel raw;
+        raw.format = "left over";
+        std::string error;
+        EXPECT_FALSE(refhost::ReadInChild("/dev/null", ModelLoadOptions(), c.limits, "Test", c.reader, &raw, &error));
+        bool bKnown = false;
+        for (const char* line : c.lines) bKnown = bKnown || error.rfind(line, 0) == 0;
+        EXPECT_TRUE(bKnown) << error;
+        EXPECT_EQ(std::string::npos, error.find('\n')) << error;
+        EXPECT_TRUE(raw.vertices.empty() && raw.format.empty());
+    }
+    // A reader that works hands back every part of its model, and its progress.
+    ModelLoadOptions o;
+    std::vector<std::string> phases;
+    o.progress = [&](const char* phase, double, uint64_t) { phases.push_back(phase); };
+    refhost::RawModel raw;
+    std::string error;
+    ASSERT_TRUE(refhost::ReadInChild("/dev/null", o, limits, "Test", &GoodReader, &raw, &error)) << error;
+    EXPECT_EQ((std::vector<float>{0, 0, 0, 1, 0, 0, 0, 1, 0}), raw.vertices);
+    EXPECT_EQ((std::vector<uint32_t>{0, 1, 2}), raw.indices);
+    EXPECT_EQ((std::vector<COLORREF>{Rgb(1, 2, 3)}), raw.colors);
+    EXPECT_EQ(4u, raw.nNonTriangles);
+    EXPECT_EQ("test format", raw.format);
+    EXPECT_EQ('z', raw.cUp);
+    EXPECT_EQ(std::vector<std::string>{"reading"}, phases);
 }
 
 TEST(ModelNavDefaults, ScaleWithTheModelAndKeepAPersonsEyeForBuildingsAndTowns) {

@@ -1,0 +1,277 @@
+// A reader run in a child process: whatever a file makes it do (crash, abort,
+// loop, allocate without end) ends the child, not the viewer. The child has a
+// limit on its address space and processor time, the parent a wall-clock
+// watchdog; the model comes back through a pipe as records:
+//   'P' progress: double fraction, uint64 triangles, the phase's name
+//   'E' error: one line
+//   'R' result: the RawModel's counts, then its arrays
+// each as a one-byte kind, a uint64 length and that many bytes.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <new>
+#include <sys/stat.h>
+
+#include "scene/ModelInternal.h"
+
+namespace refhost {
+namespace {
+
+double Seconds() {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// ---- the child's side ----
+
+bool WriteAll(int fd, const void* p, size_t n) {
+    const char* c = static_cast<const char*>(p);
+    while (n) {
+        const ssize_t k = write(fd, c, n);
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) return false;
+        c += k, n -= static_cast<size_t>(k);
+    }
+    return true;
+}
+
+bool Record(int fd, char kind, const void* p, uint64_t n) {
+    return WriteAll(fd, &kind, 1) && WriteAll(fd, &n, sizeof n) && WriteAll(fd, p, n);
+}
+
+struct Counts {
+    uint64_t nVertexFloats, nIndices, nColors, nNonTriangles, nFormat;
+    char cUp, cTurnedByReader;
+};
+
+bool SendModel(int fd, const RawModel& raw) {
+    const Counts c{raw.vertices.size(), raw.indices.size(), raw.colors.size(), raw.nNonTriangles, raw.format.size(), raw.cUp,
+                   raw.cTurnedByReader};
+    const uint64_t n = sizeof c + c.nFormat + 4 * (c.nVertexFloats + c.nIndices + c.nColors);
+    const char kind = 'R';
+    static_assert(sizeof(float) == 4 && sizeof(uint32_t) == 4 && sizeof(COLORREF) == 4, "four-byte elements");
+    return WriteAll(fd, &kind, 1) && WriteAll(fd, &n, sizeof n) && WriteAll(fd, &c, sizeof c) &&
+           WriteAll(fd, raw.format.data(), c.nFormat) && WriteAll(fd, raw.vertices.data(), 4 * c.nVertexFloats) &&
+           WriteAll(fd, raw.indices.data(), 4 * c.nIndices) && WriteAll(fd, raw.colors.data(), 4 * c.nColors);
+}
+
+// The address space the process has now, in bytes (the limit comes on top).
+uint64_t AddressSpace() {
+    std::ifstream in("/proc/self/statm");
+    uint64_t pages = 0;
+    in >> pages;
+    return pages * uint64_t(sysconf(_SC_PAGESIZE));
+}
+
+[[noreturn]] void RunChild(int fd, const std::string& path, const ModelLoadOptions& options, const ModelChildLimits& limits,
+                           ModelReader reader) {
+    // Gone with the viewer; no core file; nothing on the viewer's terminal (an
+    // assertion's message, a library's log): the parent says what happened.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    signal(SIGPIPE, SIG_IGN);
+    const struct rlimit core = {0, 0};
+    setrlimit(RLIMIT_CORE, &core);
+    const int fdNull = open("/dev/null", O_RDWR);
+    if (fdNull >= 0) dup2(fdNull, 0), dup2(fdNull, 1), dup2(fdNull, 2);
+    const rlim_t cpu = static_cast<rlim_t>(std::max(1.0, limits.dCpuSeconds));
+    const struct rlimit rcpu = {cpu, cpu + 2};
+    setrlimit(RLIMIT_CPU, &rcpu);
+    const struct rlimit ras = {static_cast<rlim_t>(AddressSpace() + limits.cbMemory), static_cast<rlim_t>(AddressSpace() + limits.cbMemory)};
+    setrlimit(RLIMIT_AS, &ras);
+
+    ModelLoadOptions o = options;
+    double tLast = 0.0;
+    o.progress = [&](const char* phase, double f, uint64_t n) {
+        const double t = Seconds();
+        if (t - tLast < 0.05 && f < 1.0) return;
+        tLast = t;
+        char buf[64];
+        const size_t nPhase = std::min<size_t>(std::strlen(phase), sizeof buf - 16);
+        std::memcpy(buf, &f, 8);
+        std::memcpy(buf + 8, &n, 8);
+        std::memcpy(buf + 16, phase, nPhase);
+        (void)Record(fd, 'P', buf, 16 + nPhase);
+    };
+    int code = 0;
+    try {
+        RawModel raw;
+        std::string error;
+        if (reader(path, o, &raw, &error)) {
+            code = SendModel(fd, raw) ? 0 : 1;
+        } else if (error.find("bad_alloc") != std::string::npos) {
+            code = 3;  // a reader that caught the failed allocation itself
+        } else {
+            code = Record(fd, 'E', error.data(), error.size()) ? 0 : 1;
+        }
+    } catch (const std::bad_alloc&) {
+        code = 3;  // the parent names the memory limit
+    } catch (...) {
+        code = 4;
+    }
+    _exit(code);
+}
+
+// ---- the parent's side ----
+
+class CPipeReader {
+public:
+    CPipeReader(int fd, double dDeadline) : m_fd(fd), m_dDeadline(dDeadline) {}
+    // False at the end of the pipe (*pbTimedOut false) or at the deadline (true).
+    bool Read(void* p, uint64_t n, bool* pbTimedOut) {
+        char* c = static_cast<char*>(p);
+        *pbTimedOut = false;
+        while (n) {
+            const double left = m_dDeadline - Seconds();
+            if (left <= 0) return *pbTimedOut = true, false;
+            struct pollfd pfd = {m_fd, POLLIN, 0};
+            const int r = poll(&pfd, 1, static_cast<int>(std::min(left * 1000.0 + 1.0, 1000.0)));
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0) return false;
+            if (r == 0) continue;
+            const ssize_t k = read(m_fd, c, static_cast<size_t>(std::min<uint64_t>(n, 1u << 30)));
+            if (k < 0 && errno == EINTR) continue;
+            if (k <= 0) return false;
+            c += k, n -= static_cast<uint64_t>(k);
+        }
+        return true;
+    }
+
+private:
+    int m_fd;
+    double m_dDeadline;
+};
+
+std::string SignalText(int sig) {
+    switch (sig) {
+    case SIGSEGV: return "crashed on it (SIGSEGV)";
+    case SIGBUS: return "crashed on it (SIGBUS)";
+    case SIGFPE: return "crashed on it (SIGFPE)";
+    case SIGILL: return "crashed on it (SIGILL)";
+    case SIGABRT: return "aborted on it (SIGABRT: a failed assertion or an exception it did not catch)";
+    default: return std::string("was ended by signal ") + std::to_string(sig) + " (" + strsignal(sig) + ")";
+    }
+}
+
+}  // namespace
+
+ModelChildLimits ModelChildLimitsFor(uint64_t cbFile) {
+    ModelChildLimits l;
+    const double mb = double(cbFile) / double(1 << 20);
+    l.dSeconds = 10.0 + mb;
+    l.dCpuSeconds = l.dSeconds;
+    // Readers build their own scene first: some tens of bytes for every byte of the file.
+    const uint64_t cbPhysical = uint64_t(sysconf(_SC_PHYS_PAGES)) * uint64_t(sysconf(_SC_PAGESIZE));
+    l.cbMemory = std::min<uint64_t>(std::max<uint64_t>(cbPhysical / 2, 1ull << 30), (1ull << 30) + 48 * cbFile);
+    return l;
+}
+
+bool ReadInChild(const std::string& path, const ModelLoadOptions& options, const ModelChildLimits& limits, const char* pszReader,
+                 ModelReader reader, RawModel* pRaw, std::string* pError) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        *pError = std::string("cannot start the reader: ") + std::strerror(errno);
+        return false;
+    }
+    (void)fcntl(fds[0], F_SETPIPE_SZ, 1 << 20);
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]), close(fds[1]);
+        *pError = std::string("cannot start the reader: ") + std::strerror(errno);
+        return false;
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        RunChild(fds[1], path, options, limits, reader);
+    }
+    close(fds[1]);
+    CPipeReader in(fds[0], Seconds() + limits.dSeconds);
+    bool bTimedOut = false, bDone = false, bBroken = false;
+    std::string childError;
+    for (;;) {
+        char kind = 0;
+        uint64_t n = 0;
+        if (!in.Read(&kind, 1, &bTimedOut) || !in.Read(&n, sizeof n, &bTimedOut)) break;
+        if (kind == 'P' && n >= 16 && n < 64) {
+            char buf[64];
+            if (!in.Read(buf, n, &bTimedOut)) break;
+            double f;
+            uint64_t nTriangles;
+            std::memcpy(&f, buf, 8);
+            std::memcpy(&nTriangles, buf + 8, 8);
+            const std::string phase(buf + 16, n - 16);
+            if (options.progress) options.progress(phase.c_str(), f, nTriangles);
+        } else if (kind == 'E' && n < 4096) {
+            childError.resize(n);
+            if (!in.Read(&childError[0], n, &bTimedOut)) break;
+            bDone = true;
+            break;
+        } else if (kind == 'R' && n >= sizeof(Counts)) {
+            Counts c;
+            if (!in.Read(&c, sizeof c, &bTimedOut)) break;
+            if (n != sizeof c + c.nFormat + 4 * (c.nVertexFloats + c.nIndices + c.nColors) || c.nFormat > 256 ||
+                4 * (c.nVertexFloats + c.nIndices + c.nColors) > limits.cbMemory) {
+                bBroken = true;
+                break;
+            }
+            pRaw->format.resize(c.nFormat);
+            pRaw->vertices.resize(c.nVertexFloats);
+            pRaw->indices.resize(c.nIndices);
+            pRaw->colors.resize(c.nColors);
+            if (!in.Read(&pRaw->format[0], c.nFormat, &bTimedOut) || !in.Read(pRaw->vertices.data(), 4 * c.nVertexFloats, &bTimedOut) ||
+                !in.Read(pRaw->indices.data(), 4 * c.nIndices, &bTimedOut) || !in.Read(pRaw->colors.data(), 4 * c.nColors, &bTimedOut))
+                break;
+            pRaw->nNonTriangles = c.nNonTriangles;
+            pRaw->cUp = c.cUp;
+            pRaw->cTurnedByReader = c.cTurnedByReader;
+            bDone = true;
+            break;
+        } else {
+            bBroken = true;
+            break;
+        }
+    }
+    close(fds[0]);
+    // The answer is in (or it never will be): the child has nothing more to do.
+    kill(pid, SIGKILL);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (bDone && childError.empty()) return true;
+    *pRaw = RawModel();
+    char line[200];
+    const std::string who = std::string(pszReader) + "'s reader ";
+    if (bDone) {
+        *pError = childError;
+    } else if (bTimedOut) {
+        std::snprintf(line, sizeof line, "did not finish within %.0f s; given up", limits.dSeconds);
+        *pError = who + line;
+    } else if (bBroken) {
+        *pError = who + "gave back a malformed answer";
+    } else if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU) {
+        std::snprintf(line, sizeof line, "used more than %.0f s of processor time on it; given up", limits.dCpuSeconds);
+        *pError = who + line;
+    } else if (WIFEXITED(status) && WEXITSTATUS(status) == 3) {
+        std::snprintf(line, sizeof line, "needs more than %.0f MB of memory for it; given up", double(limits.cbMemory) / double(1 << 20));
+        *pError = who + line;
+    } else if (WIFSIGNALED(status) && WTERMSIG(status) != SIGKILL) {
+        *pError = who + SignalText(WTERMSIG(status));
+    } else {
+        *pError = who + "ended without an answer (out of memory or processor time)";
+    }
+    return false;
+}
+
+}  // namespace refhost

@@ -57,8 +57,10 @@ struct Counts {
 };
 
 bool SendModel(int fd, const RawModel& raw) {
-    const Counts c{raw.vertices.size(), raw.indices.size(), raw.colors.size(), raw.nNonTriangles, raw.format.size(), raw.cUp,
-                   raw.cTurnedByReader};
+    Counts c;
+    std::memset(&c, 0, sizeof c);  // the padding too: all of it goes down the pipe
+    c.nVertexFloats = raw.vertices.size(), c.nIndices = raw.indices.size(), c.nColors = raw.colors.size();
+    c.nNonTriangles = raw.nNonTriangles, c.nFormat = raw.format.size(), c.cUp = raw.cUp, c.cTurnedByReader = raw.cTurnedByReader;
     const uint64_t n = sizeof c + c.nFormat + 4 * (c.nVertexFloats + c.nIndices + c.nColors);
     const char kind = 'R';
     static_assert(sizeof(float) == 4 && sizeof(uint32_t) == 4 && sizeof(COLORREF) == 4, "four-byte elements");

@@ -125,10 +125,8 @@ int ReadPlyHeader(FILE* f, PlyHeader* pHeader, std::string* pError) {
                 return -1;
             }
             pHeader->elements.back().properties.push_back(p);
-        } else {
-            *pError = "the PLY header has a line it cannot hold: " + Quoted(l);
-            return -1;
         }
+        // Other lines (some writers put a note without "comment") are skipped, as readers do.
     }
     if (pHeader->format.empty()) {
         *pError = "the PLY header names no format";

@@ -137,6 +137,7 @@ public:
     CUnits* m_pUnits = nullptr;
     CGraphics* m_pGraphics = nullptr;
     ComPtr<IVantor> m_pVantor;
+    ComPtr<IVantor5> m_pClock;  // the component's frame clock, when it has one
 
 private:
     ~Impl() = default;
@@ -581,6 +582,7 @@ void CameraHost::Impl::Detach() {
     if (m_engine.pCamera) m_copy = *m_engine.pCamera;
     m_bAttached = false;
     m_engine = Engine();
+    m_pClock.Reset();
     m_pVantor.Reset();
     // Listeners hold the component, which holds the view: dropping them breaks the cycle.
     std::vector<ComPtr<IHostFrameListener>> listeners;
@@ -687,11 +689,16 @@ HRESULT CameraHost::Bind(IUnknown* pVantor) {
     if (FAILED(hr)) return hr;
     hr = pNav->SetView3DObjectInterface(static_cast<IHostView*>(m_pImpl->m_pView));
     if (FAILED(hr)) return hr;
+    // The engine's frames drive the component's clock (transitions, inertia, auto-rotate).
+    ComPtr<IVantor5> pClock;
+    if (SUCCEEDED(QueryTo(pVantor, pClock)) && pClock && FAILED(pClock->SetClockMode(1))) pClock.Reset();
     m_pImpl->m_pVantor = pNav;
+    m_pImpl->m_pClock = pClock;
     return S_OK;
 }
 
 HRESULT CameraHost::Unbind() {
+    m_pImpl->m_pClock.Reset();
     m_pImpl->m_pVantor.Reset();
     return S_OK;
 }
@@ -702,11 +709,18 @@ void CameraHost::Frame(double dSeconds) {
     if (!(dSeconds > 0.0) || !std::isfinite(dSeconds)) dSeconds = 0.0;
     if (dSeconds > 0.0) c->m_dLastFrame = dSeconds;
     c->m_bRedrawWanted = false;
+    // The clock first: what moves by itself takes its step for this frame.
+    if (c->m_pClock) (void)c->m_pClock->Advance(dSeconds);
+    if (!c->Attached()) return;
     c->PublishOverlay();
     c->NotifyFrame();
 }
 
-bool CameraHost::Animating() const { return m_pImpl->m_bRedrawWanted; }
+bool CameraHost::Animating() const {
+    LONG b = 0;
+    if (m_pImpl->m_pClock && SUCCEEDED(m_pImpl->m_pClock->IsAnimating(&b))) return b != 0 || m_pImpl->m_bRedrawWanted;
+    return m_pImpl->m_bRedrawWanted;
+}
 
 const Camera& CameraHost::CurrentCamera() const { return m_pImpl->Read(); }
 

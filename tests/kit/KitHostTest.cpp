@@ -350,19 +350,26 @@ TEST_F(KitHost, ATouchReleaseCarriesInertia) {
     ASSERT_TRUE(r.v);
     kit::InputMap& m = *r.input;
     m.PointerDown(1, PointerKind::Touch, Button::None, 0, 100, 100, 0.0);
+    // The engine's frames come between the moves and drive the component's clock.
     for (int i = 1; i <= 4; ++i) {
         PlatformAdvanceClock(16);
+        r.host->Frame(0.016);
         m.PointerMove(1, 100.0f + 12.0f * i, 100);
     }
     m.PointerUp(1, 148, 100, 0.07);
     const kit::Camera released = r.camera;
-    for (int i = 0; i < 10; ++i) vt::Tick();
+    EXPECT_TRUE(r.host->Animating()) << "inertia wants frames";
+    for (int i = 0; i < 10; ++i) {
+        PlatformAdvanceClock(16);
+        r.host->Frame(0.016);
+    }
     EXPECT_GT(std::fabs(r.camera.eye[0] - released.eye[0]) + std::fabs(r.camera.eye[2] - released.eye[2]), 1e-3)
         << "the orbit went on after the finger left";
     EXPECT_NEAR(kit::GetDistance(released), kit::GetDistance(r.camera), 1e-4) << "an orbit keeps the distance";
 }
 
-// An animated change plays through interim frames to the pose of the plain one.
+// An animated change plays through the engine's frames (the frame clock) to the
+// pose of the plain one.
 TEST_F(KitHost, ATransitionPlaysThroughFramesToThePlainChange) {
     for (kit::Projection projection : kProjections) {
         Rig animated(projection), plain(projection);
@@ -371,12 +378,12 @@ TEST_F(KitHost, ATransitionPlaysThroughFramesToThePlainChange) {
         ASSERT_EQ(S_OK, animated.v->SetInterpolateCameraEnabled(1));
         ASSERT_EQ(S_OK, animated.v->SetInterpolateCameraTime(0.2f));
         std::vector<float> xs;
-        animated.onImmediate = [&] {
-            xs.push_back(animated.camera.target[0]);
-            PlatformAdvanceClock(40);
-        };
         ASSERT_EQ(S_OK, animated.v->ViewAll());
-        for (int i = 0; i < 20; ++i) vt::Tick();
+        for (int i = 0; i < 100 && animated.host->Animating(); ++i) {
+            xs.push_back(animated.camera.target[0]);
+            animated.host->Frame(1.0 / 30);
+        }
+        EXPECT_FALSE(animated.host->Animating()) << "the transition ended";
         ASSERT_EQ(S_OK, plain.v->ViewAll());
         ExpectSameCamera(animated.camera, plain.camera, 1e-5, "the end of the transition");
         int nBetween = 0;

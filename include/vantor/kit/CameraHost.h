@@ -111,19 +111,21 @@ public:
     // The view to bind (borrowed while the host lives; AddRef to keep it).
     IHostView* View() const;
     // Binds a component object (any of its interfaces): SetView3DObjectInterface
-    // with View(). With a component that offers the engine-driven clock, Bind
-    // switches it to that clock and Frame advances it. Replaces a bound one.
+    // with View(). With a component that offers IVantor5, Bind switches it to
+    // the frame clock (SetClockMode(1)) and Frame advances it: transitions,
+    // inertia and auto-rotate then move with the engine's frames, not with
+    // message-loop timers. Replaces a bound one.
     HRESULT Bind(IUnknown* pVantor);
     // Unbinds (SetView3DObjectInterface(null)) and lets the component go.
     HRESULT Unbind();
 
     // The engine drew a frame dSeconds after the previous one: the component's
-    // clock advances by dSeconds (engine-driven clock), then every listener
-    // hears FrameEnd. Negative or non-finite times count as 0.
+    // clock advances by dSeconds (IVantor5::Advance), then every listener hears
+    // FrameEnd. Negative or non-finite times count as 0.
     void Frame(double dSeconds);
-    // Whether the component wants more frames without input (a transition,
-    // inertia, auto-rotate): with the engine-driven clock, its own answer;
-    // otherwise whether a Redraw came since the last Frame.
+    // Whether another frame is wanted without input: a Redraw came since the
+    // last Frame, or the component moves by itself (IVantor5::IsAnimating: a
+    // transition, inertia, auto-rotate).
     bool Animating() const;
 
     // The camera as the kit sees it now (after engine.read).

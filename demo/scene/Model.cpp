@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <malloc.h>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <sys/stat.h>
@@ -114,11 +115,15 @@ bool Finish(RawModel& raw, const ModelLoadOptions& options, CScene& scene, Model
     const unsigned nThreads = ModelThreads(options.nThreads);
     const uint64_t nVertices = raw.vertices.size() / 3;
     const uint64_t nFaces = raw.indices.size() / 3;
-    for (uint32_t i : raw.indices) {
-        if (i >= nVertices) {
-            *pError = "a face refers to a vertex the file does not have";
-            return false;
-        }
+    std::atomic<bool> bOutOfRange{false};
+    ParallelFor(raw.indices.size(), nThreads, [&](uint64_t b, uint64_t e) {
+        bool bBad = false;
+        for (uint64_t k = b; k < e; ++k) bBad |= raw.indices[k] >= nVertices;
+        if (bBad) bOutOfRange = true;
+    });
+    if (bOutOfRange) {
+        *pError = "a face refers to a vertex the file does not have";
+        return false;
     }
     // Drop faces with a non-finite corner or no area, in place.
     std::vector<uint8_t> keep(nFaces);
@@ -135,14 +140,17 @@ bool Finish(RawModel& raw, const ModelLoadOptions& options, CScene& scene, Model
         nNonFinite += nf;
         nDegenerate += nd;
     });
-    uint64_t nKept = 0;
-    for (uint64_t f = 0; f < nFaces; ++f) {
-        if (!keep[f]) continue;
-        if (nKept != f) {
-            for (int k = 0; k < 3; ++k) raw.indices[3 * nKept + k] = raw.indices[3 * f + k];
-            raw.colors[nKept] = raw.colors[f];
+    uint64_t nKept = nFaces;
+    if (nNonFinite + nDegenerate > 0) {
+        nKept = 0;
+        for (uint64_t f = 0; f < nFaces; ++f) {
+            if (!keep[f]) continue;
+            if (nKept != f) {
+                for (int k = 0; k < 3; ++k) raw.indices[3 * nKept + k] = raw.indices[3 * f + k];
+                raw.colors[nKept] = raw.colors[f];
+            }
+            ++nKept;
         }
-        ++nKept;
     }
     std::vector<uint8_t>().swap(keep);
     raw.indices.resize(3 * nKept);
@@ -161,22 +169,38 @@ bool Finish(RawModel& raw, const ModelLoadOptions& options, CScene& scene, Model
         *pError = "the model has more than 1 431 655 760 faces, more than the scene can number";
         return false;
     }
-    // Only vertices of kept faces count, for the bounds and the limit check.
-    std::vector<uint32_t> remap(nVertices, UINT32_MAX);
-    uint32_t nUsed = 0;
-    for (uint32_t& i : raw.indices) {
-        if (remap[i] == UINT32_MAX) remap[i] = nUsed++;
-        i = remap[i];
-    }
-    std::vector<float> vertices(3 * size_t(nUsed));
+    // Only vertices of kept faces count, for the bounds and the limit check;
+    // they keep their order. Marked side by side (atomic flags: faces share vertices).
+    std::unique_ptr<std::atomic<uint8_t>[]> used(new std::atomic<uint8_t>[nVertices]);
     ParallelFor(nVertices, nThreads, [&](uint64_t b, uint64_t e) {
-        for (uint64_t v = b; v < e; ++v) {
-            if (remap[v] == UINT32_MAX) continue;
-            float* p = &vertices[3 * size_t(remap[v])];
-            p[0] = raw.vertices[3 * v], p[1] = raw.vertices[3 * v + 1], p[2] = raw.vertices[3 * v + 2];
-        }
+        for (uint64_t v = b; v < e; ++v) used[v].store(0, std::memory_order_relaxed);
     });
-    std::vector<uint32_t>().swap(remap);
+    ParallelFor(raw.indices.size(), nThreads, [&](uint64_t b, uint64_t e) {
+        for (uint64_t k = b; k < e; ++k) used[raw.indices[k]].store(1, std::memory_order_relaxed);
+    });
+    uint32_t nUsed = 0;
+    for (uint64_t v = 0; v < nVertices; ++v) nUsed += used[v].load(std::memory_order_relaxed);
+    std::vector<float> vertices;
+    if (nUsed == nVertices) {
+        vertices.swap(raw.vertices);
+    } else {
+        std::vector<uint32_t> remap(nVertices, UINT32_MAX);
+        uint32_t next = 0;
+        for (uint64_t v = 0; v < nVertices; ++v)
+            if (used[v].load(std::memory_order_relaxed)) remap[v] = next++;
+        ParallelFor(raw.indices.size(), nThreads, [&](uint64_t b, uint64_t e) {
+            for (uint64_t k = b; k < e; ++k) raw.indices[k] = remap[raw.indices[k]];
+        });
+        vertices.resize(3 * size_t(nUsed));
+        ParallelFor(nVertices, nThreads, [&](uint64_t b, uint64_t e) {
+            for (uint64_t v = b; v < e; ++v) {
+                if (remap[v] == UINT32_MAX) continue;
+                float* p = &vertices[3 * size_t(remap[v])];
+                p[0] = raw.vertices[3 * v], p[1] = raw.vertices[3 * v + 1], p[2] = raw.vertices[3 * v + 2];
+            }
+        });
+    }
+    used.reset();
     std::vector<float>().swap(raw.vertices);
 
     // The up axis: the user's choice, else the file's, else y.

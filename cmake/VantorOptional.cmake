@@ -16,7 +16,8 @@
 #
 # Every Debian package named here is written to <build>/vantor-packages.txt at
 # the end of the configure, and what is looked for (find_package names,
-# pkg-config modules, programs) to <build>/vantor-finds.txt. The test
+# pkg-config modules, programs) to <build>/vantor-finds.txt, and the parts
+# vantor_left_out named to <build>/vantor-left-out.txt. The test
 # packages_listed (scripts/check-packages.sh) fails when one of those packages
 # is not in VANTOR_PACKAGES (scripts/common.sh), which both README commands
 # install, and when a find_package or pkg_check_modules call marked REQUIRED
@@ -30,6 +31,7 @@ option(VANTOR_REQUIRE_ALL "Fail the configure when an optional part cannot be bu
 
 function(vantor_left_out what reason)
   message(STATUS "${what} left out: ${reason}")
+  set_property(GLOBAL APPEND PROPERTY VANTOR_LEFT_OUT "${what}")
 endfunction()
 
 function(vantor_optional var what)
@@ -110,7 +112,7 @@ endfunction()
 # Writes what the configure's vantor_optional calls named, one a line, once
 # every directory has been read.
 function(vantor_write_package_list)
-  foreach(kind IN ITEMS DEBIAN_PACKAGES:packages SOUGHT:finds)
+  foreach(kind IN ITEMS DEBIAN_PACKAGES:packages SOUGHT:finds LEFT_OUT:left-out)
     string(REPLACE ":" ";" kind "${kind}")
     list(GET kind 0 property)
     list(GET kind 1 file)

@@ -53,6 +53,15 @@ for f in "${files[@]}"; do
     done
     [ "$keep" -eq 1 ] && own+=("$source_dir/$f")
 done
+# A build that leaves parts out by design (the sanitizer build has no
+# benchmarks) never reads their vantor_optional calls, so only a build of
+# every part can say whether a REQUIRED call went undeclared.
+left_out="$build/vantor-left-out.txt"
+if [ -s "$left_out" ] && grep -q . "$left_out"; then
+    echo "check-packages: this build leaves out $(grep . "$left_out" | paste -sd, -); REQUIRED calls are checked in a build of every part" >&2
+    exit "$status"
+fi
+
 # "file: name" for each thing a REQUIRED call looks for (Threads is the C library's).
 undeclared="$(perl -0777 -ne '
     my $file = $ARGV;

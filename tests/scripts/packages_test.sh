@@ -68,6 +68,10 @@ cases=(
     "draco|pkg_check_modules(DRACO REQUIRED draco>=1.5)"
     "draco|pkg_search_module(DRACO REQUIRED draco)"
 )
+# The cases judge REQUIRED calls, which only a record of every part can: this
+# build's record without its list of parts left out.
+mkdir -p "$work/full"
+cp "$build/vantor-packages.txt" "$build/vantor-finds.txt" "$work/full/"
 for c in "${cases[@]}"; do
     want="${c%%|*}"
     rm -rf "$work/tree"
@@ -76,12 +80,20 @@ for c in "${cases[@]}"; do
     printf "${c#*|}\n" >"$work/tree/part/CMakeLists.txt"
     printf 'project(Consumer)\nfind_package(Vantor 1.0 REQUIRED)\n' >"$work/tree/consumer/CMakeLists.txt"
     if [ "$want" = - ]; then
-        bash "$check" "$build" "$src/scripts/common.sh" "$work/tree" >"$work/out" 2>&1 ||
+        bash "$check" "$work/full" "$src/scripts/common.sh" "$work/tree" >"$work/out" 2>&1 ||
             fail "the check fails on '${c#*|}': $(cat "$work/out")"
     else
-        expect_failure "$want" "$build" "$src/scripts/common.sh" "$work/tree"
+        expect_failure "$want" "$work/full" "$src/scripts/common.sh" "$work/tree"
     fi
 done
+
+# A build that leaves a part out read none of its declarations: it checks the
+# packages it recorded and says it cannot judge the REQUIRED calls.
+cp -r "$work/full" "$work/partial"
+echo benchmarks >"$work/partial/vantor-left-out.txt"
+bash "$check" "$work/partial" "$src/scripts/common.sh" "$work/tree" >"$work/out" 2>&1 ||
+    fail "a build without benchmarks fails on the REQUIRED calls it cannot judge: $(cat "$work/out")"
+grep -q "leaves out benchmarks" "$work/out" || fail "the check does not say what the build left out: $(cat "$work/out")"
 
 # No record (the configure did not run): a failure, not a pass over nothing.
 bash "$check" "$work/none" "$src/scripts/common.sh" "$src" >/dev/null 2>&1 && fail "the check passes without a record"

@@ -22,6 +22,7 @@
 
 #include "reference/ReferenceHost.h"
 #include "scene/Model.h"
+#include "scene/ModelInternal.h"
 #include "scene/Renderer.h"
 #include "scene/SceneGen.h"
 
@@ -256,6 +257,28 @@ void BM_Frame(benchmark::State& state, bool bStreet) {
     state.counters["lod_clusters"] = m.renderer->LastStats().nLodClusters;
 }
 
+// Assimp's read of the binary glTF scene alone, in this process and in the
+// child process with limits that LoadModel uses for it: the cost of the
+// isolation (a fresh heap in the child, the model through a pipe).
+void BM_AssimpRead(benchmark::State& state, bool bChild) {
+    const std::string path = SceneFile(static_cast<int>(state.range(0)), "glb");
+    refhost::ModelLoadOptions o;
+    o.nThreads = kThreads;
+    size_t n = 0;
+    for (auto _ : state) {
+        refhost::RawModel raw;
+        std::string error;
+        const bool ok = bChild ? refhost::ReadInChild(path, o, refhost::ModelChildLimitsFor(1u << 20), "Assimp", &refhost::ReadWithAssimp, &raw, &error)
+                               : refhost::ReadWithAssimp(path, o, &raw, &error);
+        if (!ok) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        n = raw.indices.size() / 3;
+    }
+    state.counters["triangles"] = double(n);
+}
+
 void Sizes(benchmark::internal::Benchmark* b) { b->Arg(1)->Arg(10)->ArgName("Mtriangles"); }
 
 BENCHMARK_CAPTURE(BM_LoadReady, ply, "ply")->Apply(Sizes)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -263,6 +286,8 @@ BENCHMARK_CAPTURE(BM_LoadReady, glb, "glb")->Apply(Sizes)->Iterations(3)->UseRea
 BENCHMARK_CAPTURE(BM_Memory, ply, "ply")->Apply(Sizes)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Memory, glb, "glb")->Apply(Sizes)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevelsOfDetail)->Apply(Sizes)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_AssimpRead, in_process, false)->Arg(1)->ArgName("Mtriangles")->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_AssimpRead, child, true)->Arg(1)->ArgName("Mtriangles")->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BvhBuild)->Apply(Sizes)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pick)->Apply(Sizes)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Frame, street, true)->Apply(Sizes)->UseRealTime()->Unit(benchmark::kMillisecond);

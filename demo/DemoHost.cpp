@@ -18,6 +18,13 @@
 namespace demo {
 namespace {
 
+// The box diagonal (from its corners).
+double Diagonal(const float* lo, const float* hi) {
+    double d2 = 0.0;
+    for (int a = 0; a < 3; ++a) d2 += (static_cast<double>(hi[a]) - lo[a]) * (static_cast<double>(hi[a]) - lo[a]);
+    return std::sqrt(d2);
+}
+
 // QueryInterface of the demo's small host objects: IUnknown and one interface.
 template <class I>
 HRESULT Answer(I* self, REFIID riid, void** ppv) {
@@ -149,10 +156,12 @@ bool CDemoHost::LoadScene(std::string* pError) {
         const float* hi = m_model.bmax;
         std::printf("Loaded %s: %s, %u triangles in %.2f s (reading %.2f s, BVH %.2f s, renderer %.2f s)\n"
                     "  up axis %c (%s); size %.4g x %.4g x %.4g (x, y, z), from (%.4g, %.4g, %.4g) to (%.4g, %.4g, %.4g)\n"
-                    "  navigation: eye height %.3g, walk speed %.3g per second, collision distance %.3g, terrain step %.3g\n",
+                    "  navigation: eye height %.3g, walk (W) 0.3 of the distance to the target per second, at least %.3g and "
+                    "below %.3g (shift: 4 times), collision distance %.3g, terrain step %.3g\n",
                     m_modelPath.c_str(), m_model.format.c_str(), m_model.nTriangles, m_dBuildSeconds, tRead - t0, tBvh - tRead,
                     Now() - tBvh, m_model.cUp, m_model.upSource.c_str(), hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2], lo[0], lo[1],
-                    lo[2], hi[0], hi[1], hi[2], m_nav.fEyeHeight, m_nav.fWalkSpeed, m_nav.fCollisionDistance, m_nav.fTerrainStep);
+                    lo[2], hi[0], hi[1], hi[2], m_nav.fEyeHeight, m_nav.fWalkSpeed, 0.45 * Diagonal(lo, hi),
+                    m_nav.fCollisionDistance, m_nav.fTerrainStep);
         for (const std::string& w : m_model.Warnings()) std::fprintf(stderr, "vantor-demo: warning: %s: %s\n", m_modelPath.c_str(), w.c_str());
         std::fflush(stdout);
     } else {

@@ -87,6 +87,17 @@ public:
     const refhost::ModelInfo& Model() const { return m_model; }
     // Navigation settings for the scene: the built-in scene's, or scaled to the model.
     const refhost::NavDefaults& Nav() const { return m_nav; }
+    // " m", " cm", ... after a length: the built-in scene's metres or the unit
+    // the model file names; empty where it names none.
+    std::string UnitSuffix() const { return HasModel() ? (m_model.units.empty() ? "" : " " + m_model.units) : " m"; }
+    // How fast W walks the view (per second) with the target dDistance away: a
+    // fraction of that distance, so it moves visibly from close and from afar, at
+    // least the scene's walking pace, four times that with bFast, and below half
+    // the scene's diagonal dSceneSize.
+    double WalkSpeed(double dDistance, double dSceneSize, bool bFast) const {
+        const double v = std::max(HasModel() ? double(m_nav.fWalkSpeed) : 3.0, 0.3 * dDistance) * (bFast ? 4.0 : 1.0);
+        return std::min(v, 0.45 * dSceneSize);
+    }
     // The host's home view: the built-in scene's overview, or the model seen
     // from the front and above, whole.
     void HomeView(float* pEye, float* pTarget) const;

@@ -1,5 +1,5 @@
 // A small bitmap font (5 x 7 dots in 6 x 9 cells) for captions and status lines
-// drawn into COLORREF images. Lower-case letters are drawn as capitals.
+// drawn into COLORREF images, capitals and lower case (descenders within the cell).
 #pragma once
 
 #include <string>

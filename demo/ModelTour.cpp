@@ -52,11 +52,16 @@ void CTour::ModelStart() {
     Hold(1);
     const refhost::ModelInfo& m = m_h.Model();
     const refhost::NavDefaults& n = m_h.Nav();
+    // The pace W walks at in vantor-demo view from this view.
+    float centre[3], r = 0.0f;
+    const double walk = m_h.SceneSphere(centre, &r) ? m_h.WalkSpeed(Distance(), 2.0 * r, false) : n.fWalkSpeed;
+    const std::string unit = m_h.UnitSuffix();
     Caption(Format("The reference host shows %s (%s): %u triangles, loaded and ready in %.2f s, up axis %c (%s). "
-                   "Navigation is scaled to its size: eye height %.3g, walk speed %.3g per second, collision distance %.3g. "
+                   "Navigation is scaled to its size: eye height %.3g%s, the view's W walks %.3g%s per second from here "
+                   "(0.3 of the distance to the target), collision distance %.3g%s. "
                    "The component was created with CoCreateInstance and bound to the view.",
                    m_h.ModelPath().c_str(), m.format.c_str(), m.nTriangles, m_h.SceneBuildSeconds(), m.cUp,
-                   m.upSource.c_str(), n.fEyeHeight, n.fWalkSpeed, n.fCollisionDistance));
+                   m.upSource.c_str(), n.fEyeHeight, unit.c_str(), walk, unit.c_str(), n.fCollisionDistance, unit.c_str()));
     Fact("triangles", std::to_string(m.nTriangles));
 }
 

@@ -49,9 +49,9 @@ void CTour::ViewAll() {
     Check(m_h.Utils()->GetBBoxData(centre, &diagonal), "GetBBoxData");
     m_fSceneSize = diagonal;
     Check(V3()->SetSequenceView(), "SetSequenceView");
-    Caption(Format("ViewAll fits the scene's bounding sphere (centre %s, diagonal %.1f m) into the view, animated over "
+    Caption(Format("ViewAll fits the scene's bounding sphere (centre %s, diagonal %.1f%s) into the view, animated over "
                    "0.6 s: %d frames with a cosine ease. The view is recorded as view 1.",
-                   Vec3Text(centre).c_str(), diagonal, m_pStep->nFrames - before));
+                   Vec3Text(centre).c_str(), diagonal, m_h.UnitSuffix().c_str(), m_pStep->nFrames - before));
     Fact("animation_frames", std::to_string(m_pStep->nFrames - before));
 }
 

@@ -75,10 +75,7 @@ private:
     }
     // Walking speed in metres per second: a fraction of the distance to the
     // target, so that W moves visibly from a close view and from the overview.
-    double WalkSpeed(bool bFast) const {
-        const double v = std::max(m_h.HasModel() ? double(m_h.Nav().fWalkSpeed) : 3.0, 0.3 * m_h.Host().GetDistance()) * (bFast ? 4.0 : 1.0);
-        return std::min(v, 0.45 * m_fSceneSize);
-    }
+    double WalkSpeed(bool bFast) const { return m_h.WalkSpeed(m_h.Host().GetDistance(), m_fSceneSize, bFast); }
 
     static constexpr double kMessageSeconds = 3.0;
 
@@ -105,6 +102,7 @@ private:
     std::string m_message;
     double m_dMessageUntil = 0.0;
     std::deque<double> m_drawTimes;  // when the scene was drawn, the last second of it
+    std::deque<double> m_renderTimes;  // the renderer's seconds for each of those frames
     std::string m_shownStatus;
 };
 
@@ -194,24 +192,28 @@ bool CView::GroundBelowEye(float* pAbove) {
 
 std::string CView::StatusText() {
     const double now = Now();
-    while (!m_drawTimes.empty() && now - m_drawTimes.front() > 1.0) m_drawTimes.pop_front();
+    while (!m_drawTimes.empty() && now - m_drawTimes.front() > 1.0) m_drawTimes.pop_front(), m_renderTimes.pop_front();
     refhost::CReferenceHost& host = m_h.Host();
     std::string text = host.GetProjection() == refhost::Projection::Perspective ? "perspective" : "orthographic";
     char part[96];
     const double d = host.GetDistance();
-    std::snprintf(part, sizeof part, d < 10.0 ? "  distance %.2f m" : "  distance %.0f m", d);
+    const std::string unit = m_h.UnitSuffix();
+    std::snprintf(part, sizeof part, d < 10.0 ? "  distance %.2f%s" : "  distance %.0f%s", d, unit.c_str());
     text += part;
     text += m_bFly ? "  fly" : "  walk";
     if (m_bTerrain) {
         float above = 0.0f;
-        if (GroundBelowEye(&above)) std::snprintf(part, sizeof part, "  eye %.2f m above ground", above);
+        if (GroundBelowEye(&above)) std::snprintf(part, sizeof part, "  eye %.2f%s above ground", above, unit.c_str());
         else std::snprintf(part, sizeof part, "  no ground below");
         text += part;
     }
-    // The rate only while frames are being drawn: a number kept from the last
-    // motion would claim a rate nobody sees.
+    // What the renderer takes per drawn frame (its mean over the last second),
+    // only while frames are being drawn: the number of redraws says how often
+    // something moved, not what the renderer could do.
     if (!m_drawTimes.empty() && now - m_drawTimes.back() < 0.5) {
-        std::snprintf(part, sizeof part, "  %zu fps", m_drawTimes.size());  // frames of the last second
+        double sum = 0.0;
+        for (double s : m_renderTimes) sum += s;
+        std::snprintf(part, sizeof part, "  %.1f ms per frame", 1000.0 * sum / static_cast<double>(std::max<size_t>(1, m_renderTimes.size())));
         text += part;
     } else {
         text += "  idle";
@@ -229,6 +231,7 @@ std::string CView::StatusText() {
 
 void CView::OnDrawn() {
     m_drawTimes.push_back(Now());
+    m_renderTimes.push_back(m_h.LastRenderSeconds());
     Present();
 }
 

@@ -278,6 +278,8 @@ bool Finish(RawModel& raw, const ModelLoadOptions& options, CScene& scene, Model
     pInfo->nTriangles = static_cast<uint32_t>(nKept);
     pInfo->colors = std::move(raw.colors);
     pInfo->format = raw.format;
+    // glTF's unit is the metre by definition.
+    pInfo->units = !raw.units.empty() || raw.format.compare(0, 4, "glTF") != 0 ? raw.units : "m";
     return true;
 }
 

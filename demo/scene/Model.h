@@ -58,6 +58,7 @@ struct ModelInfo {
     uint64_t nNonTriangles = 0;  // points and lines, which a triangle scene cannot hold
     char cUp = 'y';              // the file's up axis, turned to +y
     std::string upSource;        // "the file", "--up", or "not in the file: y assumed"
+    std::string units;           // the length unit the file names ("m", "cm", ...); empty: unknown
     float bmin[3] = {0, 0, 0};   // bounds after turning
     float bmax[3] = {0, 0, 0};
     std::vector<COLORREF> colors;  // per triangle, for CRenderer::SetTriangleColors

@@ -124,6 +124,16 @@ bool ReadWithAssimp(const std::string& path, const ModelLoadOptions& options, Ra
     // FBX names its up axis; glTF is y-up by definition; the COLLADA reader
     // turns the file's up_axis to y itself (y when the file names none).
     if (ext == "fbx" && s->mMetaData) {
+        // FBX names its unit as a number of centimetres.
+        double dUnit = 0.0;
+        float fUnit = 0.0f;
+        if (!s->mMetaData->Get("UnitScaleFactor", dUnit) && s->mMetaData->Get("UnitScaleFactor", fUnit)) dUnit = fUnit;
+        const struct {
+            double cm;
+            const char* name;
+        } kUnits[] = {{0.1, "mm"}, {1.0, "cm"}, {2.54, "in"}, {30.48, "ft"}, {100.0, "m"}, {100000.0, "km"}};
+        for (const auto& u : kUnits)
+            if (std::fabs(dUnit - u.cm) <= 1e-6 * u.cm) pRaw->units = u.name;
         int32_t axis = 1, sign = 1;
         if (s->mMetaData->Get("UpAxis", axis)) {
             s->mMetaData->Get("UpAxisSign", sign);
@@ -133,6 +143,8 @@ bool ReadWithAssimp(const std::string& path, const ModelLoadOptions& options, Ra
         pRaw->cUp = 'y';
     } else if (ext == "dae" || ext == "zae") {
         pRaw->cTurnedByReader = 'y';
+        // The reader scales the file's unit to COLLADA's own, the metre.
+        pRaw->units = "m";
     } else if (ext == "3ds" || ext == "ase") {
         // 3DS and its text form are z-up; their reader turns the scene to y-up
         // (a root node turned about x), so it is not turned again here.

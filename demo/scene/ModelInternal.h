@@ -20,6 +20,7 @@ struct RawModel {
     char cUp = 0;  // the up axis the file states ('x', 'y', 'z', upper case for the negative axis), 0 when it states none
     // Where the reader has already turned the file's up axis to y: the axis it turned, for the report.
     char cTurnedByReader = 0;
+    std::string units;  // the length unit the file names ("m", "cm", ...), empty when it names none
 };
 
 // fn(begin, end) over [0, n) in contiguous blocks on up to nThreads threads.

@@ -192,14 +192,14 @@ TEST(ViewTest, MouseAndKeysDriveTheCameraAndTheWindowShowsTheScene) {
         EXPECT_GT(nText, 100);
     }
     // The status line names the projection and the distance, says idle when nothing is
-    // drawn, and gives the rate while the drag draws frames.
+    // drawn, and gives the renderer's time per frame while the drag draws frames.
     const std::vector<std::string> status = StatusLines(log);
     ASSERT_FALSE(status.empty()) << log;
     EXPECT_EQ(status.front().rfind("status perspective  distance 283 m  walk", 0), 0u) << status.front();
     bool bIdle = false, bRate = false, bOrtho = false;
     for (const std::string& line : status) {
         bIdle |= line.find(" idle") != std::string::npos;
-        bRate |= line.find(" fps") != std::string::npos;
+        bRate |= line.find(" ms per frame") != std::string::npos;
         bOrtho |= line.rfind("status orthographic  distance ", 0) == 0;
     }
     EXPECT_TRUE(bIdle && bRate && bOrtho) << log;

@@ -710,6 +710,7 @@ TEST(ModelNavDefaults, ScaleWithTheModelAndKeepAPersonsEyeForBuildingsAndTowns) 
 // is turned by it, and the model stands upright: a person is tallest along y,
 // a spider flattest; the same scene as 3DS and as ASE (both z-up, both turned
 // by the reader) and the same model as OBJ, PLY and STL get the same bounds.
+// Units are those the file names (FBX), or the format's own (glTF, COLLADA).
 TEST(RealModelFiles, TheUpAxisOfEachFormatStandsTheModelUpright) {
     const std::string root = "/usr/share/assimp/models/";
     if (access((root + "OBJ/spider.obj").c_str(), R_OK) != 0) GTEST_SKIP() << "assimp-testmodels is not installed";
@@ -720,17 +721,18 @@ TEST(RealModelFiles, TheUpAxisOfEachFormatStandsTheModelUpright) {
         const char* source;  // the start of what it says about it
         Shape shape;
         const char* sameAs;  // another file of the same model: the same bounds
+        const char* units;   // the unit the loader reports (the file's, or the format's own)
     } cases[] = {
-        {"glTF2/2CylinderEngine-glTF-Binary/2CylinderEngine.glb", 'y', "the file", kAny, "glTF2/draco/2CylinderEngine.gltf"},
-        {"glTF2/BoxTextured-glTF/BoxTextured.gltf", 'y', "the file", kAny, "glTF2/BoxTextured-glTF-Binary/BoxTextured.glb"},
-        {"Collada/duck.dae", 'y', "the file", kAny, "Collada/duck.zae"},
-        {"FBX/spider.fbx", 'y', "the file", kFlattestAlongY, nullptr},
-        {"OBJ/spider.obj", 'y', "not stated", kFlattestAlongY, nullptr},
-        {"OBJ/WusonOBJ.obj", 'y', "not stated", kAny, "PLY/Wuson.ply"},
-        {"STL/Wuson.stl", 'y', "not stated", kAny, "PLY/Wuson.ply"},
-        {"3DS/CameraRollAnim.3ds", 'z', "the file (z-up", kFlattestAlongY, "ASE/CameraRollAnim.ase"},
-        {"3DS/RotatingCube.3DS", 'z', "the file (z-up", kAny, "ASE/RotatingCube.ASE"},
-        {"BLEND/HUMAN.blend", 'z', "the file", kTallestAlongY, nullptr},
+        {"glTF2/2CylinderEngine-glTF-Binary/2CylinderEngine.glb", 'y', "the file", kAny, "glTF2/draco/2CylinderEngine.gltf", "m"},
+        {"glTF2/BoxTextured-glTF/BoxTextured.gltf", 'y', "the file", kAny, "glTF2/BoxTextured-glTF-Binary/BoxTextured.glb", "m"},
+        {"Collada/duck.dae", 'y', "the file", kAny, "Collada/duck.zae", "m"},
+        {"FBX/spider.fbx", 'y', "the file", kFlattestAlongY, nullptr, "cm"},
+        {"OBJ/spider.obj", 'y', "not stated", kFlattestAlongY, nullptr, ""},
+        {"OBJ/WusonOBJ.obj", 'y', "not stated", kAny, "PLY/Wuson.ply", ""},
+        {"STL/Wuson.stl", 'y', "not stated", kAny, "PLY/Wuson.ply", ""},
+        {"3DS/CameraRollAnim.3ds", 'z', "the file (z-up", kFlattestAlongY, "ASE/CameraRollAnim.ase", ""},
+        {"3DS/RotatingCube.3DS", 'z', "the file (z-up", kAny, "ASE/RotatingCube.ASE", ""},
+        {"BLEND/HUMAN.blend", 'z', "the file", kTallestAlongY, nullptr, ""},
     };
     auto load = [](const std::string& path, ModelInfo* pInfo) {
         CScene scene;
@@ -745,6 +747,7 @@ TEST(RealModelFiles, TheUpAxisOfEachFormatStandsTheModelUpright) {
         if (!load(root + c.file, &info)) continue;
         EXPECT_EQ(c.cUp, info.cUp);
         EXPECT_EQ(0u, info.upSource.find(c.source)) << info.upSource;
+        EXPECT_EQ(c.units, info.units);
         const float size[3] = {info.bmax[0] - info.bmin[0], info.bmax[1] - info.bmin[1], info.bmax[2] - info.bmin[2]};
         if (c.shape == kTallestAlongY) {
             EXPECT_GT(size[1], std::max(size[0], size[2]));

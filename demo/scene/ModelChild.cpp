@@ -54,6 +54,7 @@ bool Record(int fd, char kind, const void* p, uint64_t n) {
 struct Counts {
     uint64_t nVertexFloats, nIndices, nColors, nNonTriangles, nFormat;
     char cUp, cTurnedByReader;
+    char szUnits[8];  // RawModel::units, NUL-padded
 };
 
 bool SendModel(int fd, const RawModel& raw) {
@@ -61,6 +62,7 @@ bool SendModel(int fd, const RawModel& raw) {
     std::memset(&c, 0, sizeof c);  // the padding too: all of it goes down the pipe
     c.nVertexFloats = raw.vertices.size(), c.nIndices = raw.indices.size(), c.nColors = raw.colors.size();
     c.nNonTriangles = raw.nNonTriangles, c.nFormat = raw.format.size(), c.cUp = raw.cUp, c.cTurnedByReader = raw.cTurnedByReader;
+    raw.units.copy(c.szUnits, sizeof c.szUnits - 1);
     const uint64_t n = sizeof c + c.nFormat + 4 * (c.nVertexFloats + c.nIndices + c.nColors);
     const char kind = 'R';
     static_assert(sizeof(float) == 4 && sizeof(uint32_t) == 4 && sizeof(COLORREF) == 4, "four-byte elements");
@@ -238,6 +240,7 @@ bool ReadInChild(const std::string& path, const ModelLoadOptions& options, const
             pRaw->nNonTriangles = c.nNonTriangles;
             pRaw->cUp = c.cUp;
             pRaw->cTurnedByReader = c.cTurnedByReader;
+            pRaw->units.assign(c.szUnits, strnlen(c.szUnits, sizeof c.szUnits));
             bDone = true;
             break;
         } else {

@@ -38,6 +38,7 @@ private:
     void Present();
     void OnFrameTime();
     std::string StatusText();
+    // Prints the camera with its reason (null: a deferred one, once nothing moves).
     void PrintCamera(const char* why);
     void SaveBookmark();
     void LoadBookmark();
@@ -96,6 +97,8 @@ private:
     bool m_bFly = false, m_bTerrain = false, m_bCollision = false, m_bAccel = true, m_bAnimate = true, m_bCrosshair = false;
     bool m_bTrackball = false, m_bInertia = false, m_bAutoRotate = false;
     ComPtr<IVantor4> m_v4;
+    ComPtr<IVantor5> m_v5;  // with the frame clock
+    const char* m_pszPendingPrint = nullptr;  // PrintCamera's reason, until the change has arrived
     std::string m_bookmark;  // the one saved last
     float m_fSceneSize = 1.0f;
     double m_dLastFrame = -1.0;
@@ -148,6 +151,11 @@ bool CView::Open(std::string* pError) {
     }
     V4()->SetOrbitStyle(1);
     V4()->SetOrbitUpAxis(2);
+    // The frame clock: the loop hands the component each frame's time.
+    if (m_o.bFrameClock && (FAILED(QueryTo(V(), m_v5)) || FAILED(m_v5->SetClockMode(1)))) {
+        *pError = "the component does not answer IVantor5 (the frame clock); use --clock pump";
+        return false;
+    }
     // The band is drawn by the component in the window and zooms at the nearest
     // surface in it (type 5); inertia follows the I key.
     vantor::kit::InputSettings input;
@@ -267,7 +275,19 @@ void CView::Present() {
 
 void CView::PrintCamera(const char* why) {
     if (!m_o.bPrintCamera) return;
-    std::fputs(m_h.CameraLine(why).c_str(), stdout);
+    // With the frame clock an animated change has only started: its camera is
+    // printed once it has arrived (the loop calls again with null).
+    LONG bAnimating = 0;
+    if (m_v5) m_v5->IsAnimating(&bAnimating);
+    if (m_pszPendingPrint && (why || !bAnimating)) {
+        std::fputs(m_h.CameraLine(m_pszPendingPrint).c_str(), stdout);
+        m_pszPendingPrint = nullptr;
+    }
+    if (why && bAnimating) {
+        m_pszPendingPrint = why;
+    } else if (why) {
+        std::fputs(m_h.CameraLine(why).c_str(), stdout);
+    }
     std::fflush(stdout);
 }
 
@@ -392,6 +412,9 @@ void CView::OnKey(const SDL_KeyboardEvent& e) {
             // Walking on the ground: level to the world's up (+Y), whatever the view's up is now.
             V()->Level(2, 1, 1);
             m_h.Pump();
+            // The frame clock's level is a transition: it ends at once, so the
+            // ground is measured from the levelled view.
+            if (m_v5) V4()->StopMotion();
             // The component measures along a ray that leans a little, so a long drop
             // lands beside the point it measured: a few more steps settle the height.
             bool bGround = FollowTerrain();
@@ -588,12 +611,16 @@ int CView::Loop() {
     PrintCamera("start");
     if (m_o.bFirstFrameOnly) return 0;
     double lastStatus = 0.0;
+    double lastFrame = Now();
     while (!m_bQuit) {
         SDL_Event ev;
         // Polling with a short sleep when idle: SDL's waiting wakes itself with
         // an X event sent to the window, which can outlive the window at exit.
+        // With the frame clock the loop keeps going while anything moves.
+        LONG bAnimating = 0;
+        if (m_v5) m_v5->IsAnimating(&bAnimating);
         bool bGot = SDL_PollEvent(&ev) != 0;
-        if (!bGot && !m_bDirty) {
+        if (!bGot && !m_bDirty && !bAnimating) {
             SDL_Delay(5);
             bGot = SDL_PollEvent(&ev) != 0;
         }
@@ -644,8 +671,16 @@ int CView::Loop() {
         }
         const double now = Now();
         Held();
-        // The component's timer ticks while the thread pumps its messages.
-        m_h.Pump();
+        if (m_v5) {
+            // The frame's time: transitions, inertia, auto-rotate and the timer
+            // client move on, and ask for the frame drawn just below.
+            m_v5->Advance(std::max(0.0, now - lastFrame));
+            if (m_pszPendingPrint) PrintCamera(nullptr);
+        } else {
+            // The component's timer ticks while the thread pumps its messages.
+            m_h.Pump();
+        }
+        lastFrame = now;
         if (!m_message.empty() && now >= m_dMessageUntil) m_bOverlayDirty = true;
         if (m_bDirty) {
             m_bDirty = false;

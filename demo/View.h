@@ -28,6 +28,9 @@ struct ViewOptions {
     std::string recordPath;
     // B saves the view as a bookmark to this file (else prints it), J goes to it.
     std::string bookmarkPath;
+    // The component's time from the loop's frames (IVantor5::Advance each frame,
+    // no timer or message pump), or from its own timers (--clock pump).
+    bool bFrameClock = true;
 };
 
 // Runs the window until it is closed; returns the process exit code (2 when

@@ -20,7 +20,7 @@ void Usage(FILE* f) {
                  "usage: vantor-demo [tour] [--model FILE] [--up x|y|z] [--out DIR] [--size WxH] [--steps LIST] [--png-level N]\n"
                  "                   [--no-progress]\n"
                  "       vantor-demo view [FILE] [--up x|y|z] [--size WxH] [--print-camera] [--allow-offscreen]\n"
-                 "                   [--record LOG] [--bookmark FILE] [--first-frame]\n"
+                 "                   [--record LOG] [--bookmark FILE] [--first-frame] [--clock frames|pump]\n"
                  "       vantor-demo replay LOG [--model FILE] [--up x|y|z] [--size WxH] [--out DIR] [--print-camera]\n"
                  "       vantor-demo --help\n\n"
                  "tour (the default) plays a scripted tour of everything the component does and writes numbered PNG\n"
@@ -36,7 +36,9 @@ void Usage(FILE* f) {
                  "\nview opens a window (default 960x600) in which the mouse and keys drive the component; H or F1\n"
                  "shows these bindings in the window:\n%s"
                  "It needs a display; SDL's offscreen and dummy video drivers (which show nothing) are refused\n"
-                 "unless --allow-offscreen is given. --first-frame quits once the first frame is shown.\n"
+                 "unless --allow-offscreen is given. --first-frame quits once the first frame is shown. --clock frames\n"
+                 "(the default) drives the component's time from the window's frames (IVantor5::Advance), --clock pump\n"
+                 "from its own timers and the message pump.\n"
                  "\nFILE (view) or --model FILE (tour) shows a model instead of the built-in scene: glTF 2.0 (.gltf, .glb),\n"
                  "OBJ with MTL, PLY, STL, FBX, 3DS or COLLADA (.dae), with flat colours from its materials or vertex\n"
                  "colours. The up axis comes from the file where the format states it (else y); --up overrides it.\n"
@@ -109,7 +111,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (a == "--size" || a == "--out" || a == "--steps" || a == "--png-level" || a == "--model" || a == "--up" || a == "--record" ||
-            a == "--bookmark") {
+            a == "--bookmark" || a == "--clock") {
             if (!bHasValue) return UsageError(a + " needs a value");
         }
         if (a == "--size") {
@@ -130,6 +132,11 @@ int main(int argc, char** argv) {
             std::string& target = a == "--record" ? view.recordPath : view.bookmarkPath;
             target = argv[++i];
             if (target.empty()) return UsageError(a + " needs a file name");
+        } else if (a == "--clock") {
+            if (command != "view") return only(a, "view");
+            const std::string v = argv[++i];
+            if (v != "frames" && v != "pump") return UsageError("--clock takes frames or pump, not \"" + v + "\"");
+            view.bFrameClock = v == "frames";
         } else if (a == "--out" || a == "--steps" || a == "--png-level" || a == "--no-progress") {
             if (command != "tour") return only(a, "tour");
             if (a == "--out") {

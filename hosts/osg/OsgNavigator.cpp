@@ -46,6 +46,8 @@ CNavigator::CNavigator(COsgHost& host, IVantor2* pVantor, bool bPrintCamera)
     : m_host(host), m_v(pVantor), m_bPrintCamera(bPrintCamera) {
     (void)m_v.As(m_v3);
     (void)m_v.As(m_v4);
+    INT iClock = 0;
+    if (SUCCEEDED(m_v.As(m_v5)) && (FAILED(m_v5->GetClockMode(&iClock)) || iClock != 1)) m_v5.Reset();
     (void)m_v.As(m_utils);
     (void)m_v.As(m_terrain);
     float centre[3];
@@ -83,11 +85,21 @@ float CNavigator::WalkAmount(double dMetres) const {
 
 void CNavigator::PrintCamera(const char* why) {
     if (!m_bPrintCamera) return;
-    // The line of vantor-demo view's --print-camera.
-    const CameraPose& p = m_host.Pose();
-    const osg::Vec3d u = camera::Axes(p).up;
-    std::printf("camera %s eye %.4f %.4f %.4f target %.4f %.4f %.4f up %.4f %.4f %.4f distance %.4f\n", why, p.eye.x(), p.eye.y(),
-                p.eye.z(), p.target.x(), p.target.y(), p.target.z(), u.x(), u.y(), u.z(), (p.target - p.eye).length());
+    auto print = [this](const char* pszWhy) {
+        // The line of vantor-demo view's --print-camera.
+        const CameraPose& p = m_host.Pose();
+        const osg::Vec3d u = camera::Axes(p).up;
+        std::printf("camera %s eye %.4f %.4f %.4f target %.4f %.4f %.4f up %.4f %.4f %.4f distance %.4f\n", pszWhy, p.eye.x(),
+                    p.eye.y(), p.eye.z(), p.target.x(), p.target.y(), p.target.z(), u.x(), u.y(), u.z(), (p.target - p.eye).length());
+    };
+    LONG bAnimating = 0;
+    if (m_v5) (void)m_v5->IsAnimating(&bAnimating);
+    if (m_pszPendingPrint && (why || !bAnimating)) {
+        print(m_pszPendingPrint);
+        m_pszPendingPrint = nullptr;
+    }
+    if (why && bAnimating) m_pszPendingPrint = why;
+    else if (why) print(why);
     std::fflush(stdout);
 }
 

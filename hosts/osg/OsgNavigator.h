@@ -2,8 +2,10 @@
 // mouse to the host kit's input mapping (vantor/kit/InputMap.h, the bindings of
 // vantor-demo view) and maps the keys itself, with the same table's rows.
 //
-// Events arrive inside the viewer's frame; the calls they stand for run after
-// it (RunPending), because an animated transition renders frames of its own.
+// Events arrive inside the viewer's frame. With the component's frame clock
+// (IVantor5) the calls they stand for run at once; with the pump clock they run
+// after the frame (RunPending), because an animated transition then renders
+// frames of its own.
 #pragma once
 
 #include <osgGA/GUIEventHandler>
@@ -30,8 +32,8 @@ std::string NavBindingsText();
 
 class CNavigator : public osgGA::GUIEventHandler {
 public:
-    // The component must be bound to host; bPrintCamera prints the camera after
-    // each change made by input.
+    // The component must be bound to host (and set to the clock it keeps);
+    // bPrintCamera prints the camera after each change made by input.
     CNavigator(COsgHost& host, IVantor2* pVantor, bool bPrintCamera);
     ~CNavigator() override;
 
@@ -43,10 +45,15 @@ public:
     bool Dirty() const { return m_bDirty || !m_held.empty(); }
     void ClearDirty() { m_bDirty = false; }
     bool Quit() const { return m_bQuit; }
+    // With the frame clock, a change still moving prints once it has arrived:
+    // the loop calls PrintCamera(nullptr) after each Advance.
     void PrintCamera(const char* why);
 
 private:
-    void Post(std::function<void()> call) { m_pending.push_back(std::move(call)); }
+    void Post(std::function<void()> call) {
+        if (m_v5) call();
+        else m_pending.push_back(std::move(call));
+    }
     void OnKey(int key, int mod);
     void Seek(int x, int y, bool bAlign);
     void Held();
@@ -58,6 +65,8 @@ private:
     vantor::ComPtr<IVantor2> m_v;
     vantor::ComPtr<IVantor3> m_v3;
     vantor::ComPtr<IVantor4> m_v4;
+    vantor::ComPtr<IVantor5> m_v5;  // set while the component keeps the frame clock
+    const char* m_pszPendingPrint = nullptr;
     std::string m_bookmark;  // the one B kept last
     vantor::ComPtr<INavUtils> m_utils;
     vantor::ComPtr<INavTerrain> m_terrain;

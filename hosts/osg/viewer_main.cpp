@@ -160,8 +160,13 @@ int main(int argc, char** argv) {
             FAILED(v->SetView3DObjectInterface(host.View())))
             return Fail("cannot create or bind the Vantor component", 1);
         factory.Reset();
+        // The frame clock: the loop hands the component each frame's time, so it needs
+        // neither a timer client nor the message pump. A component without it keeps
+        // its own timers, which tick for a client while the loop pumps messages.
+        ComPtr<IVantor5> v5;
+        if (FAILED(v.As(v5)) || FAILED(v5->SetClockMode(1))) v5.Reset();
         osghost::CRateSink sink;
-        (void)utils->RegisterInterestInTimer(&sink);
+        if (!v5) (void)utils->RegisterInterestInTimer(&sink);
         if (!files.empty()) {
             (void)v->SetInterpolateCameraEnabled(0);
             (void)v->ViewAll();
@@ -184,11 +189,21 @@ int main(int argc, char** argv) {
         if (frames < 0) std::printf("Vantor on OpenSceneGraph: H prints the key bindings, Esc quits.\n");
         std::fflush(stdout);
         int nFrames = 1;
+        auto tLast = std::chrono::steady_clock::now();
         while (!viewer->done() && !nav->Quit() && (frames < 0 || nFrames < frames)) {
             nav->RunPending();
-            // The component's timer ticks while the thread pumps its messages.
-            MSG msg;
-            while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) (void)DispatchMessage(&msg);
+            if (v5) {
+                // Transitions, inertia and auto-rotate move on by the frame's time;
+                // what they ask to redraw is drawn now or by the frame below.
+                const auto tNow = std::chrono::steady_clock::now();
+                (void)v5->Advance(std::chrono::duration<double>(tNow - tLast).count());
+                tLast = tNow;
+                nav->PrintCamera(nullptr);
+            } else {
+                // The component's timer ticks while the thread pumps its messages.
+                MSG msg;
+                while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) (void)DispatchMessage(&msg);
+            }
             if (nav->Dirty() || frames >= 0 || viewer->checkNeedToDoFrame()) {
                 nav->ClearDirty();
                 host.Frame();
@@ -201,7 +216,8 @@ int main(int argc, char** argv) {
         nav->PrintCamera("end");
         viewer->removeEventHandler(nav.get());
         nav = nullptr;
-        (void)utils->UnregisterInterestInTimer(&sink);
+        if (!v5) (void)utils->UnregisterInterestInTimer(&sink);
+        v5.Reset();
         utils.Reset();
         v.Reset();
         if (host.LiveReferences() != 0) code = Fail("host references still held at exit", 3);

@@ -27,8 +27,6 @@ public:
 
     ULONG STDMETHODCALLTYPE AddRef() override { return ++m_cRef; }
     ULONG STDMETHODCALLTYPE Release() override {
-        // An extra Release is ignored rather than deleting the object twice.
-        if (m_cRef == 0) return 0;
         const ULONG c = --m_cRef;
         if (c == 0) delete static_cast<Derived*>(this);
         return c;

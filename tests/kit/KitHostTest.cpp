@@ -103,6 +103,7 @@ TEST_F(KitHost, InputRowsGiveTheDocumentedComponentCalls) {
         const char* name;
         std::function<void(kit::InputMap&)> script;
         std::function<void(IVantor2*, IVantor4*)> calls;
+        INT iOrbitStyle = 0;
     };
     const float w = 320.0f, h = 200.0f;
     const Case cases[] = {
@@ -120,6 +121,20 @@ TEST_F(KitHost, InputRowsGiveTheDocumentedComponentCalls) {
              v4->Orbit(40 / w, 20 / h);
              v4->EndGesture();
          }},
+        {"left drag, turntable: Orbit",
+         [](kit::InputMap& m) {
+             m.PointerDown(1, PointerKind::Mouse, Button::Left, 0, 100, 80, 0.0);
+             m.PointerMove(1, 160, 40);
+             m.PointerUp(1, 190, 30, 0.2);
+         },
+         [&](IVantor2* v, IVantor4* v4) {
+             v->MotionStarting();
+             v4->BeginGesture();
+             v4->Orbit(60 / w, -40 / h);
+             v4->Orbit(30 / w, -10 / h);
+             v4->EndGesture();
+         },
+         1},
         {"ctrl+left drag and right drag: Pan",
          [](kit::InputMap& m) {
              m.PointerDown(1, PointerKind::Mouse, Button::Left, kit::kModCtrl, 100, 80, 0.0);
@@ -194,7 +209,10 @@ TEST_F(KitHost, InputRowsGiveTheDocumentedComponentCalls) {
             const std::string what = std::string(c.name) + (projection == kit::Projection::Perspective ? ", perspective" : ", orthographic");
             Rig scripted(projection), direct(projection);
             ASSERT_TRUE(scripted.v && direct.v);
-            for (Rig* r : {&scripted, &direct}) r->v->SetAccelEnabled(0);
+            for (Rig* r : {&scripted, &direct}) {
+                r->v->SetAccelEnabled(0);
+                ASSERT_EQ(S_OK, r->v4->SetOrbitStyle(c.iOrbitStyle));
+            }
             c.script(*scripted.input);
             c.calls(direct.v.Get(), direct.v4.Get());
             ExpectSameCamera(scripted.camera, direct.camera, 1e-6, what);
@@ -202,6 +220,11 @@ TEST_F(KitHost, InputRowsGiveTheDocumentedComponentCalls) {
             double moved = std::fabs(scripted.camera.fHeight - start.fHeight);
             for (int i = 0; i < 3; ++i) moved += std::fabs(scripted.camera.eye[i] - start.eye[i]) + std::fabs(scripted.camera.target[i] - start.target[i]);
             EXPECT_GT(moved, 1e-3) << what << ": the script moved nothing";
+            if (c.iOrbitStyle == 1) {
+                float right[3];
+                kit::GetAxes(scripted.camera, right, nullptr, nullptr);
+                EXPECT_NEAR(0.0f, right[1], 1e-5) << what << ": the horizon stays level";
+            }
         }
 }
 

@@ -40,8 +40,8 @@
 //   rings) and the zoom band of InputMap reach engine.overlay as 2D shapes in
 //   pixels, all visible shapes at once, whenever one changes.
 // - Nothing throws across an interface; out of memory is E_OUTOFMEMORY; null
-//   out-pointers give E_POINTER. Camera, frame, state reads, Pick and Redraw
-//   allocate nothing.
+//   out-pointers give E_POINTER. Once warm, camera, frame and state reads,
+//   the verbs, Pick, Redraw and Frame allocate nothing (Clone makes a snapshot).
 #pragma once
 
 #include <functional>

@@ -40,7 +40,8 @@
 //   other, from where it is.
 // Keys: the table's key rows; Key() performs the component's actions and
 // answers the row, so the window handles Action::Host rows itself.
-// Every component call's result is ignored (a refused call changes nothing).
+// Component calls' results are not looked at (a refused call changes nothing),
+// except Seek's, which DoubleClick answers.
 #pragma once
 
 #include <string>

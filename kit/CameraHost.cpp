@@ -6,6 +6,7 @@
 #include "vantor/kit/CameraHost.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cfloat>
 #include <cmath>
 #include <new>
@@ -79,7 +80,6 @@ public:
     explicit Impl(Engine engine) : m_engine(std::move(engine)) {
         if (m_engine.pCamera) m_copy = *m_engine.pCamera;
         m_listeners.reserve(kListenersReserved);
-        m_calling.reserve(kListenersReserved);
     }
 
     void AddRef() { ++m_cRef; }
@@ -121,7 +121,7 @@ public:
     float m_bboxMin[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
     float m_bboxMax[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
     std::vector<ComPtr<IHostFrameListener>> m_listeners;
-    std::vector<ComPtr<IHostFrameListener>> m_calling;  // the copy a frame calls
+    uint64_t m_nFrames = 0;  // frames the listeners heard of
     std::vector<Element> m_elements;
     DWORD m_dwNextElement = 1;
     bool m_bOverlayDirty = false;
@@ -603,15 +603,28 @@ void CameraHost::Impl::Detach() {
 }
 
 void CameraHost::Impl::NotifyFrame() {
-    // A copy, so that a listener may remove itself; one removed by another is not called.
-    m_calling.assign(m_listeners.begin(), m_listeners.end());
-    for (const ComPtr<IHostFrameListener>& p : m_calling) {
-        bool bListed = false;
-        for (const ComPtr<IHostFrameListener>& q : m_listeners) bListed = bListed || q.Get() == p.Get();
-        if (bListed) (void)p->FrameEnd(0, 0);
-        if (!m_bAttached) break;
+    ++m_nFrames;
+    // A copy, so that a listener may remove itself; one removed by another is not
+    // called. On the stack, so that a frame drawn inside a listener's call (an
+    // immediate Redraw) has its own; the heap only past kListenersReserved.
+    ComPtr<IHostFrameListener> local[kListenersReserved];
+    std::vector<ComPtr<IHostFrameListener>> more;
+    const size_t n = m_listeners.size();
+    ComPtr<IHostFrameListener>* calling = local;
+    if (n > kListenersReserved) {
+        try {
+            more.resize(n);
+        } catch (const std::bad_alloc&) {
+            return;
+        }
+        calling = more.data();
     }
-    m_calling.clear();
+    for (size_t i = 0; i < n; ++i) calling[i] = m_listeners[i];
+    for (size_t i = 0; i < n && m_bAttached; ++i) {
+        bool bListed = false;
+        for (const ComPtr<IHostFrameListener>& q : m_listeners) bListed = bListed || q.Get() == calling[i].Get();
+        if (bListed) (void)calling[i]->FrameEnd(0, 0);
+    }
 }
 
 void CameraHost::Impl::PublishOverlay() {
@@ -654,8 +667,10 @@ void CameraHost::Impl::Redraw(LONG lFlags) {
     PublishOverlay();
     m_bRedrawWanted = true;
     const bool bImmediate = (lFlags & HOST_REDRAW_IMMEDIATE) != 0;
+    const uint64_t nBefore = m_nFrames;
     if (m_engine.redraw) m_engine.redraw((lFlags & HOST_REDRAW_INTERIM) != 0, bImmediate);
-    if (bImmediate && m_bAttached) NotifyFrame();
+    // An engine that drew and called Frame inside its callback has told the listeners already.
+    if (bImmediate && m_bAttached && m_nFrames == nBefore) NotifyFrame();
 }
 
 CameraHost::CameraHost(Engine engine) {

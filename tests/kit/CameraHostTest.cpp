@@ -143,6 +143,43 @@ TEST_F(KitObjects, ListenersHearEveryFrameAndMayLeaveDuringOne) {
     ASSERT_EQ(S_OK, vp->GetFrameTimes(&t1, &t2, &bNo));
     EXPECT_EQ(0.02, t2);
     EXPECT_EQ(E_INVALIDARG, list->RemoveListener(a.Get())) << "a listener that left is not listed";
+
+    // A frame drawn inside a listener's call (an immediate Redraw) reaches every
+    // listener, and the outer frame still reaches those after it.
+    ComPtr<CountingListener> c = ComPtr<CountingListener>::Adopt(new CountingListener);
+    ASSERT_EQ(S_OK, list->AddListener(c.Get()));
+    bool bOnce = true;
+    b->onFrame = [&] {
+        if (!bOnce) return;
+        bOnce = false;
+        host.View()->Redraw(HOST_REDRAW_IMMEDIATE);
+    };
+    host.Frame(0.02);
+    EXPECT_EQ(4, b->nFrames);
+    EXPECT_EQ(2, c->nFrames);
+    b->onFrame = nullptr;
+    list->RemoveListener(b.Get());
+    list->RemoveListener(c.Get());
+}
+
+// An engine that draws at once and reports the frame inside its redraw callback
+// is counted once.
+TEST_F(KitObjects, AFrameReportedInsideAnImmediateRedrawCountsOnce) {
+    kit::Camera camera;
+    kit::CameraHost* pHost = nullptr;
+    kit::Engine e;
+    e.pCamera = &camera;
+    e.redraw = [&](bool, bool bImmediate) {
+        if (bImmediate) pHost->Frame(0.01);
+    };
+    kit::CameraHost host(std::move(e));
+    pHost = &host;
+    ComPtr<CountingListener> a = ComPtr<CountingListener>::Adopt(new CountingListener);
+    ComPtr<IHostListenerList> list = Get<IHostListenerList>(host.View());
+    ASSERT_EQ(S_OK, list->AddListener(a.Get()));
+    ASSERT_EQ(S_OK, host.View()->Redraw(HOST_REDRAW_IMMEDIATE));
+    EXPECT_EQ(1, a->nFrames);
+    list->RemoveListener(a.Get());
 }
 
 // The crosshair and the pivot rings the component makes arrive in pixels, with their colour.

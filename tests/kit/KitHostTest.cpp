@@ -367,6 +367,69 @@ TEST_F(KitHost, PinchZoomsAboutTheCentroidAndTwoFingersPanThePointUnderThem) {
     }
 }
 
+// A host's own table: the rows it gives are the only ones that act.
+TEST_F(KitHost, AHostsOwnTableDecidesTheDrags) {
+    using T = kit::Binding::Trigger;
+    const std::vector<kit::Binding> table = {
+        {T::Drag, static_cast<int>(Button::Left), 0, kit::Action::Pan, 0, "left drag", "pan"},
+        {T::Key, 'v', kit::kModAlt, kit::Action::ViewAll, 0, "alt+V", "view all"},
+    };
+    Rig scripted(kit::Projection::Perspective), direct(kit::Projection::Perspective);
+    ASSERT_TRUE(scripted.v && direct.v);
+    kit::InputMap m(scripted.v.Get(), scripted.host.get(), table);
+    m.PointerDown(1, PointerKind::Mouse, Button::Left, 0, 100, 100, 0.0);
+    m.PointerMove(1, 132, 90);
+    m.PointerUp(1, 132, 90, 0.1);
+    direct.v->MotionStarting();
+    direct.v4->BeginGesture();
+    direct.v->Pan(32 / 320.0f, -10 / 200.0f);
+    direct.v4->EndGesture();
+    ExpectSameCamera(scripted.camera, direct.camera, 1e-6, "left drag pans");
+    const kit::Camera before = scripted.camera;
+    m.PointerDown(1, PointerKind::Mouse, Button::Right, 0, 100, 100, 0.2);  // no row: nothing
+    m.PointerMove(1, 150, 150);
+    m.PointerUp(1, 150, 150, 0.3);
+    m.Wheel(100, 100, 3, 0);
+    m.DoubleClick(Button::Left, 0, 160, 100);
+    EXPECT_EQ(nullptr, m.Key('a', 0)) << "the default table's rows are gone";
+    ExpectSameCamera(scripted.camera, before, 0.0, "rows the table does not have");
+    const kit::Binding* row = m.Key('V', kit::kModAlt);
+    ASSERT_NE(nullptr, row);
+    EXPECT_EQ(kit::Action::ViewAll, row->action);
+    const std::string help = kit::BindingsText(table);
+    EXPECT_EQ("  left drag" + std::string(28 - 9, ' ') + " pan\n  alt+V" + std::string(28 - 5, ' ') + " view all\n", help);
+}
+
+// Fingers beyond two are ignored; lifting one of two goes back to orbiting with
+// the other, from where it is; a cancelled band does not zoom.
+TEST_F(KitHost, ExtraFingersLiftedFingersAndCancelledBands) {
+    Rig scripted(kit::Projection::Perspective), direct(kit::Projection::Perspective);
+    ASSERT_TRUE(scripted.v && direct.v);
+    kit::InputMap& m = *scripted.input;
+    m.PointerDown(1, PointerKind::Touch, Button::None, 0, 100, 100, 0.0);
+    m.PointerDown(2, PointerKind::Touch, Button::None, 0, 140, 100, 0.0);
+    m.PointerDown(3, PointerKind::Touch, Button::None, 0, 200, 50, 0.0);  // ignored
+    m.PointerMove(3, 250, 20);
+    m.PointerUp(3, 250, 20, 0.1);
+    ExpectSameCamera(scripted.camera, direct.camera, 0.0, "a third finger");
+    m.PointerUp(2, 140, 100, 0.2);
+    m.PointerMove(1, 130, 110);  // orbits by its move since the lift
+    m.PointerUp(1, 130, 110, 0.3);
+    direct.v->MotionStarting();
+    direct.v4->BeginGesture();
+    direct.v4->Orbit(30 / 320.0f, 10 / 200.0f);
+    direct.v4->EndGesture();
+    ExpectSameCamera(scripted.camera, direct.camera, 1e-6, "one finger left");
+    const kit::Camera before = scripted.camera;
+    m.PointerDown(4, PointerKind::Mouse, Button::Left, kit::kModShift, 20, 20, 1.0);
+    m.PointerMove(4, 200, 150);
+    m.PointerCancel(4);
+    EXPECT_EQ(kit::Action::None, m.Dragging());
+    ExpectSameCamera(scripted.camera, before, 0.0, "a cancelled band");
+    ASSERT_FALSE(scripted.overlays.empty());
+    EXPECT_TRUE(scripted.overlays.back().empty()) << "the cancelled band is gone";
+}
+
 // A flick's release carries on under the component's inertia, by the clock.
 TEST_F(KitHost, ATouchReleaseCarriesInertia) {
     Rig r(kit::Projection::Perspective);

@@ -7,6 +7,7 @@
 // The files are written once into $TMPDIR (not timed). Run a part with
 // --benchmark_filter, e.g. --benchmark_filter='Mtriangles:1/' for the 1 million scenes.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,6 +41,13 @@ void Memory(double* pNow, double* pPeak) {
         if (line.rfind("VmRSS:", 0) == 0) *pNow = std::atof(line.c_str() + 6) * 1024.0;
         if (line.rfind("VmHWM:", 0) == 0) *pPeak = std::atof(line.c_str() + 6) * 1024.0;
     }
+}
+
+// User and system time of every thread of the process so far.
+double ProcessCpuSeconds() {
+    rusage u;
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + 1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
 }
 
 // Drops the peak so that the next reading is the peak of what follows.
@@ -247,10 +255,14 @@ void BM_Frame(benchmark::State& state, bool bStreet) {
     Loaded& m = Model(static_cast<int>(state.range(0)));
     (bStreet ? StreetView : WholeView)(m.host, m.info);
     std::vector<DWORD> pixels(size_t(kWidth) * kHeight);
+    const double cpu0 = ProcessCpuSeconds();
     for (auto _ : state) {
         m.renderer->Render(m.host, pixels.data(), kWidth, kHeight);
         benchmark::DoNotOptimize(pixels.data());
     }
+    // The work of a frame on all threads together: on a loaded machine the
+    // wall time is that of the slowest thread's share, this is not.
+    state.counters["cpu_ms_all_threads"] = 1e3 * (ProcessCpuSeconds() - cpu0) / double(state.iterations());
     state.counters["triangles_drawn"] = m.renderer->LastStats().nTriangles;
     state.counters["clusters_drawn"] = m.renderer->LastStats().nClustersDrawn;
     state.counters["dots"] = m.renderer->LastStats().nDots;

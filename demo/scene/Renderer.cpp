@@ -694,11 +694,19 @@ void CRenderer::Impl::DrawTriangle(const Frame& f, const float* p0, const float*
     ClipVertex v[3] = {ToClip(f, p0), ToClip(f, p1), ToClip(f, p2)};
     const unsigned o0 = OutCode(v[0], f.fNear), o1 = OutCode(v[1], f.fNear), o2 = OutCode(v[2], f.fNear);
     if (o0 & o1 & o2) return;  // wholly behind the near plane or beside the window
-    const COLORREF color = Shade(f, p0, p1, p2, t, iHaze);
     if (((o0 | o1 | o2) & 0x1F) == 0) {
-        Emit(f, v, 3, color, job, nBands);
+        // Most faces of a far view cover no pixel centre: dropped before they are shaded.
+        float xmin = FLT_MAX, xmax = -FLT_MAX, ymin = FLT_MAX, ymax = -FLT_MAX;
+        for (int i = 0; i < 3; ++i) {
+            const float iw = 1.0f / v[i].w;
+            const float sx = (v[i].cx * iw + 1.0f) * 0.5f * f.fW, sy = (1.0f - v[i].cy * iw) * 0.5f * f.fH;
+            xmin = std::min(xmin, sx), xmax = std::max(xmax, sx), ymin = std::min(ymin, sy), ymax = std::max(ymax, sy);
+        }
+        if (std::ceil(xmin - 0.5f) > std::floor(xmax - 0.5f) || std::ceil(ymin - 0.5f) > std::floor(ymax - 0.5f)) return;
+        Emit(f, v, 3, Shade(f, p0, p1, p2, t, iHaze), job, nBands);
         return;
     }
+    const COLORREF color = Shade(f, p0, p1, p2, t, iHaze);
     // Cut the triangle by the planes it crosses (Sutherland-Hodgman).
     ClipVertex a[8], b[8];
     int na = 3;

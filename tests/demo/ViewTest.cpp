@@ -294,4 +294,19 @@ TEST(ViewTest, NoDisplayIsRefusedInOneLineUnlessOffscreenIsAskedFor) {
     }
 }
 
+// --first-frame (timing a model's first image): the window shows one frame
+// and the process ends by itself, with exit code 0.
+TEST(ViewTest, FirstFrameQuitsOnceTheFirstFrameIsShown) {
+    demotest::TempDir dir;
+    ASSERT_FALSE(dir.Path().empty());
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const demotest::CommandResult r = demotest::Run(
+        "ASAN_OPTIONS=" + demotest::Quote(std::string(asan ? asan : "") + ":detect_leaks=0") + " VANTOR_REGISTRY=" +
+        demotest::Quote(dir.Path() + "/registry.reg") + " env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR SDL_VIDEODRIVER=offscreen timeout 60 " +
+        demotest::Quote(VANTOR_DEMO_PATH) + " view --size 64x48 --allow-offscreen --print-camera --first-frame 2>&1");
+    EXPECT_EQ(r.iExit, 0) << r.output;
+    EXPECT_NE(r.output.find("camera start"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("camera end"), std::string::npos) << r.output;
+}
+
 }  // namespace

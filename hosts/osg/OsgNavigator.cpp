@@ -125,6 +125,31 @@ bool CNavigator::handle(const GA& ea, osgGA::GUIActionAdapter&) {
     const unsigned mods = (bShift ? vantor::kit::kModShift : 0u) | (bCtrl ? vantor::kit::kModCtrl : 0u) |
                           ((mod & GA::MODKEY_ALT) ? vantor::kit::kModAlt : 0u);
     const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+    // Touch: every finger of the event to the kit (one orbits, two pinch and pan,
+    // a double tap seeks), in pixels from the top left as the mouse.
+    if (ea.isMultiTouchEvent() && ea.getTouchData() &&
+        (ea.getEventType() == GA::PUSH || ea.getEventType() == GA::DRAG || ea.getEventType() == GA::RELEASE)) {
+        const double t = ea.getTime();
+        for (const GA::TouchData::TouchPoint& tp : *ea.getTouchData()) {
+            const float tx = tp.x - ea.getXmin();
+            const float ty = ea.getMouseYOrientation() == GA::Y_INCREASING_UPWARDS ? ea.getYmax() - tp.y : tp.y - ea.getYmin();
+            const int id = static_cast<int>(tp.id & 0x7fffffffu);
+            switch (tp.phase) {
+            case GA::TOUCH_BEGAN:
+                Post([this, id, tx, ty, w, h, t] {
+                    (void)m_v->SetAccelEnabled(0);
+                    m_pInput->SetViewport(w, h);
+                    m_pInput->PointerDown(id, vantor::kit::PointerKind::Touch, vantor::kit::Button::None, 0, tx, ty, t);
+                });
+                break;
+            case GA::TOUCH_MOVED: Post([this, id, tx, ty] { m_pInput->PointerMove(id, tx, ty); }); break;
+            case GA::TOUCH_ENDED: Post([this, id, tx, ty, t] { m_pInput->PointerUp(id, tx, ty, t); }); break;
+            default: break;
+            }
+        }
+        m_bDirty = true;
+        return true;
+    }
     switch (ea.getEventType()) {
     case GA::DOUBLECLICK:
         if (ea.getButton() != GA::LEFT_MOUSE_BUTTON) return false;

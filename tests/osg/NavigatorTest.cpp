@@ -257,6 +257,50 @@ bool Acts(osghost::CNavigator& nav, osgViewer::Viewer& viewer, const std::vector
 
 // The same hands work in both windows: the viewer binds exactly the keys and
 // buttons of vantor-demo view, in the same order.
+// Touch events reach the kit's mapping: one finger orbits, two spreading apart zoom in.
+TEST(OsgNavigator, FingersOrbitAndPinch) {
+    osg::ref_ptr<osg::Group> scene = new osg::Group;
+    scene->addChild(osghost::MakeBox(kBoxMin, kBoxMax, RGB(200, 50, 50), osghost::Shading::Flat));
+    ot::CRig rig(scene.get(), kW, kH, false);
+    ASSERT_TRUE(rig.ok);
+    {
+        osg::ref_ptr<osghost::CNavigator> nav = new osghost::CNavigator(*rig.host, rig.v.Get(), false);
+        for (GA::EventType t : {GA::KEYDOWN, GA::KEYUP}) nav->handle(*Event({t, 0, 0, 0, 0, 'n'}), *rig.viewer);
+        nav->RunPending();
+        struct Finger {
+            unsigned id;
+            GA::TouchPhase phase;
+            float x, y;  // pixels from the top left
+        };
+        double dTime = 0.0;
+        auto touch = [&](GA::EventType type, std::initializer_list<Finger> fingers) {
+            osg::ref_ptr<GA> e = Event({type, fingers.begin()->x, fingers.begin()->y}, dTime += 0.05);
+            for (const Finger& f : fingers) e->addTouchPoint(f.id, f.phase, f.x, kH - f.y);
+            nav->handle(*e, *rig.viewer);
+            nav->RunPending();
+        };
+        osghost::CameraPose start;
+        start.eye.set(3, 4, 9);
+        start.target.set(0, 1, 0);
+        ASSERT_EQ(S_OK, rig.host->SetPose(start));
+        osghost::CameraPose a = rig.host->Pose();
+        touch(GA::PUSH, {{1, GA::TOUCH_BEGAN, 200, 150}});
+        touch(GA::DRAG, {{1, GA::TOUCH_MOVED, 260, 150}});
+        touch(GA::RELEASE, {{1, GA::TOUCH_ENDED, 260, 150}});
+        osghost::CameraPose b = rig.host->Pose();
+        ExpectVec(b.target, a.target, 1e-4, "one finger: target");
+        EXPECT_NEAR(Dist(a), Dist(b), 1e-4);
+        EXPECT_GT((b.eye - a.eye).length(), 1.0) << "one finger orbits";
+        a = b;
+        touch(GA::PUSH, {{2, GA::TOUCH_BEGAN, 180, 150}, {3, GA::TOUCH_BEGAN, 220, 150}});
+        touch(GA::DRAG, {{2, GA::TOUCH_MOVED, 160, 150}, {3, GA::TOUCH_MOVED, 240, 150}});
+        touch(GA::RELEASE, {{2, GA::TOUCH_ENDED, 160, 150}, {3, GA::TOUCH_ENDED, 240, 150}});
+        b = rig.host->Pose();
+        EXPECT_LT(Dist(b), Dist(a) / 1.5) << "spreading two fingers to twice their distance zooms in";
+    }
+    rig.Release();
+}
+
 TEST(OsgNavigator, BindsTheKeysOfVantorDemoView) {
     const std::vector<demo::ViewBinding>& theirs = demo::ViewBindingTable();
     const std::vector<osghost::NavBinding>& ours = osghost::NavBindings();

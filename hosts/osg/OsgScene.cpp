@@ -2,6 +2,7 @@
 
 #include <osg/Geometry>
 #include <osg/KdTree>
+#include <osg/MatrixTransform>
 
 namespace osghost {
 namespace {
@@ -74,6 +75,16 @@ osg::ref_ptr<osg::Geode> MakeFromScene(const refhost::CScene& scene, const std::
     std::vector<COLORREF> perTriangle = colors;
     if (colors.size() != 1) perTriangle.resize(n, RGB(255, 255, 255));
     return MakeMesh(v.data(), n * 3, idx.data(), n * 3, perTriangle, shading, bKdTree);
+}
+
+char PluginUpAxis(const std::string& ext) { return ext == "3ds" || ext == "dae" || ext == "zae" ? 'z' : 'y'; }
+
+osg::ref_ptr<osg::Node> StandUp(osg::Node* pNode, const std::string& ext) {
+    if (!pNode || PluginUpAxis(ext) != 'z') return pNode;
+    // (x, y, z) to (x, z, -y): a quarter turn about x.
+    osg::ref_ptr<osg::MatrixTransform> turn = new osg::MatrixTransform(osg::Matrixd(1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1));
+    turn->addChild(pNode);
+    return turn;
 }
 
 }  // namespace osghost

@@ -6,6 +6,7 @@
 #include <osg/ref_ptr>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "reference/Scene.h"
@@ -31,5 +32,14 @@ osg::ref_ptr<osg::Geode> MakeBox(const float* pMin, const float* pMax, COLORREF 
 // white where colors is short).
 osg::ref_ptr<osg::Geode> MakeFromScene(const refhost::CScene& scene, const std::vector<COLORREF>& colors, Shading shading,
                                        bool bKdTree = true);
+
+// A model read by an OpenSceneGraph plugin (file extension ext, lower case)
+// made to stand up for a camera whose up is +y: the plugins of z-up results
+// (3DS keeps the file's z-up; the COLLADA plugin turns the file's up axis to z)
+// get a turn of z to y above them; the others are returned as they are (OBJ
+// read with "noRotation", PLY, STL and OpenSceneGraph's own files keep their axes).
+osg::ref_ptr<osg::Node> StandUp(osg::Node* pNode, const std::string& ext);
+// The up axis of what the plugin for ext gives: 'z' or 'y'.
+char PluginUpAxis(const std::string& ext);
 
 }  // namespace osghost

@@ -99,8 +99,9 @@ int main(int argc, char** argv) {
     std::string loadError;
     std::future<osg::ref_ptr<osg::Group>> loading = std::async(std::launch::async, [&files, &loadError] {
         osg::ref_ptr<osg::Group> root = new osg::Group;
-        // Models keep their own axes (the OBJ reader would turn y-up files to z-up):
-        // the camera's up is the world's +y, as in vantor-demo.
+        // Models keep their own axes (the OBJ reader would turn y-up files to z-up)
+        // except where the plugin gives z-up (StandUp): the camera's up is the
+        // world's +y, as in vantor-demo.
         osg::ref_ptr<osgDB::Options> options = new osgDB::Options("noRotation");
         // Picks (seek, collision, terrain) search a KdTree per geometry instead of every
         // triangle: on a million triangles 2 us instead of 10 ms per pick.
@@ -111,7 +112,8 @@ int main(int argc, char** argv) {
                 loadError = f + ": cannot read it (damaged, or not a ." + osgDB::getLowerCaseFileExtension(f) + " file)";
                 return osg::ref_ptr<osg::Group>();
             }
-            root->addChild(node.get());
+            // Upright for the camera's +y, whatever axis the plugin gives.
+            root->addChild(osghost::StandUp(node.get(), osgDB::getLowerCaseFileExtension(f)).get());
         }
         if (files.empty()) {
             osg::ref_ptr<osg::Node> node = BuiltinScene(&loadError);

@@ -4,7 +4,12 @@
 // overlay elements and references.
 #include <gtest/gtest.h>
 
+#include <osg/ComputeBoundsVisitor>
 #include <osg/Group>
+#include <osgDB/FileNameUtils>
+#include <osgDB/ReadFile>
+
+#include <unistd.h>
 
 #include <cfloat>
 #include <functional>
@@ -312,6 +317,39 @@ TEST(OsgHost, ZoomToARectangleEndsInFrontOfTheNearSurface) {
         }
         rig.Release();
         ot::ExpectAllReleased(*rig.host);
+    }
+}
+
+// vantor-osgviewer's models stand up for its +y camera: real files
+// (assimp-testmodels) read by the OpenSceneGraph plugins as the viewer reads
+// them. The 3DS scene rests on the ground at y = 0 (its plugin gives z-up), the
+// duck stands above y = 0 (the COLLADA plugin gives z-up in centimetres), the
+// spider (OBJ, y-up) and the dog (PLY, y-up) are left as they are.
+TEST(OsgHost, ModelsOfEveryPluginStandUpForTheViewersCamera) {
+    const std::string root = "/usr/share/assimp/models/";
+    if (access((root + "OBJ/spider.obj").c_str(), R_OK) != 0) GTEST_SKIP() << "assimp-testmodels is not installed";
+    const struct {
+        const char* file;
+        float yMin, yMax;  // the expected vertical extent
+        float tol;
+    } cases[] = {
+        {"3DS/CameraRollAnim.3ds", 0.0f, 38.7f, 0.05f},
+        {"Collada/duck.dae", 9.93f, 164.0f, 0.5f},
+        {"OBJ/spider.obj", -42.2f, 37.5f, 0.1f},
+        {"PLY/Wuson.ply", 0.0f, 1.52f, 0.01f},
+    };
+    osg::ref_ptr<osgDB::Options> options = new osgDB::Options("noRotation");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = root + c.file;
+        osg::ref_ptr<osg::Node> node = osgDB::readRefNodeFile(path, options.get());
+        ASSERT_TRUE(node) << "no plugin read it";
+        osg::ref_ptr<osg::Node> up = osghost::StandUp(node.get(), osgDB::getLowerCaseFileExtension(path));
+        osg::ComputeBoundsVisitor bounds;
+        up->accept(bounds);
+        const osg::BoundingBox& b = bounds.getBoundingBox();
+        EXPECT_NEAR(c.yMin, b.yMin(), c.tol);
+        EXPECT_NEAR(c.yMax, b.yMax(), c.tol);
     }
 }
 

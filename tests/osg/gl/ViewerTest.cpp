@@ -85,9 +85,12 @@ TEST(OsgViewer, OpensEveryFormatAndFramesTheModel) {
         ASSERT_EQ(0, r.code) << r.output;
         float t[3];
         ASSERT_TRUE(StartTarget(r.output, t)) << r.output;
+        // 3DS is z-up: the viewer turns what its plugin gives, z to y, so the
+        // box written with our y up comes back turned: (x, y, z) to (x, z, -y).
+        const bool bZUp = std::string(ext) == "3ds";
         EXPECT_NEAR(5.0f, t[0], 0.01f) << r.output;
-        EXPECT_NEAR(2.0f, t[1], 0.01f) << r.output;
-        EXPECT_NEAR(-3.0f, t[2], 0.01f) << r.output;
+        EXPECT_NEAR(bZUp ? -3.0f : 2.0f, t[1], 0.01f) << r.output;
+        EXPECT_NEAR(bZUp ? -2.0f : -3.0f, t[2], 0.01f) << r.output;
     }
 }
 

@@ -902,6 +902,23 @@ std::array<StepDef, 256> MakeSteps() {
         if (s.v) s.v->SetView3DObjectInterface(s.in.U8() & 1 ? s.r.faultView.Get() : s.r.host->View());
     });
     set(191, "toggle faults", [](StepArgs& s) { s.faults.bSuspended = !s.faults.bSuspended; });
+    set(192, "far host camera", [](StepArgs& s) {
+        // The camera moved far out along an axis, where float steps are coarse or the
+        // range nearly ends: eye and target together, or the eye alone (a long view
+        // line). The host refuses what overflows or brings the two together.
+        static const float kFar[] = {16777216.0f, 1e20f, 1e30f, 1e37f, 1e38f, 1.7e38f, 3e38f, FLT_MAX};
+        const uint8_t k = s.in.U8();
+        const float f = (k & 0x80 ? -1.0f : 1.0f) * kFar[k % 8];
+        const int axis = (k >> 3) % 3;
+        refhost::CReferenceHost& h = *s.r.host;
+        float eye[3], target[3], up[3];
+        h.GetEye(eye);
+        h.GetTarget(target);
+        h.GetUp(up);
+        eye[axis] += f;
+        if (!(k & 0x40)) target[axis] += f;
+        h.SetCamera(eye, target, up);
+    });
     return a;
 }
 

@@ -41,7 +41,8 @@ TICK, TICKS, REDRAW, FAULT, MISSING, PROJ, WINDOW, FRAMETIMES = 160, 164, 165, 1
 SINK, SINKACT, RECREATE, MEASURED = 185, 187, 189, 99
 PIVOT, PIVOTCOLOR, PIVOTSIZE, ZOOMPIXEL, VIEWALL = 123, 125, 127, 101, 0
 GETBM, GOTOBM, GOTOLAST, HISTORY, AVOID, STARTREC, STOPREC = 129, 130, 131, 132, 134, 136, 137
-HOSTCAM = 178
+HOSTCAM, FARCAM = 178, 192
+DOLLY, ORBIT, HOMESET, HOME, INERTIA, AUTOROT, BEGIN, END = 102, 105, 120, 122, 113, 117, 111, 112
 
 seeds = {
     "motions": [MOTION] + [EXAMINE] + small(0.1) + small(0.2) + small(0) + [PAN] + small(0.5) + small(-0.25)
@@ -98,6 +99,13 @@ seeds = {
     + [HOSTCAM] + raw(-1.5e38) + raw(3e38) + ZERO + raw(-1.5e38) + raw(3e38) + raw(-1e38) + ZERO + ONE + ZERO + [SETSEQ]
     + [HOSTCAM] + raw(1.5e38) + raw(3e38) + ZERO + raw(1.5e38) + raw(3e38) + raw(-1e38) + ZERO + ONE + ZERO + [SETSEQ]
     + [FAULT, 33, 0, 0, PREV],
+    # Far cameras (eye and target moved out along an axis, or the eye alone) under
+    # every kind of call: framing, history, home, gestures with inertia, walking.
+    "far_cameras": [AVOID, 1, 29, 1, 6, 1, INERTIA, 1, AUTOROT] + small(1)
+    + [FARCAM, 6, VIEWALL, SETSEQ, FARCAM, 0x40 | 4, SETSEQ, PREV, HOMESET, FARCAM, 0x80 | 7, HOME]
+    + [FARCAM, 0x08 | 5, BEGIN, ORBIT] + small(0.5) + small(0.25) + [DOLLY] + small(2) + [END, TICKS, 5]
+    + [FARCAM, 0x10 | 0x40 | 7, ZOOMPIXEL] + px(20) + px(180) + small(0.5) + [NAVIGATE] + small(1) + small(0.5)
+    + [FARCAM, 3, GETBM, 0, 1, GOTOLAST, 1, TICKS, 3, 9] + small(0.1) + small(0.1) + small(0.9) + small(0.9) + code(4),
 }
 
 for name, data in seeds.items():

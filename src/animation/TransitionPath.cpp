@@ -51,7 +51,8 @@ TransitionPlan PlanTransition(const Vec3* aEyes, const Vec3& vUp, TransitionSegm
     Vec3 vSide = Cross(aEyes[kTransitionSamples - 1] - aEyes[0], vUp);
     const double dSide = std::sqrt(vSide.SquaredLength());
     const bool bHasSide = dSide > 0.0 && std::isfinite(dSide);
-    vSide = bHasSide ? vSide.Scale(static_cast<float>(1.0 / dSide)) : Vec3();
+    // Divided in double (Vec3::Normalize): the reciprocal of a tiny length overflows a float.
+    vSide = bHasSide ? vSide.Normalize() : Vec3();
     if (dLength > 0.0 && std::isfinite(dLength)) {
         for (const Detour& d : kDetours) {
             if (d.fSide != 0.0f && !bHasSide) continue;

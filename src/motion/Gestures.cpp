@@ -128,7 +128,7 @@ HRESULT STDMETHODCALLTYPE CVantor::ZoomToPixel(LONG x, LONG y, float fFactor) {
         }
     }
     const double dFactor = bOrtho ? fHeight / zoomstep::LimitedQuotient(fHeight, dWanted) : zoomstep::LimitedFactor(dWanted, dTarget, dPoint);
-    VANTOR_REQUIRE_FINITE(static_cast<float>(dFactor));
+    VANTOR_REQUIRE_FINITE(ToFloat(dFactor));
     if (!(dFactor > 0.0)) return S_OK;
     const Vec3 vMove = zoomstep::ZoomTranslation(ox, oy, oz, dFactor, bOrtho);
     const float fNew = ToFloat((bOrtho ? fHeight : dTarget) / dFactor);

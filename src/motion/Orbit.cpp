@@ -18,7 +18,7 @@ HRESULT STDMETHODCALLTYPE CVantor::Examine(float fX, float fY, float fZ) {
     StopGestureMotion();
     if (!m_pHostCamera) return E_FAIL;
     VANTOR_REQUIRE_FINITE(fX, fY, fZ);
-    float fLength = static_cast<float>(std::sqrt(Vec3(fX, fY, fZ).SquaredLength()));
+    float fLength = ToFloat(std::sqrt(Vec3(fX, fY, fZ).SquaredLength()));
     if (m_scales.bAccelEnabled) fLength *= m_scales.fAccelScale * kExamineAccel;
     if (m_scales.bTransformationLimit) fLength *= m_scales.fRotationScale;
     const float fDegrees = fLength * kDegreesPerUnit;

@@ -109,8 +109,8 @@ HRESULT STDMETHODCALLTYPE CVantor::Fly(float fZTrans, float fYaw, float fPitch, 
     VANTOR_REQUIRE_FINITE(fZTrans, fYaw, fPitch, fRoll);
     if (!m_pHostCamera) return E_FAIL;
     // The turn is worked out first, so that an overflowing one refuses the whole flight.
-    float L = static_cast<float>(std::sqrt(static_cast<double>(fYaw) * fYaw + static_cast<double>(fPitch) * fPitch +
-                                           static_cast<double>(fRoll) * fRoll));
+    float L = ToFloat(std::sqrt(static_cast<double>(fYaw) * fYaw + static_cast<double>(fPitch) * fPitch +
+                                static_cast<double>(fRoll) * fRoll));
     L = FlyTurnDegrees(L, m_scales);
     VANTOR_REQUIRE_FINITE(L);
     Navigate(fZTrans, 0.0f);

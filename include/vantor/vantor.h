@@ -257,10 +257,12 @@ struct IClientRenderSink : IUnknown {
 // both projections and releases every host reference it takes.
 struct IVantor4 : IUnknown {
     // Dollies toward the surface point under window pixel (x, y), or, when nothing is
-    // hit, toward the point of that pixel's ray at the target's depth, so that the point
+    // hit, toward the point of that pixel's ray at the depth of the last surface found
+    // under the pointer (else the scene box's centre, else the target), so that the point
     // stays under the pixel. The distance to the point is divided by fFactor (> 0: above
     // 1 closer, below 1 away); orthographic: the view height is divided by fFactor about
-    // the point. The near and far limits and the transformation limit apply as for Zoom.
+    // the point. The near and far limits and the transformation limit apply as for Zoom;
+    // out, it stops at ten times the scene's view-all distance (orthographic: height).
     virtual HRESULT STDMETHODCALLTYPE ZoomToPixel(LONG x, LONG y, float fFactor) = 0;
     // Dollies toward the target: the eye-target distance (orthographic: the view
     // height) is divided by fFactor (> 0). n calls with f, then n with 1/f, return to

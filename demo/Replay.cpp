@@ -3,7 +3,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/vantor_platform.h"
@@ -17,7 +21,7 @@ namespace replay {
 namespace {
 
 // One call as kept between loading and playing: 12 bytes, its arguments in a
-// shared pool of 32-bit words (kind by kind: f, i, u and k one word; o, w and n
+// shared pool of 32-bit words (kind by kind: f, i, u and k one word; d two; o, w and n
 // one word, present or not; v four, present and x, y, z; s three, present,
 // offset and length in the pool of strings). A log of timer lines then costs
 // about half its size, not many times it.
@@ -152,6 +156,13 @@ private:
             const RecordArg& a = call.aArgs[i];
             switch (pInfo->pszArgs[i]) {
                 case 'f': w.push_back(FloatBits(a.fValue)); break;
+                case 'd': {
+                    uint32_t u[2];
+                    std::memcpy(u, &a.dValue, sizeof u);
+                    w.push_back(u[0]);
+                    w.push_back(u[1]);
+                    break;
+                }
                 case 'i':
                 case 'k': w.push_back(static_cast<uint32_t>(a.iValue)); break;
                 case 'u': w.push_back(a.uValue); break;
@@ -191,6 +202,10 @@ void CompactLog::Decode(const Entry& e, RecordCall* pCall) const {
         RecordArg& a = pCall->aArgs[i];
         switch (pInfo->pszArgs[i]) {
             case 'f': a.fValue = BitsFloat(*w++); break;
+            case 'd':
+                std::memcpy(&a.dValue, w, sizeof a.dValue);
+                w += 2;
+                break;
             case 'i':
             case 'k': a.iValue = static_cast<int32_t>(*w++); break;
             case 'u': a.uValue = *w++; break;
@@ -209,6 +224,76 @@ void CompactLog::Decode(const Entry& e, RecordCall* pCall) const {
     }
     pCall->nArgs = i;
 }
+
+// The replay's dispatch, generated from the one list of methods
+// (record/InterfaceMethods.h): each recorded argument becomes the parameter of
+// the method's own type, by its kind.
+template <class T>
+struct Tag {};
+
+struct CallArgs {
+    const RecordArg* a;
+    const char* pszKinds;
+    IUnknown* pView;
+    HWND hWnd;
+    const std::function<INavTimerSink*(int32_t)>* pSink;
+    const char* pszString;  // the call's string argument, NUL-terminated
+    float afOut[kRecordMaxArgs][3] = {};
+    float afVector[kRecordMaxArgs][3] = {};
+    LONG alOut[kRecordMaxArgs] = {};
+};
+
+inline float Arg(CallArgs& c, int i, Tag<float>) { return c.a[i].fValue; }
+inline double Arg(CallArgs& c, int i, Tag<double>) { return c.a[i].dValue; }
+template <class T, class = std::enable_if_t<std::is_integral_v<T>>>
+inline T Arg(CallArgs& c, int i, Tag<T>) {
+    return c.pszKinds[i] == 'u' ? static_cast<T>(c.a[i].uValue) : static_cast<T>(c.a[i].iValue);
+}
+inline float* Arg(CallArgs& c, int i, Tag<float*>) {
+    if (!c.a[i].bPresent) return nullptr;
+    if (c.pszKinds[i] != 'v') return c.afOut[i];
+    std::memcpy(c.afVector[i], c.a[i].afVector, sizeof c.afVector[i]);
+    return c.afVector[i];
+}
+inline LONG* Arg(CallArgs& c, int i, Tag<LONG*>) { return c.a[i].bPresent ? &c.alOut[i] : nullptr; }
+inline HWND Arg(CallArgs& c, int i, Tag<HWND>) { return c.a[i].bPresent ? c.hWnd : nullptr; }
+inline IUnknown* Arg(CallArgs& c, int i, Tag<IUnknown*>) { return c.a[i].bPresent ? c.pView : nullptr; }
+inline INavTimerSink* Arg(CallArgs& c, int i, Tag<INavTimerSink*>) { return (*c.pSink)(c.a[i].iValue); }
+inline const char* Arg(CallArgs& c, int, Tag<const char*>) { return c.pszString; }
+
+template <class I, class B, class... P, size_t... N>
+HRESULT CallWith(I* p, HRESULT (STDMETHODCALLTYPE B::*m)(P...), CallArgs& c, std::index_sequence<N...>) {
+    (void)c;
+    return (p->*m)(Arg(c, static_cast<int>(N), Tag<P>())...);
+}
+template <class I, class B, class... P>
+HRESULT ReplayCall(I* p, HRESULT (STDMETHODCALLTYPE B::*m)(P...), CallArgs& c) {
+    return CallWith(p, m, c, std::index_sequence_for<P...>());
+}
+template <class B, class... P>
+constexpr size_t ParamCount(HRESULT (STDMETHODCALLTYPE B::*)(P...)) {
+    return sizeof...(P);
+}
+constexpr size_t KindCount(const char* psz) { return *psz ? 1 + KindCount(psz + 1) : 0; }
+
+// The object's interfaces, by the interface a method belongs to (IVantor's through IVantor2).
+struct Targets {
+    ComPtr<IVantor2> v2;
+    ComPtr<IVantor3> v3;
+    ComPtr<IVantor4> v4;
+    ComPtr<IVantor5> v5;
+    ComPtr<INavUtils> utils;
+    ComPtr<INavTerrain> terrain;
+    ComPtr<INavCollision> collision;
+    IVantor2* Of(Tag<IVantor>) const { return v2.Get(); }
+    IVantor2* Of(Tag<IVantor2>) const { return v2.Get(); }
+    IVantor3* Of(Tag<IVantor3>) const { return v3.Get(); }
+    IVantor4* Of(Tag<IVantor4>) const { return v4.Get(); }
+    IVantor5* Of(Tag<IVantor5>) const { return v5.Get(); }
+    INavUtils* Of(Tag<INavUtils>) const { return utils.Get(); }
+    INavTerrain* Of(Tag<INavTerrain>) const { return terrain.Get(); }
+    INavCollision* Of(Tag<INavCollision>) const { return collision.Get(); }
+};
 
 }  // namespace
 
@@ -268,22 +353,16 @@ bool CReplayLog::Play(IUnknown* pObject, IUnknown* pView, HWND hWnd, std::string
         return false;
     }
     ComPtr<IUnknown> pUnknown(pObject);
-    ComPtr<IVantor2> v2;
-    ComPtr<IVantor3> v3;
-    ComPtr<IVantor4> v4;
-    ComPtr<IVantor5> v5;
-    ComPtr<INavUtils> utils;
-    ComPtr<INavTerrain> terrain;
-    ComPtr<INavCollision> collision;
-    (void)pUnknown.As(v2);
-    (void)pUnknown.As(v3);
-    (void)pUnknown.As(v4);
-    (void)pUnknown.As(v5);
-    (void)pUnknown.As(utils);
-    (void)pUnknown.As(terrain);
-    (void)pUnknown.As(collision);
+    Targets t;
+    (void)pUnknown.As(t.v2);
+    (void)pUnknown.As(t.v3);
+    (void)pUnknown.As(t.v4);
+    (void)pUnknown.As(t.v5);
+    (void)pUnknown.As(t.utils);
+    (void)pUnknown.As(t.terrain);
+    (void)pUnknown.As(t.collision);
     std::vector<ComPtr<INavTimerSink>> sinks;
-    auto sink = [&](int32_t n) -> INavTimerSink* {
+    const std::function<INavTimerSink*(int32_t)> sink = [&](int32_t n) -> INavTimerSink* {
         if (n <= 0) return nullptr;
         while (sinks.size() < static_cast<size_t>(n)) {
             sinks.push_back(ComPtr<INavTimerSink>::Adopt(new CQuietSink));
@@ -302,111 +381,32 @@ bool CReplayLog::Play(IUnknown* pObject, IUnknown* pView, HWND hWnd, std::string
         if (dwStep < 0x80000000u) PlatformAdvanceClock(dwStep);
         const RecordMethodInfo* pInfo = GetRecordMethodInfo(call.iMethod);
         const std::string strInterface = pInfo->pszInterface;
-        const bool bHave = strInterface == "Vantor" || (strInterface == "IVantor" && v2) || (strInterface == "IVantor2" && v2) ||
-                           (strInterface == "IVantor3" && v3) || (strInterface == "IVantor4" && v4) || (strInterface == "IVantor5" && v5) ||
-                           (strInterface == "INavUtils" && utils) || (strInterface == "INavTerrain" && terrain) ||
-                           (strInterface == "INavCollision" && collision);
+        const bool bHave = strInterface == "Vantor" || (strInterface == "IVantor" && t.v2) || (strInterface == "IVantor2" && t.v2) ||
+                           (strInterface == "IVantor3" && t.v3) || (strInterface == "IVantor4" && t.v4) ||
+                           (strInterface == "IVantor5" && t.v5) || (strInterface == "INavUtils" && t.utils) ||
+                           (strInterface == "INavTerrain" && t.terrain) || (strInterface == "INavCollision" && t.collision);
         if (!bHave) {
             if (pError) *pError = "line " + std::to_string(nLine) + ": the object has no " + strInterface;
             return false;
         }
-        float afOut[3][3] = {};
-        LONG lOut = 0;
-        auto out = [&](int i) { return a[i].bPresent ? afOut[i % 3] : nullptr; };
         std::string strArg;
-        if (a[0].bPresent && pInfo->pszArgs[0] == 's') strArg.assign(a[0].pString, a[0].nString);
-        const char* pszArg = a[0].bPresent && pInfo->pszArgs[0] == 's' ? strArg.c_str() : nullptr;
+        bool bString = false;
+        for (int i = 0; i < call.nArgs; ++i) {
+            if (pInfo->pszArgs[i] != 's' || !a[i].bPresent) continue;
+            strArg.assign(a[i].pString, a[i].nString);
+            bString = true;
+        }
+        CallArgs args{a, pInfo->pszArgs, pView, hWnd, &sink, bString ? strArg.c_str() : nullptr};
         switch (call.iMethod) {
-            case kRec_IVantor_ViewAll: v2->ViewAll(); break;
-            case kRec_IVantor_AlignView: v2->AlignView(a[0].iValue); break;
-            case kRec_IVantor_InterpolateCameraSetup: v2->InterpolateCameraSetup(); break;
-            case kRec_IVantor_InterpolateCamera: v2->InterpolateCamera(); break;
-            case kRec_IVantor_SetInterpolateCameraTime: v2->SetInterpolateCameraTime(a[0].fValue); break;
-            case kRec_IVantor_SetInterpolateCameraEnabled: v2->SetInterpolateCameraEnabled(a[0].iValue); break;
-            case kRec_IVantor_ZoomWindow: v2->ZoomWindow(a[0].fValue, a[1].fValue, a[2].fValue, a[3].fValue); break;
-            case kRec_IVantor_ZoomWindowExt: v2->ZoomWindowExt(a[0].fValue, a[1].fValue, a[2].fValue, a[3].fValue, a[4].iValue); break;
-            case kRec_IVantor_SetView3DObjectInterface: v2->SetView3DObjectInterface(a[0].bPresent ? pView : nullptr); break;
-            case kRec_IVantor_Seek: v2->Seek(a[0].iValue, a[1].iValue, a[2].fValue, a[3].iValue, out(4)); break;
-            case kRec_IVantor_Examine: v2->Examine(a[0].fValue, a[1].fValue, a[2].fValue); break;
-            case kRec_IVantor_Navigate: v2->Navigate(a[0].fValue, a[1].fValue); break;
-            case kRec_IVantor_Zoom: v2->Zoom(a[0].fValue); break;
-            case kRec_IVantor_Pan: v2->Pan(a[0].fValue, a[1].fValue); break;
-            case kRec_IVantor_Pitch: v2->Pitch(a[0].fValue); break;
-            case kRec_IVantor_RotateViewpoint: v2->RotateViewpoint(a[0].fValue, a[1].fValue, a[2].fValue); break;
-            case kRec_IVantor_SetAccelEnabled: v2->SetAccelEnabled(a[0].iValue); break;
-            case kRec_IVantor_SetAccelMultiplier: v2->SetAccelMultiplier(a[0].fValue); break;
-            case kRec_IVantor_SetNavYawEnabled: v2->SetNavYawEnabled(a[0].iValue); break;
-            case kRec_IVantor_SetCollisionMinDistance: v2->SetCollisionMinDistance(a[0].fValue); break;
-            case kRec_IVantor_SetCollisionCheckBackwardsEnabled: v2->SetCollisionCheckBackwardsEnabled(a[0].iValue); break;
-            case kRec_IVantor_SetCollisionDetectionEnabled: v2->SetCollisionDetectionEnabled(a[0].iValue); break;
-            case kRec_IVantor_Level: v2->Level(a[0].iValue, a[1].iValue, a[2].iValue); break;
-            case kRec_IVantor_SelectOrbitPoint: v2->SelectOrbitPoint(a[0].iValue, a[1].iValue, out(2)); break;
-            case kRec_IVantor_ZoomArea:
-                v2->ZoomArea(a[0].bPresent ? hWnd : nullptr, a[1].iValue, a[2].iValue, a[3].iValue, a[4].iValue, a[5].iValue, a[6].iValue);
-                break;
-            case kRec_IVantor_ZoomAreaErase:
-                v2->ZoomAreaErase(a[0].bPresent ? hWnd : nullptr, a[1].iValue, a[2].iValue, a[3].iValue, a[4].iValue);
-                break;
-            case kRec_IVantor_SetCrosshairsEnabled: v2->SetCrosshairsEnabled(a[0].iValue); break;
-            case kRec_IVantor_SetCrosshairColor: v2->SetCrosshairColor(a[0].uValue); break;
-            case kRec_IVantor_SetCrosshairLineWidth: v2->SetCrosshairLineWidth(a[0].iValue); break;
-            case kRec_IVantor_SetCrosshairPos: v2->SetCrosshairPos(a[0].iValue, a[1].iValue); break;
-            case kRec_IVantor_SetSeekOrbitPointEnabled: v2->SetSeekOrbitPointEnabled(a[0].iValue); break;
-            case kRec_IVantor_SetCenterRotatePointEnabled: v2->SetCenterRotatePointEnabled(a[0].iValue); break;
-            case kRec_IVantor_SetRotatePoint: v2->SetRotatePoint(a[0].iValue); break;
-            case kRec_IVantor_SetInitialRotatePoint: v2->SetInitialRotatePoint(); break;
-            case kRec_IVantor_ForceFramerateSampleEnabled: v2->ForceFramerateSampleEnabled(a[0].iValue); break;
-            case kRec_IVantor_Draw: v2->Draw(a[0].iValue, a[1].iValue, a[2].iValue); break;
-            case kRec_IVantor_Fly: v2->Fly(a[0].fValue, a[1].fValue, a[2].fValue, a[3].fValue); break;
-            case kRec_IVantor_SetFramerateSampleSize: v2->SetFramerateSampleSize(a[0].iValue); break;
-            case kRec_IVantor_UndoRoll: v2->UndoRoll(a[0].iValue); break;
-            case kRec_IVantor_GetAutoOrbitPoint: v2->GetAutoOrbitPoint(out(0)); break;
-            case kRec_IVantor_Twist: v2->Twist(a[0].fValue); break;
-            case kRec_IVantor_MotionStarting: v2->MotionStarting(); break;
-            case kRec_IVantor2_SetTranslationPercentage: v2->SetTranslationPercentage(a[0].fValue); break;
-            case kRec_IVantor2_SetRotationPercentage: v2->SetRotationPercentage(a[0].fValue); break;
-            case kRec_IVantor2_SetEnableTransformationLimit: v2->SetEnableTransformationLimit(a[0].iValue); break;
-            case kRec_IVantor3_Explore: v3->Explore(a[0].fValue, a[1].fValue); break;
-            case kRec_IVantor3_Slide: v3->Slide(a[0].fValue, a[1].fValue); break;
-            case kRec_IVantor3_SetSequenceView: v3->SetSequenceView(); break;
-            case kRec_IVantor3_PreviousView: v3->PreviousView(); break;
-            case kRec_IVantor3_NextView: v3->NextView(); break;
-            case kRec_INavUtils_RegisterInterestInTimer: utils->RegisterInterestInTimer(sink(a[0].iValue)); break;
-            case kRec_INavUtils_UnregisterInterestInTimer: utils->UnregisterInterestInTimer(sink(a[0].iValue)); break;
-            case kRec_INavUtils_RayIntersect: {
-                float afRay[3] = {a[2].afVector[0], a[2].afVector[1], a[2].afVector[2]};
-                utils->RayIntersect(a[0].iValue, a[1].iValue, a[2].bPresent ? afRay : nullptr, out(3), out(4), out(5));
-                break;
-            }
-            case kRec_INavTerrain_Update: terrain->Update(a[0].iValue, a[1].iValue, out(2)); break;
-            case kRec_INavTerrain_SetAboveHeight: terrain->SetAboveHeight(a[0].fValue); break;
-            case kRec_INavTerrain_SetFollowNormalEnabled: terrain->SetFollowNormalEnabled(a[0].iValue); break;
-            case kRec_INavCollision_Update: collision->Update(a[0].iValue, a[1].iValue, a[2].bPresent ? &lOut : nullptr, out(3)); break;
-            case kRec_INavCollision_SetMinimumDistance: collision->SetMinimumDistance(a[0].fValue); break;
-            case kRec_INavCollision_SetDirection: collision->SetDirection(a[0].iValue); break;
-            case kRec_IVantor4_ZoomToPixel: v4->ZoomToPixel(a[0].iValue, a[1].iValue, a[2].fValue); break;
-            case kRec_IVantor4_Dolly: v4->Dolly(a[0].fValue); break;
-            case kRec_IVantor4_SetOrbitStyle: v4->SetOrbitStyle(a[0].iValue); break;
-            case kRec_IVantor4_Orbit: v4->Orbit(a[0].fValue, a[1].fValue); break;
-            case kRec_IVantor4_SetElevationLimits: v4->SetElevationLimits(a[0].fValue, a[1].fValue); break;
-            case kRec_IVantor4_SetOrbitUpAxis: v4->SetOrbitUpAxis(a[0].iValue); break;
-            case kRec_IVantor4_BeginGesture: v4->BeginGesture(); break;
-            case kRec_IVantor4_EndGesture: v4->EndGesture(); break;
-            case kRec_IVantor4_SetInertiaEnabled: v4->SetInertiaEnabled(a[0].iValue); break;
-            case kRec_IVantor4_SetInertiaHalfLife: v4->SetInertiaHalfLife(a[0].fValue); break;
-            case kRec_IVantor4_SetAutoRotateSpeed: v4->SetAutoRotateSpeed(a[0].fValue); break;
-            case kRec_IVantor4_StopMotion: v4->StopMotion(); break;
-            case kRec_IVantor4_SetHomeView: v4->SetHomeView(); break;
-            case kRec_IVantor4_ResetHomeView: v4->ResetHomeView(); break;
-            case kRec_IVantor4_GoHome: v4->GoHome(); break;
-            case kRec_IVantor4_SetPivotIndicatorEnabled: v4->SetPivotIndicatorEnabled(a[0].iValue); break;
-            case kRec_IVantor4_SetPivotIndicatorColor: v4->SetPivotIndicatorColor(a[0].uValue); break;
-            case kRec_IVantor4_SetPivotIndicatorSize: v4->SetPivotIndicatorSize(a[0].fValue); break;
-            case kRec_IVantor4_GoToBookmark: v4->GoToBookmark(pszArg, a[1].iValue); break;
-            case kRec_IVantor4_SetGestureHistoryEnabled: v4->SetGestureHistoryEnabled(a[0].iValue); break;
-            case kRec_IVantor4_SetTransitionAvoidanceEnabled: v4->SetTransitionAvoidanceEnabled(a[0].iValue); break;
-            case kRec_IVantor5_SetClockMode: v5->SetClockMode(a[0].iValue); break;
-            case kRec_IVantor5_Advance: v5->Advance(a[0].dValue); break;
+#define VANTOR_REPLAY_CASE(iface, method, kinds)                                                   \
+    case kRec_##iface##_##method:                                                                  \
+        static_assert(KindCount(kinds) == ParamCount(&iface::method), "one kind per parameter"); \
+        (void)ReplayCall(t.Of(Tag<iface>()), &iface::method, args);                                \
+        break;
+#define VANTOR_REPLAY_SKIP(iface, method)
+            VANTOR_INTERFACE_METHODS(VANTOR_REPLAY_CASE, VANTOR_REPLAY_SKIP)
+#undef VANTOR_REPLAY_SKIP
+#undef VANTOR_REPLAY_CASE
             case kRec_Vantor_Timer: PumpMessages(); break;
             default: break;
         }

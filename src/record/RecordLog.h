@@ -14,94 +14,16 @@
 #include <cstddef>
 #include <cstdint>
 
-// Every input method of every interface: those that change the object or the
-// host. Reads (getters, vector arithmetic, picks) are not input and are left out,
-// as are the host's own frame callbacks. Argument kinds: f float, d double, i 32-bit
-// integer, u colour, o out-pointer, v vector, w window, n host view, k timer
-// client, s string.
-#define VANTOR_RECORDED_METHODS(X)                          \
-    X(IVantor, ViewAll, "")                                 \
-    X(IVantor, AlignView, "i")                              \
-    X(IVantor, InterpolateCameraSetup, "")                  \
-    X(IVantor, InterpolateCamera, "")                       \
-    X(IVantor, SetInterpolateCameraTime, "f")               \
-    X(IVantor, SetInterpolateCameraEnabled, "i")            \
-    X(IVantor, ZoomWindow, "ffff")                          \
-    X(IVantor, ZoomWindowExt, "ffffi")                      \
-    X(IVantor, SetView3DObjectInterface, "n")               \
-    X(IVantor, Seek, "iifio")                               \
-    X(IVantor, Examine, "fff")                              \
-    X(IVantor, Navigate, "ff")                              \
-    X(IVantor, Zoom, "f")                                   \
-    X(IVantor, Pan, "ff")                                   \
-    X(IVantor, Pitch, "f")                                  \
-    X(IVantor, RotateViewpoint, "fff")                      \
-    X(IVantor, SetAccelEnabled, "i")                        \
-    X(IVantor, SetAccelMultiplier, "f")                     \
-    X(IVantor, SetNavYawEnabled, "i")                       \
-    X(IVantor, SetCollisionMinDistance, "f")                \
-    X(IVantor, SetCollisionCheckBackwardsEnabled, "i")      \
-    X(IVantor, SetCollisionDetectionEnabled, "i")           \
-    X(IVantor, Level, "iii")                                \
-    X(IVantor, SelectOrbitPoint, "iio")                     \
-    X(IVantor, ZoomArea, "wiiiiii")                         \
-    X(IVantor, ZoomAreaErase, "wiiii")                      \
-    X(IVantor, SetCrosshairsEnabled, "i")                   \
-    X(IVantor, SetCrosshairColor, "u")                      \
-    X(IVantor, SetCrosshairLineWidth, "i")                  \
-    X(IVantor, SetCrosshairPos, "ii")                       \
-    X(IVantor, SetSeekOrbitPointEnabled, "i")               \
-    X(IVantor, SetCenterRotatePointEnabled, "i")            \
-    X(IVantor, SetRotatePoint, "i")                         \
-    X(IVantor, SetInitialRotatePoint, "")                   \
-    X(IVantor, ForceFramerateSampleEnabled, "i")            \
-    X(IVantor, Draw, "iii")                                 \
-    X(IVantor, Fly, "ffff")                                 \
-    X(IVantor, SetFramerateSampleSize, "i")                 \
-    X(IVantor, UndoRoll, "i")                               \
-    X(IVantor, GetAutoOrbitPoint, "o")                      \
-    X(IVantor, Twist, "f")                                  \
-    X(IVantor, MotionStarting, "")                          \
-    X(IVantor2, SetTranslationPercentage, "f")              \
-    X(IVantor2, SetRotationPercentage, "f")                 \
-    X(IVantor2, SetEnableTransformationLimit, "i")          \
-    X(IVantor3, Explore, "ff")                              \
-    X(IVantor3, Slide, "ff")                                \
-    X(IVantor3, SetSequenceView, "")                        \
-    X(IVantor3, PreviousView, "")                           \
-    X(IVantor3, NextView, "")                               \
-    X(INavUtils, RegisterInterestInTimer, "k")              \
-    X(INavUtils, UnregisterInterestInTimer, "k")            \
-    X(INavUtils, RayIntersect, "iivooo")                    \
-    X(INavTerrain, Update, "iio")                           \
-    X(INavTerrain, SetAboveHeight, "f")                     \
-    X(INavTerrain, SetFollowNormalEnabled, "i")             \
-    X(INavCollision, Update, "iioo")                        \
-    X(INavCollision, SetMinimumDistance, "f")               \
-    X(INavCollision, SetDirection, "i")                     \
-    X(IVantor4, ZoomToPixel, "iif")                         \
-    X(IVantor4, Dolly, "f")                                 \
-    X(IVantor4, SetOrbitStyle, "i")                         \
-    X(IVantor4, Orbit, "ff")                                \
-    X(IVantor4, SetElevationLimits, "ff")                   \
-    X(IVantor4, SetOrbitUpAxis, "i")                        \
-    X(IVantor4, BeginGesture, "")                           \
-    X(IVantor4, EndGesture, "")                             \
-    X(IVantor4, SetInertiaEnabled, "i")                     \
-    X(IVantor4, SetInertiaHalfLife, "f")                    \
-    X(IVantor4, SetAutoRotateSpeed, "f")                    \
-    X(IVantor4, StopMotion, "")                             \
-    X(IVantor4, SetHomeView, "")                            \
-    X(IVantor4, ResetHomeView, "")                          \
-    X(IVantor4, GoHome, "")                                 \
-    X(IVantor4, SetPivotIndicatorEnabled, "i")              \
-    X(IVantor4, SetPivotIndicatorColor, "u")                \
-    X(IVantor4, SetPivotIndicatorSize, "f")                 \
-    X(IVantor4, GoToBookmark, "si")                         \
-    X(IVantor4, SetGestureHistoryEnabled, "i")              \
-    X(IVantor4, SetTransitionAvoidanceEnabled, "i")         \
-    X(IVantor5, SetClockMode, "i")                          \
-    X(IVantor5, Advance, "d")                               \
+#include "record/InterfaceMethods.h"
+
+// Every input method of every interface (record/InterfaceMethods.h): those that
+// change the object or the host. Reads (getters, vector arithmetic, picks) are not
+// input and are left out, as are the host's own frame callbacks. Argument kinds:
+// f float, d double, i 32-bit integer, u colour, o out-pointer, v vector, w window,
+// n host view, k timer client, s string. Last, a tick of the object's own timers.
+#define VANTOR_RECORD_SKIP_METHOD(iface, method)
+#define VANTOR_RECORDED_METHODS(X)                              \
+    VANTOR_INTERFACE_METHODS(X, VANTOR_RECORD_SKIP_METHOD)      \
     X(Vantor, Timer, "")
 
 enum RecordMethod : uint16_t {

@@ -31,14 +31,28 @@ void Prepare(refhost::CReferenceHost& host) {
 }
 
 // A session that touches every kind of input: motions, animated transitions,
-// the timer with a client, a drag with inertia, bookmarks, the history.
-void Session(IUnknown* pView, IVantor2* v, const std::string& strLog) {
+// the timer with a client, a drag with inertia, bookmarks, the history. Time
+// passes on the manual clock with the timers pumped, or, with bFrameClock, by
+// IVantor5::Advance alone.
+void Session(IUnknown* pView, IVantor2* v, const std::string& strLog, bool bFrameClock = false) {
     ComPtr<IVantor2> pv(v);
     auto v3 = vt::Query<IVantor3>(pv);
     auto v4 = vt::Query<IVantor4>(pv);
+    auto v5 = vt::Query<IVantor5>(pv);
     auto utils = vt::Query<INavUtils>(pv);
+    auto tick = [&](DWORD dwMs) {
+        if (bFrameClock) {
+            EXPECT_EQ(S_OK, v5->Advance(dwMs / 1000.0));
+        } else {
+            PlatformAdvanceClock(dwMs);
+            vt::PumpMessages();
+        }
+    };
     ASSERT_EQ(S_OK, v4->StartRecording(strLog.c_str()));
     ASSERT_EQ(S_OK, v->SetView3DObjectInterface(pView));
+    if (bFrameClock) {
+        ASSERT_EQ(S_OK, v5->SetClockMode(1));
+    }
     vt::TimerSink sink;
     ASSERT_EQ(S_OK, utils->RegisterInterestInTimer(&sink));
     ASSERT_EQ(S_OK, v->SetInterpolateCameraEnabled(1));
@@ -48,27 +62,26 @@ void Session(IUnknown* pView, IVantor2* v, const std::string& strLog) {
     ASSERT_EQ(S_OK, v->SetCollisionDetectionEnabled(1));
     ASSERT_EQ(S_OK, v4->SetTransitionAvoidanceEnabled(1));
     for (int i = 0; i < 30; ++i) {
-        PlatformAdvanceClock(7 + i % 5);
-        vt::PumpMessages();
+        tick(static_cast<DWORD>(7 + i % 5));
         (void)v->Examine(0.01f * static_cast<float>(i % 7), -0.003f, 0.0f);
         (void)v->Zoom(0.01f);
         (void)v->Pan(0.002f, -0.001f);
     }
     (void)v->Seek(160, 130, 0.4f, 0, nullptr);
-    PlatformAdvanceClock(40);
-    vt::PumpMessages();
+    tick(40);
     ASSERT_EQ(S_OK, v4->SetInertiaEnabled(1));
     ASSERT_EQ(S_OK, v4->SetOrbitStyle(1));
     ASSERT_EQ(S_OK, v4->BeginGesture());
     for (int i = 0; i < 6; ++i) {
-        PlatformAdvanceClock(16);
+        if (bFrameClock) {
+            ASSERT_EQ(S_OK, v5->Advance(0.016));
+        } else {
+            PlatformAdvanceClock(16);
+        }
         ASSERT_EQ(S_OK, v4->Orbit(0.02f, 0.005f));
     }
     ASSERT_EQ(S_OK, v4->EndGesture());
-    for (int i = 0; i < 25; ++i) {
-        PlatformAdvanceClock(20);
-        vt::PumpMessages();
-    }
+    for (int i = 0; i < 25; ++i) tick(20);
     LONG n = 0;
     (void)v4->GetBookmark(0, nullptr, &n);
     std::string text(static_cast<size_t>(n), '\0');
@@ -77,12 +90,18 @@ void Session(IUnknown* pView, IVantor2* v, const std::string& strLog) {
     (void)v4->ZoomToPixel(200, 100, 1.3f);
     (void)v3->PreviousView();
     (void)v4->GoToBookmark(text.c_str(), 1);
+    if (bFrameClock) tick(100);
     (void)v->Navigate(0.2f, 0.05f);
+    if (bFrameClock) {
+        // A transition that the frames, not input, take to its end.
+        (void)v->ViewAll();
+        for (int i = 0; i < 40; ++i) tick(20);
+    }
     ASSERT_EQ(S_OK, utils->UnregisterInterestInTimer(&sink));
     ASSERT_EQ(S_OK, v4->StopRecording());
 }
 
-TEST(Replay, ASessionReplaysToTheSameCameraBitForBit) {
+void RecordAndReplay(bool bFrameClock) {
     const std::string log = ::testing::TempDir() + "vantor_replay_session.log";
     refhost::CameraData recorded;
     {
@@ -90,7 +109,7 @@ TEST(Replay, ASessionReplaysToTheSameCameraBitForBit) {
         refhost::CReferenceHost host;
         Prepare(host);
         auto v = vt::CreateVantor<IVantor2>();
-        Session(host.View(), v.Get(), log);
+        Session(host.View(), v.Get(), log, bFrameClock);
         recorded = host.Camera().Data();
         v = nullptr;
         PlatformSetManualClock(FALSE, 0);
@@ -116,6 +135,11 @@ TEST(Replay, ASessionReplaysToTheSameCameraBitForBit) {
     }
     std::remove(log.c_str());
 }
+
+TEST(Replay, ASessionReplaysToTheSameCameraBitForBit) { RecordAndReplay(false); }
+
+// Advance is recorded with its time in full, so the frames replay as they came.
+TEST(Replay, AFrameClockSessionReplaysToTheSameCameraBitForBit) { RecordAndReplay(true); }
 
 TEST(Replay, ABadLogIsRefusedAtItsFirstBadLineWithNothingCalled) {
     const std::string header = "vantor-record 1\n";

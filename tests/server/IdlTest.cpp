@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 
+#include "record/InterfaceMethods.h"
 #include "support/RegistryTestSupport.h"
 
 using namespace regtest;
@@ -151,6 +153,49 @@ TEST(Idl, LibraryAndClassRecord) {
     EXPECT_EQ("[default] interface IVantor2; interface IVantor3; interface IVantor4; interface IVantor5; interface INavUtils; interface INavTerrain; interface INavCollision; "
               "interface IClientRenderSink;",
               std::regex_replace(std::regex_replace(m.str(2), std::regex(R"(\s+)"), " "), std::regex(R"(^ | $)"), ""));
+}
+
+// The one list of methods (record/InterfaceMethods.h), from which the recorder's
+// table and the replay's dispatch are made, is the header's (and so the IDL's):
+// every method of every interface the object implements, in order, and each
+// input method's argument kinds fit its parameters' types one by one.
+TEST(Idl, TheListOfMethodsIsTheHeadersMethodForMethod) {
+    struct Listed {
+        std::string strInterface, strMethod;
+        bool bInput;
+        std::string strKinds;
+    };
+    std::vector<Listed> listed;
+#define VANTOR_LIST_INPUT(iface, method, kinds) listed.push_back({#iface, #method, true, kinds});
+#define VANTOR_LIST_OTHER(iface, method) listed.push_back({#iface, #method, false, ""});
+    VANTOR_INTERFACE_METHODS(VANTOR_LIST_INPUT, VANTOR_LIST_OTHER)
+#undef VANTOR_LIST_OTHER
+#undef VANTOR_LIST_INPUT
+    // The kind letter that each parameter type (IDL spelling) may have.
+    const std::map<std::string, std::string> kKinds = {
+        {"float", "f"},         {"double", "d"},          {"long", "i"},     {"int", "i"},   {"unsigned long", "u"},
+        {"float*", "ov"},       {"long*", "o"},           {"HWND", "w"},     {"IUnknown*", "n"},
+        {"INavTimerSink*", "k"}, {"const char*", "s"}};
+    size_t k = 0;
+    for (const Interface& itf : HeaderInterfaces()) {
+        // Implemented by hosts and clients, not by the object.
+        if (itf.strName == "INavTimerSink" || itf.strName == "IClientRenderSink") continue;
+        SCOPED_TRACE(itf.strName);
+        for (const Method& m : itf.aMethods) {
+            ASSERT_LT(k, listed.size()) << itf.strName << "::" << m.strName << " is not listed";
+            const Listed& l = listed[k++];
+            ASSERT_EQ(itf.strName + "::" + m.strName, l.strInterface + "::" + l.strMethod);
+            if (!l.bInput) continue;
+            ASSERT_EQ(m.aParams.size(), l.strKinds.size()) << m.strName;
+            for (size_t i = 0; i < m.aParams.size(); ++i) {
+                const std::string strType = m.aParams[i].substr(0, m.aParams[i].rfind(' '));
+                const auto it = kKinds.find(strType);
+                ASSERT_NE(kKinds.end(), it) << m.strName << ": " << strType;
+                EXPECT_NE(std::string::npos, it->second.find(l.strKinds[i])) << m.strName << " parameter " << i << ": " << strType;
+            }
+        }
+    }
+    EXPECT_EQ(listed.size(), k) << "listed methods the header does not have";
 }
 
 }  // namespace

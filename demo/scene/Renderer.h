@@ -71,7 +71,9 @@ public:
     // or the colours changed, or the scene was changed since; call it after the
     // scene is rebuilt. For a million triangles or more the levels of detail
     // are made afterwards on a thread of their own, and frames drawn before
-    // they are done show every cluster in full.
+    // they are done show every cluster in full. That thread reads the scene's
+    // hierarchy and vertices: the scene must not change until FinishPreparing
+    // returns (or the renderer is destroyed, which stops it).
     void Prepare(const CScene& scene);
     // Waits until the levels of detail Prepare started are made, and takes them into use.
     void FinishPreparing();

@@ -146,9 +146,9 @@ COLORREF Light(COLORREF c, float nx, float ny, float nz) {
 // A finer level for larger clusters kept two thirds of their triangles
 // (buildings are few triangles each) for as much memory again as the others.
 constexpr int kLodLevels = 2;
-constexpr float kLodPixels[kLodLevels] = {3.0f, 1.5f};
+constexpr float kLodPixels[kLodLevels] = {4.0f, 2.0f};
 constexpr uint32_t kLodTarget[kLodLevels] = {12, 40};
-constexpr float kLodError[kLodLevels] = {1.0f / (2.0f * 3.0f), 1.0f / (2.0f * 1.5f)};
+constexpr float kLodError[kLodLevels] = {1.0f / (2.0f * 4.0f), 1.0f / (2.0f * 2.0f)};
 // Clusters of fewer triangles are not worth a coarser version.
 constexpr uint32_t kLodMinTriangles = 8;
 // Scenes of this many triangles or more get their levels of detail while the

@@ -64,7 +64,28 @@ Basis BasisOf(const Pose& p) {
 }
 
 // The value in double, as it is: the verbs normalise what they use.
-Pose Load(const Camera& c) { return Pose{D3::From(c.eye), D3::From(c.target), D3::From(c.up)}; }
+template <class C>
+Pose Load(const C& c) {
+    return Pose{D3::From(c.eye), D3::From(c.target), D3::From(c.up)};
+}
+
+// The projection values of either camera value.
+double FovOf(const Camera& c) { return c.fFieldOfView; }
+double FovOf(const CameraD& c) { return c.dFieldOfView; }
+double HeightOf(const Camera& c) { return c.fHeight; }
+double HeightOf(const CameraD& c) { return c.dHeight; }
+void PutProjection(Camera& c, Projection projection, double fov, double height) {
+    c.projection = projection;
+    c.fFieldOfView = static_cast<float>(fov);
+    c.fHeight = static_cast<float>(height);
+}
+void PutProjection(CameraD& c, Projection projection, double fov, double height) {
+    c.projection = projection;
+    c.dFieldOfView = fov;
+    c.dHeight = height;
+}
+double AspectOf(const Camera& c) { return GetAspect(c); }
+double AspectOf(const CameraD& c) { return c.dAspect > 0.0 && std::isfinite(c.dAspect) ? c.dAspect : 1.0; }
 
 // up carried from the old view direction to the new one by the smallest rotation.
 D3 CarryUp(const D3& up, const D3& oldDir, const D3& newDir) {
@@ -76,7 +97,8 @@ D3 CarryUp(const D3& up, const D3& oldDir, const D3& newDir) {
 
 // Validates next, makes its up usable for its view direction (carrying the
 // present frame's up where needed) and stores it.
-HRESULT Commit(Camera& c, const Pose& present, Pose next) {
+template <class C>
+HRESULT Commit(C& c, const Pose& present, Pose next) {
     if (!InFloatRange(next.eye) || !InFloatRange(next.target)) return E_INVALIDARG;
     const D3 offset = next.target - next.eye;
     const double dist = detail::Length(offset);
@@ -95,7 +117,8 @@ HRESULT Commit(Camera& c, const Pose& present, Pose next) {
     return S_OK;
 }
 
-HRESULT Rotate(Camera& c, float x, float y, float z, float fDegrees, bool bAboutTarget) {
+template <class C>
+HRESULT Rotate(C& c, float x, float y, float z, float fDegrees, bool bAboutTarget) {
     if (!AllFinite(x, y, z) || !std::isfinite(fDegrees)) return E_INVALIDARG;
     const Pose p = Load(c);
     const Basis b = BasisOf(p);
@@ -196,10 +219,10 @@ bool WorldToPixel(const Camera& camera, const float* pPoint, double* pX, double*
     return std::isfinite(*pX) && std::isfinite(*pY);
 }
 
-HRESULT RotateAboutTarget(Camera& c, float x, float y, float z, float fDegrees) { return Rotate(c, x, y, z, fDegrees, true); }
-HRESULT RotateAboutEye(Camera& c, float x, float y, float z, float fDegrees) { return Rotate(c, x, y, z, fDegrees, false); }
+namespace {
 
-HRESULT Translate(Camera& c, float dx, float dy, float dz) {
+template <class C>
+HRESULT TranslateT(C& c, float dx, float dy, float dz) {
     if (!AllFinite(dx, dy, dz)) return E_INVALIDARG;
     const Pose p = Load(c);
     const Basis b = BasisOf(p);
@@ -212,7 +235,8 @@ HRESULT Translate(Camera& c, float dx, float dy, float dz) {
     return Commit(c, p, next);
 }
 
-HRESULT SetDistance(Camera& c, float d) {
+template <class C>
+HRESULT SetDistanceT(C& c, float d) {
     if (!std::isfinite(d)) return E_INVALIDARG;
     const Pose p = Load(c);
     Pose next = p;
@@ -220,7 +244,8 @@ HRESULT SetDistance(Camera& c, float d) {
     return Commit(c, p, next);
 }
 
-HRESULT SetTargetDistance(Camera& c, float d) {
+template <class C>
+HRESULT SetTargetDistanceT(C& c, float d) {
     if (!std::isfinite(d)) return E_INVALIDARG;
     const Pose p = Load(c);
     Pose next = p;
@@ -228,7 +253,8 @@ HRESULT SetTargetDistance(Camera& c, float d) {
     return Commit(c, p, next);
 }
 
-HRESULT Roll(Camera& c, float fDegrees) {
+template <class C>
+HRESULT RollT(C& c, float fDegrees) {
     if (!std::isfinite(fDegrees)) return E_INVALIDARG;
     if (fDegrees == 0.0f) return S_OK;
     const Pose p = Load(c);
@@ -237,19 +263,20 @@ HRESULT Roll(Camera& c, float fDegrees) {
     return Commit(c, p, next);
 }
 
-HRESULT FitSphere(Camera& c, float x, float y, float z, float fRadius) {
+template <class C>
+HRESULT FitSphereT(C& c, float x, float y, float z, float fRadius) {
     if (!AllFinite(x, y, z) || !std::isfinite(fRadius) || fRadius < 0.0f) return E_INVALIDARG;
-    const double aspect = GetAspect(c);
+    const double aspect = AspectOf(c);
     const Pose p = Load(c);
     const D3 centre(x, y, z);
     const D3 dir = p.Dir();
     Pose next = p;
     next.target = centre;
     double dist = detail::Length(p.target - p.eye);
-    double height = c.fHeight;
+    double height = HeightOf(c);
     if (fRadius > 0.0f) {
         const double r = fRadius;
-        const double vHalf = 0.5 * static_cast<double>(c.fFieldOfView) * detail::kDegToRad;
+        const double vHalf = 0.5 * FovOf(c) * detail::kDegToRad;
         const double hHalf = std::atan(std::tan(vHalf) * aspect);
         dist = std::max(r / std::sin(std::min(vHalf, hHalf)), MinDistance(centre));
         if (c.projection == Projection::Orthographic) {
@@ -260,11 +287,12 @@ HRESULT FitSphere(Camera& c, float x, float y, float z, float fRadius) {
     next.eye = centre - dir * dist;
     if (detail::Length(next.target - next.eye) < MinDistance(centre)) next.eye = centre - dir * MinDistance(centre);
     const HRESULT hr = Commit(c, p, next);
-    if (SUCCEEDED(hr)) c.fHeight = static_cast<float>(height);
+    if (SUCCEEDED(hr)) PutProjection(c, c.projection, FovOf(c), height);
     return hr;
 }
 
-HRESULT SetTarget(Camera& c, float x, float y, float z) {
+template <class C>
+HRESULT SetTargetT(C& c, float x, float y, float z) {
     if (!AllFinite(x, y, z)) return E_INVALIDARG;
     const Pose p = Load(c);
     Pose next = p;
@@ -274,7 +302,8 @@ HRESULT SetTarget(Camera& c, float x, float y, float z) {
     return Commit(c, p, next);
 }
 
-HRESULT SetEye(Camera& c, float x, float y, float z) {
+template <class C>
+HRESULT SetEyeT(C& c, float x, float y, float z) {
     if (!AllFinite(x, y, z)) return E_INVALIDARG;
     const Pose p = Load(c);
     Pose next = p;
@@ -284,7 +313,8 @@ HRESULT SetEye(Camera& c, float x, float y, float z) {
     return Commit(c, p, next);
 }
 
-HRESULT SetUp(Camera& c, float x, float y, float z) {
+template <class C>
+HRESULT SetUpT(C& c, float x, float y, float z) {
     if (!AllFinite(x, y, z)) return E_INVALIDARG;
     const D3 up(x, y, z);
     if (!(detail::Length(up) > 0.0)) return E_INVALIDARG;
@@ -294,6 +324,8 @@ HRESULT SetUp(Camera& c, float x, float y, float z) {
     next.up = up;
     return Commit(c, p, next);
 }
+
+}  // namespace
 
 HRESULT SetFieldOfView(Camera& c, float fDegrees) {
     if (!std::isfinite(fDegrees) || !(fDegrees > 0.0f && fDegrees < 180.0f)) return E_INVALIDARG;
@@ -314,8 +346,28 @@ void CopyState(const Camera& from, Camera& to) {
     to.lHeight = h;
 }
 
-void Interpolate(const Camera& a, const Camera& b, float fT, Camera& out) {
-    const double t = fT;
+HRESULT SetFieldOfView(CameraD& c, float fDegrees) {
+    if (!std::isfinite(fDegrees) || !(fDegrees > 0.0f && fDegrees < 180.0f)) return E_INVALIDARG;
+    c.dFieldOfView = fDegrees;
+    return S_OK;
+}
+
+HRESULT SetHeight(CameraD& c, float fHeight) {
+    if (!std::isfinite(fHeight) || !(fHeight > 0.0f)) return E_INVALIDARG;
+    c.dHeight = fHeight;
+    return S_OK;
+}
+
+void CopyState(const CameraD& from, CameraD& to) {
+    const double aspect = to.dAspect;
+    to = from;
+    to.dAspect = aspect;
+}
+
+namespace {
+
+template <class C>
+void InterpolateT(const C& a, const C& b, double t, C& out) {
     if (!(t > 0.0)) return CopyState(a, out);
     if (t >= 1.0) return CopyState(b, out);
     const Pose pa = Load(a), pb = Load(b);
@@ -335,16 +387,48 @@ void Interpolate(const Camera& a, const Camera& b, float fT, Camera& out) {
     r.up = qUp;
     if (IsParallelTo(dir, r.up)) r.up = detail::Cross(-dir, qRight);
     r.up = detail::Normalized(r.up);
-    const float fov = static_cast<float>(a.fFieldOfView + (b.fFieldOfView - a.fFieldOfView) * t);
-    const float height = static_cast<float>(a.fHeight + (b.fHeight - a.fHeight) * t);
+    const double fov = FovOf(a) + (FovOf(b) - FovOf(a)) * t;
+    const double height = HeightOf(a) + (HeightOf(b) - HeightOf(a)) * t;
     const Projection projection = t < 0.5 ? a.projection : b.projection;
     r.eye.To(out.eye);
     r.target.To(out.target);
     r.up.To(out.up);
-    out.fFieldOfView = fov;
-    out.fHeight = height;
-    out.projection = projection;
+    PutProjection(out, projection, fov, height);
 }
+
+}  // namespace
+
+HRESULT RotateAboutTarget(Camera& c, float x, float y, float z, float fDegrees) { return Rotate(c, x, y, z, fDegrees, true); }
+HRESULT RotateAboutEye(Camera& c, float x, float y, float z, float fDegrees) { return Rotate(c, x, y, z, fDegrees, false); }
+HRESULT Translate(Camera& c, float dx, float dy, float dz) { return TranslateT(c, dx, dy, dz); }
+HRESULT SetDistance(Camera& c, float d) { return SetDistanceT(c, d); }
+HRESULT SetTargetDistance(Camera& c, float d) { return SetTargetDistanceT(c, d); }
+HRESULT Roll(Camera& c, float fDegrees) { return RollT(c, fDegrees); }
+HRESULT FitSphere(Camera& c, float x, float y, float z, float fRadius) { return FitSphereT(c, x, y, z, fRadius); }
+HRESULT SetTarget(Camera& c, float x, float y, float z) { return SetTargetT(c, x, y, z); }
+HRESULT SetEye(Camera& c, float x, float y, float z) { return SetEyeT(c, x, y, z); }
+HRESULT SetUp(Camera& c, float x, float y, float z) { return SetUpT(c, x, y, z); }
+
+HRESULT RotateAboutTarget(CameraD& c, float x, float y, float z, float fDegrees) { return Rotate(c, x, y, z, fDegrees, true); }
+HRESULT RotateAboutEye(CameraD& c, float x, float y, float z, float fDegrees) { return Rotate(c, x, y, z, fDegrees, false); }
+HRESULT Translate(CameraD& c, float dx, float dy, float dz) { return TranslateT(c, dx, dy, dz); }
+HRESULT SetDistance(CameraD& c, float d) { return SetDistanceT(c, d); }
+HRESULT SetTargetDistance(CameraD& c, float d) { return SetTargetDistanceT(c, d); }
+HRESULT Roll(CameraD& c, float fDegrees) { return RollT(c, fDegrees); }
+HRESULT FitSphere(CameraD& c, float x, float y, float z, float fRadius) { return FitSphereT(c, x, y, z, fRadius); }
+HRESULT SetTarget(CameraD& c, float x, float y, float z) { return SetTargetT(c, x, y, z); }
+HRESULT SetEye(CameraD& c, float x, float y, float z) { return SetEyeT(c, x, y, z); }
+HRESULT SetUp(CameraD& c, float x, float y, float z) { return SetUpT(c, x, y, z); }
+
+void GetAxes(const CameraD& camera, double* pRight, double* pUp, double* pBack) {
+    const Basis b = BasisOf(Load(camera));
+    if (pRight) b.right.To(pRight);
+    if (pUp) b.up.To(pUp);
+    if (pBack) b.back.To(pBack);
+}
+
+void Interpolate(const Camera& a, const Camera& b, float t, Camera& out) { InterpolateT(a, b, t, out); }
+void Interpolate(const CameraD& a, const CameraD& b, double t, CameraD& out) { InterpolateT(a, b, t, out); }
 
 }  // namespace kit
 }  // namespace vantor

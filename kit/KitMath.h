@@ -13,11 +13,15 @@ struct D3 {
     double x = 0.0, y = 0.0, z = 0.0;
     constexpr D3() = default;
     constexpr D3(double dX, double dY, double dZ) : x(dX), y(dY), z(dZ) {}
-    static D3 From(const float* p) { return D3(p[0], p[1], p[2]); }
-    void To(float* p) const {
-        p[0] = static_cast<float>(x);
-        p[1] = static_cast<float>(y);
-        p[2] = static_cast<float>(z);
+    template <class T>
+    static D3 From(const T* p) {
+        return D3(p[0], p[1], p[2]);
+    }
+    template <class T>
+    void To(T* p) const {
+        p[0] = static_cast<T>(x);
+        p[1] = static_cast<T>(y);
+        p[2] = static_cast<T>(z);
     }
     friend D3 operator+(const D3& a, const D3& b) { return D3(a.x + b.x, a.y + b.y, a.z + b.z); }
     friend D3 operator-(const D3& a, const D3& b) { return D3(a.x - b.x, a.y - b.y, a.z - b.z); }

@@ -1,20 +1,18 @@
 #include "osg/OsgCamera.h"
 
-#include <osg/Quat>
-
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+
+#include "vantor/kit/Camera.h"
 
 namespace osghost {
 namespace camera {
 namespace {
 
-constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
 // Sine of the smallest angle at which up and the view direction still count as apart.
 constexpr double kParallelSine = 1e-7;
 
-bool AllFinite(float a, float b, float c) { return std::isfinite(a) && std::isfinite(b) && std::isfinite(c); }
 bool IsFinite(const osg::Vec3d& v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }
 double MaxAbs(const osg::Vec3d& v) { return std::max({std::fabs(v.x()), std::fabs(v.y()), std::fabs(v.z())}); }
 bool InFloatRange(const osg::Vec3d& v) { return IsFinite(v) && MaxAbs(v) <= static_cast<double>(FLT_MAX); }
@@ -43,6 +41,36 @@ osg::Vec3d CarryUp(const osg::Vec3d& up, const osg::Vec3d& oldDir, const osg::Ve
 }
 
 osg::Vec3d Dir(const CameraPose& p) { return Unit(p.target - p.eye); }
+
+// The motions are the host kit's camera verbs on the pose as a double camera
+// value (vantor/kit/Camera.h); the aspect of FitSphere travels with it.
+vantor::kit::CameraD ToKit(const CameraPose& p, double dAspect = 1.0) {
+    vantor::kit::CameraD c;
+    for (int i = 0; i < 3; ++i) c.eye[i] = p.eye[i], c.target[i] = p.target[i], c.up[i] = p.up[i];
+    c.projection = p.bOrtho ? vantor::kit::Projection::Orthographic : vantor::kit::Projection::Perspective;
+    c.dFieldOfView = p.fov;
+    c.dHeight = p.orthoHeight;
+    c.dAspect = dAspect;
+    return c;
+}
+
+CameraPose FromKit(const vantor::kit::CameraD& c) {
+    CameraPose p;
+    for (int i = 0; i < 3; ++i) p.eye[i] = c.eye[i], p.target[i] = c.target[i], p.up[i] = c.up[i];
+    p.bOrtho = c.projection == vantor::kit::Projection::Orthographic;
+    p.fov = c.dFieldOfView;
+    p.orthoHeight = c.dHeight;
+    return p;
+}
+
+// A kit verb on a copy of the pose; *pNext is the pose it left (the pose itself on failure).
+template <class Verb>
+HRESULT Apply(const CameraPose& p, CameraPose* pNext, Verb&& verb, double dAspect = 1.0) {
+    vantor::kit::CameraD c = ToKit(p, dAspect);
+    const HRESULT hr = verb(c);
+    *pNext = SUCCEEDED(hr) ? FromKit(c) : p;
+    return hr;
+}
 
 }  // namespace
 
@@ -82,130 +110,43 @@ HRESULT Validate(const CameraPose& prev, CameraPose* pNext) {
 }
 
 HRESULT Rotate(const CameraPose& p, float x, float y, float z, float fDegrees, bool bAboutTarget, CameraPose* pNext) {
-    if (!AllFinite(x, y, z) || !std::isfinite(fDegrees)) return E_INVALIDARG;
-    *pNext = p;
-    const ViewAxes a = Axes(p);
-    const osg::Vec3d axis = a.right * x + a.up * y + a.back * z;
-    const double len = axis.length();
-    if (!(len > 0.0) || fDegrees == 0.0f) return S_OK;
-    const osg::Vec3d n = axis / len;
-    const double angle = static_cast<double>(fDegrees) * kDegToRad;
-    if (bAboutTarget)
-        pNext->eye = p.target + RotateAbout(p.eye - p.target, n, angle);
-    else
-        pNext->target = p.eye + RotateAbout(p.target - p.eye, n, angle);
-    pNext->up = RotateAbout(a.up, n, angle);
-    return S_OK;
+    return Apply(p, pNext, [&](vantor::kit::CameraD& c) {
+        return bAboutTarget ? vantor::kit::RotateAboutTarget(c, x, y, z, fDegrees) : vantor::kit::RotateAboutEye(c, x, y, z, fDegrees);
+    });
 }
 
 HRESULT Translate(const CameraPose& p, float dx, float dy, float dz, CameraPose* pNext) {
-    if (!AllFinite(dx, dy, dz)) return E_INVALIDARG;
-    const ViewAxes a = Axes(p);
-    const osg::Vec3d offset = a.right * dx + a.up * dy + a.back * dz;
-    *pNext = p;
-    pNext->eye = p.eye + offset;
-    pNext->target = p.target + offset;
-    // Far from the origin a tiny offset can round eye and target onto each other.
-    if ((pNext->target - pNext->eye).length() < MinDistance(pNext->target)) return E_INVALIDARG;
-    return S_OK;
+    return Apply(p, pNext, [&](vantor::kit::CameraD& c) { return vantor::kit::Translate(c, dx, dy, dz); });
 }
 
 HRESULT SetDistance(const CameraPose& p, float d, bool bMoveEye, CameraPose* pNext) {
-    if (!std::isfinite(d)) return E_INVALIDARG;
-    *pNext = p;
-    const double dist = std::max(static_cast<double>(d), MinDistance(bMoveEye ? p.target : p.eye));
-    if (bMoveEye)
-        pNext->eye = p.target - Dir(p) * dist;
-    else
-        pNext->target = p.eye + Dir(p) * dist;
-    return S_OK;
+    return Apply(p, pNext, [&](vantor::kit::CameraD& c) {
+        return bMoveEye ? vantor::kit::SetDistance(c, d) : vantor::kit::SetTargetDistance(c, d);
+    });
 }
 
 HRESULT Roll(const CameraPose& p, float fDegrees, CameraPose* pNext) {
-    if (!std::isfinite(fDegrees)) return E_INVALIDARG;
-    *pNext = p;
-    if (fDegrees != 0.0f) pNext->up = RotateAbout(Axes(p).up, Dir(p), static_cast<double>(fDegrees) * kDegToRad);
-    return S_OK;
+    return Apply(p, pNext, [&](vantor::kit::CameraD& c) { return vantor::kit::Roll(c, fDegrees); });
 }
 
 HRESULT FitSphere(const CameraPose& p, float x, float y, float z, float fRadius, double dAspect, CameraPose* pNext) {
-    if (!AllFinite(x, y, z) || !std::isfinite(fRadius) || fRadius < 0.0f) return E_INVALIDARG;
-    if (!(dAspect > 0.0) || !std::isfinite(dAspect)) dAspect = 1.0;
-    const osg::Vec3d centre(x, y, z);
-    *pNext = p;
-    pNext->target = centre;
-    double dist = (p.target - p.eye).length();
-    if (fRadius > 0.0f) {
-        const double r = fRadius;
-        const double vHalf = 0.5 * p.fov * kDegToRad;
-        const double hHalf = std::atan(std::tan(vHalf) * dAspect);
-        dist = std::max(r / std::sin(std::min(vHalf, hHalf)), MinDistance(centre));
-        if (p.bOrtho) {
-            const double h = 2.0 * r / std::min(1.0, dAspect);
-            if (!(h <= static_cast<double>(FLT_MAX))) return E_INVALIDARG;
-            pNext->orthoHeight = h;
-        }
-    }
-    pNext->eye = centre - Dir(p) * dist;
-    if ((pNext->target - pNext->eye).length() < MinDistance(centre)) pNext->eye = centre - Dir(p) * MinDistance(centre);
-    return S_OK;
+    return Apply(p, pNext, [&](vantor::kit::CameraD& c) { return vantor::kit::FitSphere(c, x, y, z, fRadius); }, dAspect);
 }
 
 HRESULT SetPoint(const CameraPose& p, float x, float y, float z, bool bEye, CameraPose* pNext) {
-    if (!AllFinite(x, y, z)) return E_INVALIDARG;
-    *pNext = p;
-    const osg::Vec3d v(x, y, z);
-    if (bEye) {
-        pNext->eye = v;
-        const double minDist = MinDistance(p.target);
-        if ((p.target - v).length() < minDist) pNext->eye = p.target - Dir(p) * minDist;
-    } else {
-        pNext->target = v;
-        const double minDist = MinDistance(p.eye);
-        if ((v - p.eye).length() < minDist) pNext->target = p.eye + Dir(p) * minDist;
-    }
-    return S_OK;
+    return Apply(p, pNext, [&](vantor::kit::CameraD& c) {
+        return bEye ? vantor::kit::SetEye(c, x, y, z) : vantor::kit::SetTarget(c, x, y, z);
+    });
 }
 
 HRESULT SetUp(const CameraPose& p, float x, float y, float z, CameraPose* pNext) {
-    if (!AllFinite(x, y, z)) return E_INVALIDARG;
-    const osg::Vec3d up(x, y, z);
-    if (!(up.length() > 0.0)) return E_INVALIDARG;
-    *pNext = p;
-    if (IsParallelTo(Dir(p), up)) return S_FALSE;
-    pNext->up = up;
-    return S_OK;
+    return Apply(p, pNext, [&](vantor::kit::CameraD& c) { return vantor::kit::SetUp(c, x, y, z); });
 }
 
 CameraPose Interpolate(const CameraPose& a, const CameraPose& b, double t) {
-    if (!(t > 0.0)) return a;
-    if (t >= 1.0) return b;
-    CameraPose r;
-    r.eye = a.eye + (b.eye - a.eye) * t;
-    r.target = a.target + (b.target - a.target) * t;
-    // The camera rotations (view axes as matrix rows, as OSG stores a rotation).
-    auto rotation = [](const CameraPose& p) {
-        const ViewAxes x = Axes(p);
-        osg::Quat q;
-        q.set(osg::Matrixd(x.right.x(), x.right.y(), x.right.z(), 0.0, x.up.x(), x.up.y(), x.up.z(), 0.0, x.back.x(),
-                           x.back.y(), x.back.z(), 0.0, 0.0, 0.0, 0.0, 1.0));
-        return q;
-    };
-    osg::Quat q;
-    q.slerp(t, rotation(a), rotation(b));
-    const osg::Vec3d qRight = q * osg::Vec3d(1.0, 0.0, 0.0);
-    const osg::Vec3d qUp = q * osg::Vec3d(0.0, 1.0, 0.0);
-    const osg::Vec3d qBack = q * osg::Vec3d(0.0, 0.0, 1.0);
-    const double minDist = MinDistance(r.target);
-    if ((r.target - r.eye).length() < minDist) r.eye = r.target + qBack * minDist;
-    const osg::Vec3d dir = Unit(r.target - r.eye);
-    r.up = qUp;
-    if (IsParallelTo(dir, r.up)) r.up = -dir ^ qRight;
-    r.up = Unit(r.up);
-    r.fov = a.fov + (b.fov - a.fov) * t;
-    r.orthoHeight = a.orthoHeight + (b.orthoHeight - a.orthoHeight) * t;
-    r.bOrtho = t < 0.5 ? a.bOrtho : b.bOrtho;
-    return r;
+    vantor::kit::CameraD out;
+    vantor::kit::Interpolate(ToKit(a), ToKit(b), t, out);
+    return FromKit(out);
 }
 
 osg::Matrixd ViewMatrix(const CameraPose& p) { return osg::Matrixd::lookAt(p.eye, p.target, p.up); }

@@ -40,66 +40,73 @@ struct Verb {
     const char* name;
     std::function<HRESULT(CCameraModel&, double dAspect)> ref;
     std::function<HRESULT(Camera&)> kit;
+    std::function<HRESULT(vantor::kit::CameraD&)> kitD;
 };
 
+// Each verb's kit call, for the float and the double camera value alike.
+template <class F>
+Verb MakeVerb(const char* name, std::function<HRESULT(CCameraModel&, double)> ref, F kit) {
+    return Verb{name, std::move(ref), kit, kit};
+}
+
 const Verb kVerbs[] = {
-    {"RotateAboutTarget", [](CCameraModel& m, double) { return m.RotateAboutTarget(0.3f, 1.0f, -0.2f, 37.5f); },
-     [](Camera& c) { return vantor::kit::RotateAboutTarget(c, 0.3f, 1.0f, -0.2f, 37.5f); }},
-    {"RotateAboutTarget pole", [](CCameraModel& m, double) { return m.RotateAboutTarget(1, 0, 0, 90.0f); },
-     [](Camera& c) { return vantor::kit::RotateAboutTarget(c, 1, 0, 0, 90.0f); }},
-    {"RotateAboutEye", [](CCameraModel& m, double) { return m.RotateAboutEye(-1.0f, 0.5f, 0.25f, -12.0f); },
-     [](Camera& c) { return vantor::kit::RotateAboutEye(c, -1.0f, 0.5f, 0.25f, -12.0f); }},
-    {"RotateAboutEye zero axis", [](CCameraModel& m, double) { return m.RotateAboutEye(0, 0, 0, 30.0f); },
-     [](Camera& c) { return vantor::kit::RotateAboutEye(c, 0, 0, 0, 30.0f); }},
-    {"Translate", [](CCameraModel& m, double) { return m.Translate(1.5f, -0.75f, 2.0f); },
-     [](Camera& c) { return vantor::kit::Translate(c, 1.5f, -0.75f, 2.0f); }},
-    {"Translate NaN", [](CCameraModel& m, double) { return m.Translate(kNaN, 0, 0); },
-     [](Camera& c) { return vantor::kit::Translate(c, kNaN, 0, 0); }},
-    {"SetDistance", [](CCameraModel& m, double) { return m.SetDistance(3.25f); },
-     [](Camera& c) { return vantor::kit::SetDistance(c, 3.25f); }},
-    {"SetDistance 0", [](CCameraModel& m, double) { return m.SetDistance(0.0f); },
-     [](Camera& c) { return vantor::kit::SetDistance(c, 0.0f); }},
-    {"SetTargetDistance", [](CCameraModel& m, double) { return m.SetTargetDistance(42.0f); },
-     [](Camera& c) { return vantor::kit::SetTargetDistance(c, 42.0f); }},
-    {"Roll", [](CCameraModel& m, double) { return m.Roll(-63.0f); },
-     [](Camera& c) { return vantor::kit::Roll(c, -63.0f); }},
-    {"FitSphere", [](CCameraModel& m, double a) { return m.FitSphere(1.0f, 2.0f, -3.0f, 2.5f, a); },
-     [](Camera& c) { return vantor::kit::FitSphere(c, 1.0f, 2.0f, -3.0f, 2.5f); }},
-    {"FitSphere radius 0", [](CCameraModel& m, double a) { return m.FitSphere(-4.0f, 0.0f, 1.0f, 0.0f, a); },
-     [](Camera& c) { return vantor::kit::FitSphere(c, -4.0f, 0.0f, 1.0f, 0.0f); }},
-    {"FitSphere negative", [](CCameraModel& m, double a) { return m.FitSphere(0, 0, 0, -1.0f, a); },
-     [](Camera& c) { return vantor::kit::FitSphere(c, 0, 0, 0, -1.0f); }},
-    {"SetTarget", [](CCameraModel& m, double) { return m.SetTarget(2.0f, -1.0f, 0.5f); },
-     [](Camera& c) { return vantor::kit::SetTarget(c, 2.0f, -1.0f, 0.5f); }},
-    {"SetEye", [](CCameraModel& m, double) { return m.SetEye(-6.0f, 4.0f, 3.0f); },
-     [](Camera& c) { return vantor::kit::SetEye(c, -6.0f, 4.0f, 3.0f); }},
-    {"SetEye onto the target", [](CCameraModel& m, double) {
+    MakeVerb("RotateAboutTarget", [](CCameraModel& m, double) { return m.RotateAboutTarget(0.3f, 1.0f, -0.2f, 37.5f); },
+     [](auto& c) { return vantor::kit::RotateAboutTarget(c, 0.3f, 1.0f, -0.2f, 37.5f); }),
+    MakeVerb("RotateAboutTarget pole", [](CCameraModel& m, double) { return m.RotateAboutTarget(1, 0, 0, 90.0f); },
+     [](auto& c) { return vantor::kit::RotateAboutTarget(c, 1, 0, 0, 90.0f); }),
+    MakeVerb("RotateAboutEye", [](CCameraModel& m, double) { return m.RotateAboutEye(-1.0f, 0.5f, 0.25f, -12.0f); },
+     [](auto& c) { return vantor::kit::RotateAboutEye(c, -1.0f, 0.5f, 0.25f, -12.0f); }),
+    MakeVerb("RotateAboutEye zero axis", [](CCameraModel& m, double) { return m.RotateAboutEye(0, 0, 0, 30.0f); },
+     [](auto& c) { return vantor::kit::RotateAboutEye(c, 0, 0, 0, 30.0f); }),
+    MakeVerb("Translate", [](CCameraModel& m, double) { return m.Translate(1.5f, -0.75f, 2.0f); },
+     [](auto& c) { return vantor::kit::Translate(c, 1.5f, -0.75f, 2.0f); }),
+    MakeVerb("Translate NaN", [](CCameraModel& m, double) { return m.Translate(kNaN, 0, 0); },
+     [](auto& c) { return vantor::kit::Translate(c, kNaN, 0, 0); }),
+    MakeVerb("SetDistance", [](CCameraModel& m, double) { return m.SetDistance(3.25f); },
+     [](auto& c) { return vantor::kit::SetDistance(c, 3.25f); }),
+    MakeVerb("SetDistance 0", [](CCameraModel& m, double) { return m.SetDistance(0.0f); },
+     [](auto& c) { return vantor::kit::SetDistance(c, 0.0f); }),
+    MakeVerb("SetTargetDistance", [](CCameraModel& m, double) { return m.SetTargetDistance(42.0f); },
+     [](auto& c) { return vantor::kit::SetTargetDistance(c, 42.0f); }),
+    MakeVerb("Roll", [](CCameraModel& m, double) { return m.Roll(-63.0f); },
+     [](auto& c) { return vantor::kit::Roll(c, -63.0f); }),
+    MakeVerb("FitSphere", [](CCameraModel& m, double a) { return m.FitSphere(1.0f, 2.0f, -3.0f, 2.5f, a); },
+     [](auto& c) { return vantor::kit::FitSphere(c, 1.0f, 2.0f, -3.0f, 2.5f); }),
+    MakeVerb("FitSphere radius 0", [](CCameraModel& m, double a) { return m.FitSphere(-4.0f, 0.0f, 1.0f, 0.0f, a); },
+     [](auto& c) { return vantor::kit::FitSphere(c, -4.0f, 0.0f, 1.0f, 0.0f); }),
+    MakeVerb("FitSphere negative", [](CCameraModel& m, double a) { return m.FitSphere(0, 0, 0, -1.0f, a); },
+     [](auto& c) { return vantor::kit::FitSphere(c, 0, 0, 0, -1.0f); }),
+    MakeVerb("SetTarget", [](CCameraModel& m, double) { return m.SetTarget(2.0f, -1.0f, 0.5f); },
+     [](auto& c) { return vantor::kit::SetTarget(c, 2.0f, -1.0f, 0.5f); }),
+    MakeVerb("SetEye", [](CCameraModel& m, double) { return m.SetEye(-6.0f, 4.0f, 3.0f); },
+     [](auto& c) { return vantor::kit::SetEye(c, -6.0f, 4.0f, 3.0f); }),
+    MakeVerb("SetEye onto the target", [](CCameraModel& m, double) {
          float t[3];
          m.Data().target.ToFloats(t);
          return m.SetEye(t[0], t[1], t[2]);
      },
-     [](Camera& c) { return vantor::kit::SetEye(c, c.target[0], c.target[1], c.target[2]); }},
-    {"SetUp", [](CCameraModel& m, double) { return m.SetUp(1.0f, 1.0f, 0.0f); },
-     [](Camera& c) { return vantor::kit::SetUp(c, 1.0f, 1.0f, 0.0f); }},
-    {"SetUp zero", [](CCameraModel& m, double) { return m.SetUp(0, 0, 0); },
-     [](Camera& c) { return vantor::kit::SetUp(c, 0, 0, 0); }},
-    {"SetUp along the view", [](CCameraModel& m, double) {
+     [](auto& c) { return vantor::kit::SetEye(c, static_cast<float>(c.target[0]), static_cast<float>(c.target[1]), static_cast<float>(c.target[2])); }),
+    MakeVerb("SetUp", [](CCameraModel& m, double) { return m.SetUp(1.0f, 1.0f, 0.0f); },
+     [](auto& c) { return vantor::kit::SetUp(c, 1.0f, 1.0f, 0.0f); }),
+    MakeVerb("SetUp zero", [](CCameraModel& m, double) { return m.SetUp(0, 0, 0); },
+     [](auto& c) { return vantor::kit::SetUp(c, 0, 0, 0); }),
+    MakeVerb("SetUp along the view", [](CCameraModel& m, double) {
          const DVec3 d = m.ViewDirection();
          return m.SetUp(static_cast<float>(d.x) * 3, static_cast<float>(d.y) * 3, static_cast<float>(d.z) * 3);
      },
-     [](Camera& c) {
-         float d[3];
-         vantor::kit::GetViewDirection(c, d);
+     [](auto& c) {
+         const float d[3] = {static_cast<float>(c.target[0] - c.eye[0]), static_cast<float>(c.target[1] - c.eye[1]),
+                             static_cast<float>(c.target[2] - c.eye[2])};
          return vantor::kit::SetUp(c, d[0] * 3, d[1] * 3, d[2] * 3);
-     }},
-    {"SetFieldOfView", [](CCameraModel& m, double) { return m.SetFieldOfView(70.0f); },
-     [](Camera& c) { return vantor::kit::SetFieldOfView(c, 70.0f); }},
-    {"SetFieldOfView 180", [](CCameraModel& m, double) { return m.SetFieldOfView(180.0f); },
-     [](Camera& c) { return vantor::kit::SetFieldOfView(c, 180.0f); }},
-    {"SetOrthoHeight", [](CCameraModel& m, double) { return m.SetOrthoHeight(3.5f); },
-     [](Camera& c) { return vantor::kit::SetHeight(c, 3.5f); }},
-    {"SetOrthoHeight 0", [](CCameraModel& m, double) { return m.SetOrthoHeight(0.0f); },
-     [](Camera& c) { return vantor::kit::SetHeight(c, 0.0f); }},
+     }),
+    MakeVerb("SetFieldOfView", [](CCameraModel& m, double) { return m.SetFieldOfView(70.0f); },
+     [](auto& c) { return vantor::kit::SetFieldOfView(c, 70.0f); }),
+    MakeVerb("SetFieldOfView 180", [](CCameraModel& m, double) { return m.SetFieldOfView(180.0f); },
+     [](auto& c) { return vantor::kit::SetFieldOfView(c, 180.0f); }),
+    MakeVerb("SetOrthoHeight", [](CCameraModel& m, double) { return m.SetOrthoHeight(3.5f); },
+     [](auto& c) { return vantor::kit::SetHeight(c, 3.5f); }),
+    MakeVerb("SetOrthoHeight 0", [](CCameraModel& m, double) { return m.SetOrthoHeight(0.0f); },
+     [](auto& c) { return vantor::kit::SetHeight(c, 0.0f); }),
 };
 
 Camera KitCamera(const Pose& p, Projection projection) {
@@ -162,6 +169,38 @@ TEST(KitCameraVerbs, EveryVerbMatchesTheReferenceCameraInEveryPoseAndProjection)
             }
 }
 
+// The double value keeps what the reference camera keeps: the same verb gives
+// the same camera to double precision, degenerate distances included.
+TEST(KitCameraVerbs, TheDoubleValueIsTheReferenceCameraToDoublePrecision) {
+    for (const Pose& pose : kPoses)
+        for (Projection projection : kProjections)
+            for (const Verb& verb : kVerbs) {
+                const std::string what = std::string(pose.name) + (projection == Projection::Perspective ? " persp " : " ortho ") + verb.name;
+                vantor::kit::CameraD kit;
+                CCameraModel ref = RefCamera(pose, projection);
+                const refhost::CameraData& d0 = ref.Data();
+                for (int i = 0; i < 3; ++i) kit.eye[i] = d0.eye[i], kit.target[i] = d0.target[i], kit.up[i] = d0.up[i];
+                kit.projection = projection;
+                kit.dFieldOfView = d0.fov;
+                kit.dHeight = d0.orthoHeight;
+                kit.dAspect = 800.0 / 500.0;
+                EXPECT_EQ(verb.ref(ref, 800.0 / 500.0), verb.kitD(kit)) << what;
+                const refhost::CameraData& d = ref.Data();
+                const double tol = 1e-12 * std::max({1.0, refhost::MaxAbs(d.eye), refhost::MaxAbs(d.target)});
+                const refhost::ViewBasis rb = ref.Basis();
+                double up[3], back[3];
+                vantor::kit::GetAxes(kit, nullptr, up, back);
+                for (int i = 0; i < 3; ++i) {
+                    EXPECT_NEAR(kit.eye[i], d.eye[i], tol) << what;
+                    EXPECT_NEAR(kit.target[i], d.target[i], tol) << what;
+                    EXPECT_NEAR(up[i], rb.up[i], 1e-9) << what;
+                    EXPECT_NEAR(back[i], rb.back[i], 1e-9) << what;
+                }
+                EXPECT_EQ(d.fov, kit.dFieldOfView) << what;
+                EXPECT_NEAR(d.orthoHeight, kit.dHeight, 1e-12 * d.orthoHeight) << what;
+            }
+}
+
 // A chain of verbs keeps matching: each step rounds to float in the kit only.
 TEST(KitCameraVerbs, AChainOfVerbsStaysWithTheReferenceCamera) {
     for (const Pose& pose : kPoses)
@@ -204,6 +243,23 @@ TEST(KitCameraVerbs, InterpolateMatchesTheReferenceBlendAcrossPosesAndProjection
                     rOut.Assign(r);
                     ExpectSame(rOut, out, std::string(a.name) + " to " + b.name + " t " + std::to_string(t));
                     EXPECT_EQ(out.lWidth, 123) << "the viewport is kept";
+                    // In double: the reference blend itself.
+                    auto toD = [](const refhost::CameraData& data) {
+                        vantor::kit::CameraD c;
+                        for (int i = 0; i < 3; ++i) c.eye[i] = data.eye[i], c.target[i] = data.target[i], c.up[i] = data.up[i];
+                        c.projection = data.projection == refhost::Projection::Perspective ? Projection::Perspective : Projection::Orthographic;
+                        c.dFieldOfView = data.fov;
+                        c.dHeight = data.orthoHeight;
+                        return c;
+                    };
+                    vantor::kit::CameraD outD;
+                    vantor::kit::Interpolate(toD(ra.Data()), toD(rb.Data()), t, outD);
+                    for (int i = 0; i < 3; ++i) {
+                        EXPECT_NEAR(outD.eye[i], r.eye[i], 1e-9 * std::max(1.0, refhost::MaxAbs(r.eye)));
+                        EXPECT_NEAR(outD.up[i], r.up[i], 1e-9);
+                    }
+                    EXPECT_NEAR(outD.dHeight, r.orthoHeight, 1e-12);
+                    EXPECT_EQ(outD.projection == Projection::Perspective, r.projection == refhost::Projection::Perspective);
                 }
 }
 

@@ -116,5 +116,35 @@ void CopyState(const Camera& from, Camera& to);
 // exactly; different projections switch at t = 0.5. out may be a or b.
 void Interpolate(const Camera& a, const Camera& b, float t, Camera& out);
 
+// ---- The same verbs in double ---------------------------------------------------------
+// For an engine that keeps its camera in double (as OpenSceneGraph does): the
+// value is stored without rounding to float, so eye and target may come as
+// close as the invariants allow without the view direction losing precision.
+struct CameraD {
+    double eye[3] = {0.0, 0.0, 10.0};
+    double target[3] = {0.0, 0.0, 0.0};
+    double up[3] = {0.0, 1.0, 0.0};
+    Projection projection = Projection::Perspective;
+    double dFieldOfView = 45.0;  // vertical, degrees
+    double dHeight = 10.0;       // orthographic view height
+    double dAspect = 1.0;        // view width / height (FitSphere)
+};
+void GetAxes(const CameraD& camera, double* pRight, double* pUp, double* pBack);
+HRESULT RotateAboutTarget(CameraD& camera, float x, float y, float z, float fDegrees);
+HRESULT RotateAboutEye(CameraD& camera, float x, float y, float z, float fDegrees);
+HRESULT Translate(CameraD& camera, float dx, float dy, float dz);
+HRESULT SetDistance(CameraD& camera, float d);
+HRESULT SetTargetDistance(CameraD& camera, float d);
+HRESULT Roll(CameraD& camera, float fDegrees);
+HRESULT FitSphere(CameraD& camera, float x, float y, float z, float fRadius);
+HRESULT SetTarget(CameraD& camera, float x, float y, float z);
+HRESULT SetEye(CameraD& camera, float x, float y, float z);
+HRESULT SetUp(CameraD& camera, float x, float y, float z);
+HRESULT SetFieldOfView(CameraD& camera, float fDegrees);
+HRESULT SetHeight(CameraD& camera, float fHeight);
+// Pose and projection of from; the aspect of to is kept.
+void CopyState(const CameraD& from, CameraD& to);
+void Interpolate(const CameraD& a, const CameraD& b, double t, CameraD& out);
+
 }  // namespace kit
 }  // namespace vantor

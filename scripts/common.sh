@@ -23,6 +23,8 @@ VANTOR_PACKAGES=(
     libmeshoptimizer-dev
     # the OpenSceneGraph host and vantor-osgviewer
     libopenscenegraph-dev
+    # the VTK interactor style and vantor-vtkviewer
+    libvtk9-dev
 )
 
 ensure_packages() {

@@ -1,0 +1,379 @@
+// vantor-vtkviewer [options] [FILE...]: models in a VTK window, navigated by
+// Vantor through vtkVantorInteractorStyle. PLY, OBJ, STL and glTF go through
+// VTK's readers; every other format the shared model loading reads (Assimp's
+// formats) comes in as the reference host's triangles; no file: the demo's
+// built-in scene.
+#include <vtkActor.h>
+#include <vtkCallbackCommand.h>
+#include <vtkCamera.h>
+#include <vtkCompositeDataGeometryFilter.h>
+#include <vtkGLTFReader.h>
+#include <vtkNew.h>
+#include <vtkOBJReader.h>
+#include <vtkPLYReader.h>
+#include <vtkPolyData.h>
+#include <vtkPolyDataMapper.h>
+#include <vtkProperty.h>
+#include <vtkRenderWindow.h>
+#include <vtkRenderWindowInteractor.h>
+#include <vtkRenderer.h>
+#include <vtkSTLReader.h>
+#include <vtkSmartPointer.h>
+#include <vtkTextActor.h>
+#include <vtkTextProperty.h>
+#include <vtkTransform.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "DisplayProbe.h"
+#include "VtkScene.h"
+#include "scene/BuiltinScene.h"
+#include "scene/Model.h"
+#include "vantor/kit/CameraHost.h"
+#include "vantor/kit/InputMap.h"
+#include "vantor/vtk/vtkVantorInteractorStyle.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: vantor-vtkviewer [--size WxH] [--ortho] [--print-camera] [--frames N] [--up x|y|z] [FILE...]\n"
+    "  FILE            a model: PLY, OBJ, STL and glTF through VTK's readers, the other formats\n"
+    "                  of vantor-demo (FBX, 3DS, COLLADA, ...) through its model loading;\n"
+    "                  several are shown together; none: the demo's built-in scene\n"
+    "  --size WxH      window size in pixels (default 960x600)\n"
+    "  --ortho         start with an orthographic projection\n"
+    "  --print-camera  print the camera after every change made by input\n"
+    "  --frames N      render N frames and quit (for scripts)\n"
+    "  --up x|y|z      the models' up axis (default: the file's, else y)\n";
+
+int Fail(const std::string& message, int code) {
+    std::fprintf(stderr, "vantor-vtkviewer: %s\n", message.c_str());
+    return code;
+}
+
+std::string LowerExtension(const std::string& path) {
+    const size_t dot = path.find_last_of('.');
+    const size_t slash = path.find_last_of('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+    std::string e = path.substr(dot + 1);
+    for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return e;
+}
+
+// A file VTK reads itself: its triangles, or null with *pError set.
+vtkSmartPointer<vtkPolyData> ReadWithVtk(const std::string& path, const std::string& ext, std::string* pError) {
+    vtkSmartPointer<vtkPolyData> out;
+    // VTK prints its readers' failures itself; this viewer says it in one line.
+    vtkObject::GlobalWarningDisplayOff();
+    if (ext == "ply") {
+        vtkNew<vtkPLYReader> r;
+        r->SetFileName(path.c_str());
+        r->Update();
+        out = r->GetOutput();
+    } else if (ext == "obj") {
+        vtkNew<vtkOBJReader> r;
+        r->SetFileName(path.c_str());
+        r->Update();
+        out = r->GetOutput();
+    } else if (ext == "stl") {
+        vtkNew<vtkSTLReader> r;
+        r->SetFileName(path.c_str());
+        r->Update();
+        out = r->GetOutput();
+    } else {
+        vtkNew<vtkGLTFReader> r;
+        r->SetFileName(path.c_str());
+        vtkNew<vtkCompositeDataGeometryFilter> merge;
+        merge->SetInputConnection(r->GetOutputPort());
+        merge->Update();
+        out = merge->GetOutput();
+    }
+    vtkObject::GlobalWarningDisplayOn();
+    if (!out || out->GetNumberOfPolys() + out->GetNumberOfStrips() == 0) {
+        *pError = path + ": cannot read it (damaged, not a ." + ext + " file, or no triangles)";
+        return nullptr;
+    }
+    return out;
+}
+
+bool ReadByVtk(const std::string& ext) { return ext == "ply" || ext == "obj" || ext == "stl" || ext == "gltf" || ext == "glb"; }
+
+// The status line of vantor-demo's view.
+std::string StatusText(vtkVantorInteractorStyle* style, bool bFly, bool bCollision, bool bMoving) {
+    const vantor::kit::Camera& c = style->GetCameraHost()->CurrentCamera();
+    std::string text = c.projection == vantor::kit::Projection::Perspective ? "perspective" : "orthographic";
+    char part[96];
+    const double d = vantor::kit::GetDistance(c);
+    std::snprintf(part, sizeof part, d < 10.0 ? "  distance %.2f m" : "  distance %.0f m", d);
+    text += part;
+    text += bFly ? "  fly" : "  walk";
+    text += bMoving ? "  moving" : "  idle";
+    INT nViews = 0, iView = 0;
+    vantor::ComPtr<IVantor3> v3;
+    if (style->GetComponent() && SUCCEEDED(vantor::QueryTo(style->GetComponent(), v3))) {
+        (void)v3->NumSequenceViews(&nViews);
+        (void)v3->SequenceView(&iView);
+    }
+    std::snprintf(part, sizeof part, "  views %d/%d", nViews ? iView + 1 : 0, nViews);
+    text += part;
+    if (bCollision) text += "  collision";
+    return text;
+}
+
+void PrintCamera(vtkVantorInteractorStyle* style, const char* why) {
+    const vantor::kit::Camera& c = style->GetCameraHost()->CurrentCamera();
+    float up[3];
+    vantor::kit::GetAxes(c, nullptr, up, nullptr);
+    std::printf("camera %s eye %.4f %.4f %.4f target %.4f %.4f %.4f up %.4f %.4f %.4f distance %.4f\n", why, c.eye[0],
+                c.eye[1], c.eye[2], c.target[0], c.target[1], c.target[2], up[0], up[1], up[2],
+                vantor::kit::GetDistance(c));
+    std::fflush(stdout);
+}
+
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int width = 960, height = 600, frames = -1;
+    bool bOrtho = false, bPrintCamera = false;
+    refhost::ModelUp up = refhost::ModelUp::FromFile;
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::printf("%s\nkeys and mouse:\n%s", kUsage,
+                        vantor::kit::BindingsText(vantor::kit::DefaultBindings()).c_str());
+            return 0;
+        } else if (a == "--size") {
+            char x = 0, tail = 0;
+            if (i + 1 >= argc || std::sscanf(argv[++i], "%d%c%d%c", &width, &x, &height, &tail) != 3 ||
+                (x != 'x' && x != 'X') || width < 16 || height < 16 || width > 8192 || height > 8192)
+                return Fail("--size wants WIDTHxHEIGHT, each 16 to 8192 pixels", 2);
+        } else if (a == "--frames") {
+            char* end = nullptr;
+            if (i + 1 >= argc) return Fail("--frames wants a number of frames", 2);
+            const long n = std::strtol(argv[++i], &end, 10);
+            if (!end || *end || n < 1 || n > 1000000) return Fail("--frames wants a number from 1 to 1000000", 2);
+            frames = static_cast<int>(n);
+        } else if (a == "--up") {
+            if (i + 1 >= argc || !refhost::ParseModelUp(argv[++i], &up)) return Fail("--up wants x, y or z", 2);
+        } else if (a == "--ortho") {
+            bOrtho = true;
+        } else if (a == "--print-camera") {
+            bPrintCamera = true;
+        } else if (a.size() > 1 && a[0] == '-') {
+            std::fprintf(stderr, "vantor-vtkviewer: unknown option %s\n%s", a.c_str(), kUsage);
+            return 2;
+        } else {
+            files.push_back(a);
+        }
+    }
+
+    // No display: one line, before VTK opens anything (it would print its own).
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) return Fail("cannot open a window: no display (DISPLAY is not set)", 2);
+    if (demo::ProbeX11(display) == demo::DisplayState::Absent)
+        return Fail(std::string("cannot open a window: no display (DISPLAY=") + display + " cannot be opened)", 2);
+
+    for (const std::string& f : files) {
+        struct stat st;
+        if (stat(f.c_str(), &st) != 0) return Fail(f + ": no such file", 1);
+        if (!S_ISREG(st.st_mode)) return Fail(f + ": not a file", 1);
+    }
+
+    std::vector<vtkSmartPointer<vtkActor>> actors;
+    auto addActor = [&](vtkPolyData* data, bool bCellColors) {
+        vtkNew<vtkPolyDataMapper> mapper;
+        mapper->SetInputData(data);
+        if (bCellColors) {
+            mapper->SetScalarModeToUseCellData();
+            mapper->SetColorModeToDirectScalars();
+        } else {
+            mapper->ScalarVisibilityOff();
+        }
+        auto actor = vtkSmartPointer<vtkActor>::New();
+        actor->SetMapper(mapper);
+        if (!bCellColors) actor->GetProperty()->SetColor(0.8, 0.8, 0.78);
+        actors.push_back(actor);
+        return actor;
+    };
+    std::vector<std::string> warnings;
+    for (const std::string& f : files) {
+        const std::string ext = LowerExtension(f);
+        if (ReadByVtk(ext)) {
+            std::string error;
+            vtkSmartPointer<vtkPolyData> data = ReadWithVtk(f, ext, &error);
+            if (!data) return Fail(error, 1);
+            vtkSmartPointer<vtkActor> actor = addActor(data, false);
+            // Turned so that the chosen up axis is +y; glTF is y-up, the others are taken as y-up.
+            vtkNew<vtkTransform> turn;
+            if (up == refhost::ModelUp::Z) turn->RotateX(-90);
+            if (up == refhost::ModelUp::X) turn->RotateZ(90);
+            actor->SetUserTransform(turn);
+        } else {
+            refhost::CScene scene;
+            refhost::ModelInfo info;
+            refhost::ModelLoadOptions options;
+            options.up = up;
+            std::string error;
+            if (!refhost::LoadModel(f, options, scene, &info, &error)) return Fail(f + ": " + error, 1);
+            for (const std::string& w : info.Warnings()) warnings.push_back(f + ": " + w);
+            vtkSmartPointer<vtkPolyData> data = vtkhost::SceneToPolyData(scene, &info.colors);
+            if (!data) return Fail("out of memory converting " + f, 1);
+            addActor(data, true);
+        }
+    }
+    if (files.empty()) {
+        refhost::CScene scene;
+        refhost::BuiltinSceneInfo info;
+        if (FAILED(refhost::BuildBuiltinScene(scene, &info))) return Fail("out of memory building the built-in scene", 1);
+        vtkSmartPointer<vtkPolyData> data = vtkhost::SceneToPolyData(scene, &info.colors);
+        if (!data) return Fail("out of memory building the built-in scene", 1);
+        addActor(data, true);
+    }
+    for (const std::string& w : warnings) std::fprintf(stderr, "vantor-vtkviewer: %s\n", w.c_str());
+
+    int code = 0;
+    {
+        vtkNew<vtkRenderer> renderer;
+        renderer->SetBackground(0.62, 0.72, 0.85);
+        for (auto& a : actors) renderer->AddActor(a);
+        vtkNew<vtkRenderWindow> window;
+        window->SetSize(width, height);
+        window->AddRenderer(renderer);
+        window->SetWindowName(files.empty() ? "Vantor on VTK - H for help" : ("Vantor on VTK - " + files[0]).c_str());
+        vtkNew<vtkRenderWindowInteractor> interactor;
+        interactor->SetRenderWindow(window);
+        vtkNew<vtkVantorInteractorStyle> style;
+        if (!style->GetComponent()) return Fail("cannot create or bind the Vantor component", 1);
+        interactor->SetInteractorStyle(style);  // the one line a VTK application writes
+
+        // The status line, a message box at the top, the help overlay.
+        vtkNew<vtkTextActor> status, message, help;
+        status->GetTextProperty()->SetFontSize(14);
+        status->GetTextProperty()->SetColor(0.88, 0.89, 0.92);
+        status->GetTextProperty()->SetBackgroundColor(0.11, 0.12, 0.15);
+        status->GetTextProperty()->SetBackgroundOpacity(1.0);
+        status->SetPosition(4, 4);
+        message->GetTextProperty()->SetFontSize(16);
+        message->GetTextProperty()->SetBackgroundColor(0.11, 0.12, 0.15);
+        message->GetTextProperty()->SetBackgroundOpacity(0.85);
+        message->GetTextProperty()->SetVerticalJustificationToTop();
+        message->GetPositionCoordinate()->SetCoordinateSystemToNormalizedViewport();
+        message->SetPosition(0.02, 0.97);
+        help->GetTextProperty()->SetFontSize(13);
+        help->GetTextProperty()->SetFontFamilyToCourier();
+        help->GetTextProperty()->SetBackgroundColor(0.0, 0.0, 0.0);
+        help->GetTextProperty()->SetBackgroundOpacity(0.75);
+        help->GetTextProperty()->SetVerticalJustificationToTop();
+        help->GetPositionCoordinate()->SetCoordinateSystemToNormalizedViewport();
+        help->SetPosition(0.03, 0.95);
+        help->SetInput(("Vantor on VTK: keys and mouse (H to close)\n" +
+                        vantor::kit::BindingsText(vantor::kit::DefaultBindings())).c_str());
+        help->VisibilityOff();
+        message->VisibilityOff();
+        renderer->AddActor2D(status);
+        renderer->AddActor2D(message);
+        renderer->AddActor2D(help);
+
+        bool bFly = false, bCollision = false, bQuit = false;
+        double dMessageUntil = 0;
+        style->SetHostCommandCallback([&](int iCommand, const char* text) {
+            switch (iCommand) {
+            case vantor::kit::kHostHelp: help->SetVisibility(!help->GetVisibility()); break;
+            case vantor::kit::kHostPrintCamera: PrintCamera(style, "now"); break;
+            case vantor::kit::kHostEscape:
+                if (help->GetVisibility()) {
+                    help->VisibilityOff();
+                } else {
+                    bQuit = true;
+                    interactor->TerminateApp();
+                }
+                break;
+            case vantor::kit::kHostFly: bFly = !bFly; break;
+            case vantor::kit::kHostCollision: bCollision = !bCollision; break;
+            default: break;
+            }
+            if (text && *text) {
+                message->SetInput(text);
+                message->VisibilityOn();
+                dMessageUntil = Now() + 2.5;
+                if (bPrintCamera) std::printf("%s\n", text);
+            }
+            interactor->Render();
+        });
+        // Before each frame: the status line and the message's time; with
+        // --print-camera, the camera once it changed.
+        std::string lastCamera;
+        vtkNew<vtkCallbackCommand> beforeFrame;
+        struct Frame {
+            std::function<void()> f;
+        } frame;
+        frame.f = [&] {
+            status->SetInput(StatusText(style, bFly, bCollision, style->IsAnimating()).c_str());
+            if (message->GetVisibility() && Now() > dMessageUntil) message->VisibilityOff();
+            if (bPrintCamera) {
+                const vantor::kit::Camera& c = style->GetCameraHost()->CurrentCamera();
+                char key[256];
+                std::snprintf(key, sizeof key, "%.4f %.4f %.4f %.4f %.4f %.4f %d", c.eye[0], c.eye[1], c.eye[2],
+                              c.target[0], c.target[1], c.target[2], static_cast<int>(c.projection));
+                if (lastCamera != key) {
+                    if (!lastCamera.empty()) PrintCamera(style, "input");
+                    lastCamera = key;
+                }
+            }
+        };
+        beforeFrame->SetClientData(&frame);
+        beforeFrame->SetCallback([](vtkObject*, unsigned long, void* p, void*) { static_cast<Frame*>(p)->f(); });
+        renderer->AddObserver(vtkCommand::StartEvent, beforeFrame);
+
+        interactor->Initialize();
+        IVantor2* v = style->GetComponent();
+        vtkCamera* camera = renderer->GetActiveCamera();
+        if (files.empty()) {
+            // The demo's home view of the village.
+            camera->SetPosition(170, 75, 215);
+            camera->SetFocalPoint(0, 4, 0);
+            camera->SetViewUp(0, 1, 0);
+            camera->SetViewAngle(45);
+        } else {
+            camera->SetViewAngle(45);
+            camera->SetPosition(0, 0.5, 1);
+            camera->SetFocalPoint(0, 0, 0);
+            camera->SetViewUp(0, 1, 0);
+            (void)v->SetInterpolateCameraEnabled(0);
+            (void)v->ViewAll();
+            (void)v->SetInterpolateCameraEnabled(1);
+        }
+        if (bOrtho) {
+            camera->SetParallelScale(camera->GetDistance() * std::tan(camera->GetViewAngle() * 3.14159265358979 / 360.0));
+            camera->ParallelProjectionOn();
+        }
+        renderer->ResetCameraClippingRange();
+        vantor::ComPtr<IVantor4> v4;
+        if (SUCCEEDED(vantor::QueryTo(v, v4))) (void)v4->SetHomeView();
+        PrintCamera(style, "start");
+        interactor->Render();
+        if (frames < 0) {
+            std::printf("Vantor on VTK: H shows the key bindings, Esc quits.\n");
+            std::fflush(stdout);
+            interactor->Start();
+        } else {
+            for (int i = 1; i < frames && !bQuit; ++i) style->Tick(1.0 / 60);
+        }
+        if (bPrintCamera) PrintCamera(style, "end");
+        renderer->RemoveObserver(beforeFrame);
+        interactor->SetInteractorStyle(nullptr);
+    }
+    if (vantor::kit::CameraHost::LiveObjects() != 0) code = Fail("host references still held at exit", 3);
+    return code;
+}

@@ -114,6 +114,8 @@ public:
         m_v = v;
         (void)m_v.As(m_v3);
         (void)m_v.As(m_v4);
+        // Left drags turn as a turntable about the world axis nearest the view's up.
+        if (m_v4) (void)m_v4->SetOrbitStyle(1);
         m_pInput.reset(new kit::InputMap(m_v.Get(), m_pHost.get()));
         return S_OK;
     }
@@ -157,19 +159,19 @@ public:
                 double fov = c->GetViewAngle();
                 if (c->GetUseHorizontalViewAngle() && w > 0 && h > 0)
                     fov = 2.0 * std::atan(std::tan(fov * kPi / 360.0) * h / w) * 180.0 / kPi;
-                if (Finite3(eye) && Finite3(target) && Finite3(up)) {
-                    for (int i = 0; i < 3; ++i) {
-                        k.eye[i] = static_cast<float>(eye[i]);
-                        k.target[i] = static_cast<float>(target[i]);
-                        k.up[i] = static_cast<float>(up[i]);
-                    }
-                }
-                if (std::isfinite(fov)) k.fFieldOfView = static_cast<float>(fov);
                 const double scale = c->GetParallelScale();
-                if (std::isfinite(scale)) k.fHeight = static_cast<float>(2.0 * scale);
+                bool bFinite = Finite3(eye) && Finite3(target) && Finite3(up) && std::isfinite(fov) && std::isfinite(scale);
+                for (int i = 0; i < 3 && bFinite; ++i) {
+                    k.eye[i] = static_cast<float>(eye[i]);
+                    k.target[i] = static_cast<float>(target[i]);
+                    k.up[i] = static_cast<float>(up[i]);
+                }
+                k.fFieldOfView = static_cast<float>(fov);
+                k.fHeight = static_cast<float>(2.0 * scale);
                 k.projection = c->GetParallelProjection() ? kit::Projection::Orthographic : kit::Projection::Perspective;
-                if (kit::IsValid(k)) {
+                if (bFinite && kit::IsValid(k)) {
                     m_camera = k;
+                    Clip(r, c);
                     m_pCamera = c;
                     m_tCamera = c->GetMTime();
                 } else {
@@ -178,6 +180,24 @@ public:
             }
         }
         *p = m_camera;
+    }
+
+    // The depth range of the visible props, so that what is drawn is what a
+    // pick can hit; orthographic views keep everything in front of the eye's plane.
+    static void Clip(vtkRenderer* r, vtkCamera* c) {
+        r->ResetCameraClippingRange();
+        if (c->GetParallelProjection()) {
+            const double far = c->GetClippingRange()[1];
+            if (far > 0) c->SetClippingRange(0.0, far);
+        }
+    }
+
+    // Clip after props moved, keeping a camera in step with the kit in step.
+    void Reclip(vtkRenderer* r) {
+        vtkCamera* c = r->GetActiveCamera();
+        const bool bInStep = c == m_pCamera.GetPointer() && c->GetMTime() == m_tCamera;
+        Clip(r, c);
+        if (bInStep) m_tCamera = c->GetMTime();
     }
 
     void WriteCamera(const kit::Camera& k) {
@@ -194,7 +214,7 @@ public:
         c->SetViewAngle(fov);
         c->SetParallelScale(0.5 * k.fHeight);
         c->SetParallelProjection(k.projection == kit::Projection::Orthographic ? 1 : 0);
-        r->ResetCameraClippingRange();
+        Clip(r, c);
         m_pCamera = c;
         m_tCamera = c->GetMTime();
     }
@@ -238,6 +258,7 @@ public:
         vtkRenderer* r = Renderer();
         if (!r || k.lWidth <= 0 || k.lHeight <= 0) return false;
         SyncLocators(r);
+        Reclip(r);
         // Display coordinates: from the window's bottom-left corner; the pixel's centre.
         const int* origin = r->GetOrigin();
         const double dx = origin[0] + x + 0.5, dy = origin[1] + (k.lHeight - y - 0.5);
@@ -321,6 +342,7 @@ public:
     }
 
     void Render() {
+        if (vtkRenderer* r = Renderer()) Reclip(r);
         if (vtkRenderWindowInteractor* rwi = m_pStyle->GetInteractor()) rwi->Render();
         m_bFrameWanted = false;
     }

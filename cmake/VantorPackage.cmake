@@ -1,7 +1,8 @@
 # Packages of the installed kit (run cpack in the build folder):
 #   Linux: libvantor_<version>_<arch>.deb (runtime: libraries, vantor-regsvr),
 #          libvantor-dev_... (headers, CMake package, vantor.pc) and
-#          libvantor-dbg_... (the .debug files)
+#          libvantor-dbg_... (the .debug files),
+#          libvantor-vtk-dev_... (Vantor::vtk, when VTK was found)
 #   Windows (MinGW build): Vantor-<version>-win64.zip (DLLs, vantor.tlb,
 #          headers, import library, CMake package, INSTALL.txt) and
 #          Vantor-<version>-win64-debug.zip
@@ -36,6 +37,12 @@ else()
   set(CPACK_DEBIAN_DEBUG_PACKAGE_NAME libvantor-dbg)
   set(CPACK_DEBIAN_DEBUG_PACKAGE_SECTION debug)
   set(CPACK_DEBIAN_DEBUG_PACKAGE_DEPENDS "libvantor (= ${PROJECT_VERSION})")
+  if(TARGET vantorvtk)
+    list(APPEND CPACK_COMPONENTS_ALL vtk)
+    set(CPACK_DEBIAN_VTK_PACKAGE_NAME libvantor-vtk-dev)
+    set(CPACK_DEBIAN_VTK_PACKAGE_SECTION libdevel)
+    set(CPACK_DEBIAN_VTK_PACKAGE_DEPENDS "libvantor-dev (= ${PROJECT_VERSION}), libvtk9-dev")
+  endif()
 endif()
 
 include(CPack)
@@ -45,5 +52,9 @@ cpack_add_component(runtime DISPLAY_NAME "Vantor runtime" GROUP kit
   DESCRIPTION "The component, its libraries and its registration")
 cpack_add_component(development DISPLAY_NAME "Vantor development files" GROUP kit DEPENDS runtime
   DESCRIPTION "Headers, CMake package and pkg-config file for building hosts")
+if(TARGET vantorvtk)
+  cpack_add_component(vtk DISPLAY_NAME "Vantor for VTK" GROUP kit DEPENDS development
+    DESCRIPTION "vtkVantorInteractorStyle: Vantor's navigation as a VTK interactor style (Vantor::vtk)")
+endif()
 cpack_add_component(debug DISPLAY_NAME "Vantor debug information" GROUP debug DEPENDS runtime
   DESCRIPTION "Debug information of the stripped libraries and programs")

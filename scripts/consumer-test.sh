@@ -6,13 +6,17 @@
 # the installed vantor-regsvr, create by CLSID and ProgID, orbit and zoom,
 # release, unregister); builds the guide's minimal host with pkg-config only and
 # runs the same checks; builds the 30-line kit host with pkg-config only and runs
-# it; then makes the Debian packages and builds the consumer
-# against their unpacked contents.
+# it; builds the VTK application of tests/vtk/consumer with
+# find_package(Vantor COMPONENTS vtk) and runs it on a virtual display; then
+# makes the Debian packages and builds both consumers against their unpacked
+# contents.
 #
 #   ./scripts/consumer-test.sh [BUILD_DIR]
 source "$(dirname "$0")/common.sh"
 
 ensure_packages "${VANTOR_PACKAGES[@]}" pkg-config dpkg-dev file
+# The VTK application renders with Mesa's software OpenGL on a virtual display.
+ensure_packages xvfb libgl1-mesa-dri
 
 fail() {
     echo "consumer-test: $*" >&2
@@ -63,6 +67,20 @@ c++ -std=c++17 -Wall -Wextra -Wpedantic -Werror -o "$work/kit_host_pc" "$example
 VANTOR_REGISTRY="$work/kit-unused.reg" "$work/kit_host_pc" || fail "the kit host built with pkg-config failed"
 unset PKG_CONFIG_PATH
 
+# The VTK consumer, when the build has the VTK style.
+vtk_consumer() {
+    local root="$1" dir="$2"
+    cmake -S "$VANTOR_ROOT/tests/vtk/consumer" -B "$dir" -G Ninja -DCMAKE_PREFIX_PATH="$root" >/dev/null
+    cmake --build "$dir" -j "$VANTOR_JOBS"
+    ctest --test-dir "$dir" --output-on-failure --no-tests=error
+}
+have_vtk=0
+[ -f "$prefix/lib/cmake/Vantor/VantorVtkTargets.cmake" ] && have_vtk=1
+if [ "$have_vtk" = 1 ]; then
+    echo "== VTK: find_package(Vantor COMPONENTS vtk) from the moved prefix, the style in one line"
+    vtk_consumer "$prefix" "$work/vtk-build"
+fi
+
 echo "== Debian packages"
 (cd "$build" && cpack -G DEB >/dev/null) || fail "cpack failed"
 mkdir -p "$work/deb-root"
@@ -74,5 +92,13 @@ done
 cmake -S "$VANTOR_ROOT/tests/consumer" -B "$work/deb-build" -G Ninja -DCMAKE_PREFIX_PATH="$work/deb-root/usr" >/dev/null
 cmake --build "$work/deb-build" -j "$VANTOR_JOBS"
 ctest --test-dir "$work/deb-build" --output-on-failure --no-tests=error
+if [ "$have_vtk" = 1 ]; then
+    deb="$(ls "$build"/packages/libvantor-vtk-dev_*.deb 2>/dev/null | head -1)"
+    [ -n "$deb" ] || fail "no package libvantor-vtk-dev"
+    dpkg-deb -x "$deb" "$work/deb-root"
+    echo "$(basename "$deb"): $(dpkg-deb -f "$deb" Depends)"
+    echo "== VTK: the style from the Debian packages"
+    vtk_consumer "$work/deb-root/usr" "$work/vtk-deb-build"
+fi
 
 echo "== the host kit works from an installed tree and from the packages"

@@ -51,8 +51,8 @@ done <"$record"
 # A package a new vantor_optional call names, not yet in the list.
 mkdir -p "$work/build"
 cp "$build/vantor-finds.txt" "$work/build/"
-{ cat "$record"; echo libvtk9-dev; } >"$work/build/vantor-packages.txt"
-expect_failure libvtk9-dev "$work/build" "$src/scripts/common.sh" "$src"
+{ cat "$record"; echo libpcl-dev; } >"$work/build/vantor-packages.txt"
+expect_failure libpcl-dev "$work/build" "$src/scripts/common.sh" "$src"
 
 # CMake files of a small tree: what each requires, and whether the check must
 # pass (-) or fail naming it. A folder with its own project() is another
@@ -63,8 +63,9 @@ cases=(
     "-|pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebpmux libwebp>=1.2)"
     "-|find_package(VTK 9 QUIET)"
     "-|# find_package(VTK REQUIRED)"
-    "VTK|find_package(VTK 9 REQUIRED COMPONENTS RenderingCore)"
-    "VTK|find_package(VTK\n  REQUIRED)"
+    "-|find_package(VTK 9 REQUIRED COMPONENTS RenderingCore)"
+    "PCL|find_package(PCL 1.12 REQUIRED COMPONENTS common io)"
+    "PCL|find_package(PCL\n  REQUIRED)"
     "draco|pkg_check_modules(DRACO REQUIRED draco>=1.5)"
     "draco|pkg_search_module(DRACO REQUIRED draco)"
 )

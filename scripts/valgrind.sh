@@ -27,6 +27,7 @@ run_one() {
     if valgrind -q --error-exitcode=99 --leak-check=full \
         --show-leak-kinds=definite,indirect,possible --errors-for-leak-kinds=definite,indirect,possible \
         --soname-synonyms=somalloc=nouserintercepts --num-callers=40 \
+        --suppressions="$VANTOR_ROOT/tests/vtk/valgrind-vtk.supp" \
         "$exe" --gtest_brief=1 >"$logs/$name.log" 2>&1; then
         echo "ok      $name"
     else
@@ -34,6 +35,7 @@ run_one() {
     fi
 }
 export -f run_one
+export VANTOR_ROOT
 
 echo "== valgrind memcheck over the test programs in $dir/tests"
 # test_osg_gl is left out: it renders through Mesa's llvmpipe on an X display,

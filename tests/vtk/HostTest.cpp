@@ -17,6 +17,7 @@
 #include <vtkRenderWindow.h>
 #include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
+#include <vtkSMPTools.h>
 #include <vtkTransform.h>
 
 #include <cfloat>
@@ -35,6 +36,11 @@ using vantor::ComPtr;
 using vantor::QueryTo;
 
 namespace {
+
+// VTK's threads (the locators are built in parallel) would come from TBB's
+// pool, whose threads live until the process ends, so memcheck would count
+// their stacks as possibly lost: these tests build on one thread.
+const bool g_bSequential = vtkSMPTools::SetBackend("Sequential");
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();

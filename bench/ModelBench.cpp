@@ -269,9 +269,9 @@ void BM_Frame(benchmark::State& state, bool bStreet) {
     state.counters["lod_clusters"] = m.renderer->LastStats().nLodClusters;
 }
 
-// Assimp's read of the binary glTF scene alone, in this process and in the
-// child process with limits that LoadModel uses for it: the cost of the
-// isolation (a fresh heap in the child, the model through a pipe).
+// Assimp's read of the binary glTF scene alone, in this process and in
+// vantor-model-reader with the limits LoadModel gives it: the cost of the
+// isolation (starting the program, the model through a pipe).
 void BM_AssimpRead(benchmark::State& state, bool bChild) {
     const std::string path = SceneFile(static_cast<int>(state.range(0)), "glb");
     refhost::ModelLoadOptions o;
@@ -280,8 +280,7 @@ void BM_AssimpRead(benchmark::State& state, bool bChild) {
     for (auto _ : state) {
         refhost::RawModel raw;
         std::string error;
-        const bool ok = bChild ? refhost::ReadInChild(path, o, refhost::ModelChildLimitsFor(1u << 20), "Assimp", &refhost::ReadWithAssimp, &raw, &error)
-                               : refhost::ReadWithAssimp(path, o, &raw, &error);
+        const bool ok = bChild ? refhost::ReadWithAssimpInChild(path, o, &raw, &error) : refhost::ReadWithAssimp(path, o, &raw, &error);
         if (!ok) {
             state.SkipWithError(error.c_str());
             return;

@@ -307,8 +307,7 @@ bool LoadModel(const std::string& path, const ModelLoadOptions& options, CScene&
         if (r == 0) r = ReadFastGlb(path, options, &raw, pError);
         if (r < 0) return false;
         // Third-party readers run apart: a file that crashes or exhausts them costs the viewer nothing.
-        if (r == 0 && !ReadInChild(path, options, ModelChildLimitsFor(uint64_t(st.st_size)), "Assimp", &ReadWithAssimp, &raw, pError))
-            return false;
+        if (r == 0 && !ReadWithAssimpInChild(path, options, &raw, pError)) return false;
         return Finish(raw, options, scene, pInfo, pError);
     } catch (const std::bad_alloc&) {
         *pError = "not enough memory for the model";

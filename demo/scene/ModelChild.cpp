@@ -1,7 +1,9 @@
-// A reader run in a child process: whatever a file makes it do (crash, abort,
-// loop, allocate without end) ends the child, not the viewer. The child has a
-// limit on its address space and processor time, the parent a wall-clock
-// watchdog; the model comes back through a pipe as records:
+// A reader run in a process of its own (vantor-model-reader, started with
+// posix_spawn): whatever a file makes it do (crash, abort, loop, allocate
+// without end) ends that process, not the viewer. It limits its own address
+// space and processor time; the parent keeps a wall-clock watchdog. A fresh
+// program rather than a fork: a fork of a process with threads inherits locks
+// that other threads hold. The model comes back on file descriptor 3 as records
 //   'P' progress: double fraction, uint64 triangles, the phase's name
 //   'E' error: one line
 //   'R' result: the RawModel's counts, then its arrays
@@ -9,6 +11,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -20,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <vector>
 #include <new>
 #include <sys/stat.h>
 
@@ -79,23 +83,34 @@ uint64_t AddressSpace() {
     return pages * uint64_t(sysconf(_SC_PAGESIZE));
 }
 
-[[noreturn]] void RunChild(int fd, const std::string& path, const ModelLoadOptions& options, const ModelChildLimits& limits,
-                           ModelReader reader) {
-    // Gone with the viewer; no core file; nothing on the viewer's terminal (an
-    // assertion's message, a library's log): the parent says what happened.
+}  // namespace
+
+int ModelReaderMain(int argc, char** argv, ModelReader reader) {
+    // FILE SECONDS CPU-SECONDS BYTES, the answer on descriptor 3.
+    if (argc != 5) {
+        std::fprintf(stderr, "vantor-model-reader: started by the demo's model loading only\n");
+        return 2;
+    }
+    const int fd = 3;
+    const std::string path = argv[1];
+    ModelChildLimits limits;
+    limits.dSeconds = std::atof(argv[2]);
+    limits.dCpuSeconds = std::atof(argv[3]);
+    limits.cbMemory = std::strtoull(argv[4], nullptr, 10);
+    // Gone with the viewer; no core file. Its output goes nowhere (the parent
+    // gave it /dev/null): the parent says what happened.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     signal(SIGPIPE, SIG_IGN);
     const struct rlimit core = {0, 0};
     setrlimit(RLIMIT_CORE, &core);
-    const int fdNull = open("/dev/null", O_RDWR);
-    if (fdNull >= 0) dup2(fdNull, 0), dup2(fdNull, 1), dup2(fdNull, 2);
     const rlim_t cpu = static_cast<rlim_t>(std::max(1.0, limits.dCpuSeconds));
     const struct rlimit rcpu = {cpu, cpu + 2};
     setrlimit(RLIMIT_CPU, &rcpu);
-    const struct rlimit ras = {static_cast<rlim_t>(AddressSpace() + limits.cbMemory), static_cast<rlim_t>(AddressSpace() + limits.cbMemory)};
+    const rlim_t as = static_cast<rlim_t>(AddressSpace() + limits.cbMemory);
+    const struct rlimit ras = {as, as};
     setrlimit(RLIMIT_AS, &ras);
 
-    ModelLoadOptions o = options;
+    ModelLoadOptions o;
     double tLast = 0.0;
     o.progress = [&](const char* phase, double f, uint64_t n) {
         const double t = Seconds();
@@ -108,24 +123,20 @@ uint64_t AddressSpace() {
         std::memcpy(buf + 16, phase, nPhase);
         (void)Record(fd, 'P', buf, 16 + nPhase);
     };
-    int code = 0;
     try {
         RawModel raw;
         std::string error;
-        if (reader(path, o, &raw, &error)) {
-            code = SendModel(fd, raw) ? 0 : 1;
-        } else if (error.find("bad_alloc") != std::string::npos) {
-            code = 3;  // a reader that caught the failed allocation itself
-        } else {
-            code = Record(fd, 'E', error.data(), error.size()) ? 0 : 1;
-        }
+        if (reader(path, o, &raw, &error)) return SendModel(fd, raw) ? 0 : 1;
+        if (error.find("bad_alloc") != std::string::npos) return 3;  // a reader that caught the failed allocation itself
+        return Record(fd, 'E', error.data(), error.size()) ? 0 : 1;
     } catch (const std::bad_alloc&) {
-        code = 3;  // the parent names the memory limit
+        return 3;  // the parent names the memory limit
     } catch (...) {
-        code = 4;
+        return 4;
     }
-    _exit(code);
 }
+
+namespace {
 
 // ---- the parent's side ----
 
@@ -181,24 +192,35 @@ ModelChildLimits ModelChildLimitsFor(uint64_t cbFile) {
     return l;
 }
 
-bool ReadInChild(const std::string& path, const ModelLoadOptions& options, const ModelChildLimits& limits, const char* pszReader,
-                 ModelReader reader, RawModel* pRaw, std::string* pError) {
+bool ReadInChild(const std::vector<std::string>& command, const std::string& path, const ModelLoadOptions& options,
+                 const ModelChildLimits& limits, const char* pszReader, RawModel* pRaw, std::string* pError) {
+    const std::string who = std::string(pszReader) + "'s reader ";
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
-        *pError = std::string("cannot start the reader: ") + std::strerror(errno);
+        *pError = "cannot start " + who + std::strerror(errno);
         return false;
     }
     (void)fcntl(fds[0], F_SETPIPE_SZ, 1 << 20);
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid < 0) {
+    char seconds[32], cpu[32], bytes[32];
+    std::snprintf(seconds, sizeof seconds, "%.3f", limits.dSeconds);
+    std::snprintf(cpu, sizeof cpu, "%.3f", limits.dCpuSeconds);
+    std::snprintf(bytes, sizeof bytes, "%llu", static_cast<unsigned long long>(limits.cbMemory));
+    std::vector<std::string> args = command;
+    args.insert(args.end(), {path, seconds, cpu, bytes});
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (int fd = 0; fd < 3; ++fd) posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);  // without close-on-exec there
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
         close(fds[0]), close(fds[1]);
-        *pError = std::string("cannot start the reader: ") + std::strerror(errno);
+        *pError = "cannot start " + who + "(" + command[0] + "): " + std::strerror(rc);
         return false;
-    }
-    if (pid == 0) {
-        close(fds[0]);
-        RunChild(fds[1], path, options, limits, reader);
     }
     close(fds[1]);
     CPipeReader in(fds[0], Seconds() + limits.dSeconds);
@@ -257,7 +279,6 @@ bool ReadInChild(const std::string& path, const ModelLoadOptions& options, const
     if (bDone && childError.empty()) return true;
     *pRaw = RawModel();
     char line[200];
-    const std::string who = std::string(pszReader) + "'s reader ";
     if (bDone) {
         *pError = childError;
     } else if (bTimedOut) {
@@ -277,6 +298,12 @@ bool ReadInChild(const std::string& path, const ModelLoadOptions& options, const
         *pError = who + "ended without an answer (out of memory or processor time)";
     }
     return false;
+}
+
+bool ReadWithAssimpInChild(const std::string& path, const ModelLoadOptions& options, RawModel* pRaw, std::string* pError) {
+    struct stat st;
+    const uint64_t cb = stat(path.c_str(), &st) == 0 ? uint64_t(st.st_size) : 0;
+    return ReadInChild({VANTOR_MODEL_READER_PATH}, path, options, ModelChildLimitsFor(cb), "Assimp", pRaw, pError);
 }
 
 }  // namespace refhost

@@ -61,11 +61,19 @@ struct ModelChildLimits {
 // file, at most half the machine's memory (at least 1 GB).
 ModelChildLimits ModelChildLimitsFor(uint64_t cbFile);
 
-// Runs reader in a child process within the limits and hands back its model.
-// A crash, an abort, a hang or an allocation beyond the limit in the reader
-// ends the child only: false with one line in *pError naming what happened
-// (pszReader names the reader in it). Progress is relayed to options.progress.
-bool ReadInChild(const std::string& path, const ModelLoadOptions& options, const ModelChildLimits& limits, const char* pszReader,
-                 ModelReader reader, RawModel* pRaw, std::string* pError);
+// Runs command (a program whose main is ModelReaderMain) with the file and
+// the limits, and hands back its model. A crash, an abort, a hang or an
+// allocation beyond the limit in the reader ends that process only: false with
+// one line in *pError naming what happened (pszReader names the reader in it).
+// Progress is relayed to options.progress.
+bool ReadInChild(const std::vector<std::string>& command, const std::string& path, const ModelLoadOptions& options,
+                 const ModelChildLimits& limits, const char* pszReader, RawModel* pRaw, std::string* pError);
+
+// The main of such a program: reads the file with reader within the limits it
+// is given and answers on file descriptor 3.
+int ModelReaderMain(int argc, char** argv, ModelReader reader);
+
+// ReadWithAssimp in vantor-model-reader, with ModelChildLimitsFor the file.
+bool ReadWithAssimpInChild(const std::string& path, const ModelLoadOptions& options, RawModel* pRaw, std::string* pError);
 
 }  // namespace refhost

@@ -600,46 +600,8 @@ TEST_F(ModelFiles, TinyAndHugeModelsOpenWithTheirOwnScaleOrAreRefusedAtLoad) {
 
 // ---- readers in a child process ----
 
-bool CrashingReader(const std::string&, const ModelLoadOptions&, refhost::RawModel*, std::string*) {
-    volatile int* p = nullptr;
-    return *p == 1;
-}
-bool AbortingReader(const std::string&, const ModelLoadOptions&, refhost::RawModel*, std::string*) { std::abort(); }
-bool SleepingReader(const std::string&, const ModelLoadOptions&, refhost::RawModel*, std::string*) {
-    for (;;) pause();
-}
-bool SpinningReader(const std::string&, const ModelLoadOptions&, refhost::RawModel*, std::string*) {
-    for (volatile unsigned long i = 0;; i = i + 1) {
-    }
-}
-bool GreedyReader(const std::string&, const ModelLoadOptions&, refhost::RawModel*, std::string*) {
-    std::vector<std::unique_ptr<char[]>> blocks;
-    for (;;) {
-        blocks.emplace_back(new char[64 << 20]);
-        std::memset(blocks.back().get(), 1, 64 << 20);
-    }
-}
-bool CatchingReader(const std::string&, const ModelLoadOptions&, refhost::RawModel*, std::string* pError) {
-    *pError = "std::bad_alloc";  // as Assimp reports an allocation it caught
-    return false;
-}
-bool RefusingReader(const std::string&, const ModelLoadOptions&, refhost::RawModel*, std::string* pError) {
-    *pError = "not a readable test file: bad magic";
-    return false;
-}
-bool GoodReader(const std::string&, const ModelLoadOptions& o, refhost::RawModel* pRaw, std::string*) {
-    if (o.progress) o.progress("reading", 1.0, 1);
-    pRaw->vertices = {0, 0, 0, 1, 0, 0, 0, 1, 0};
-    pRaw->indices = {0, 1, 2};
-    pRaw->colors = {Rgb(1, 2, 3)};
-    pRaw->nNonTriangles = 4;
-    pRaw->format = "test format";
-    pRaw->cUp = 'z';
-    return true;
-}
-
-// Whatever the reader does, this process gets the model or one line saying
-// what happened, within the limits.
+// Whatever the reader does (test_model_reader's readers), this process gets
+// the model or one line saying what happened, within the limits.
 TEST(ModelChild, AReaderThatCrashesHangsOrAllocatesWithoutEndCostsOnlyOneLine) {
     refhost::ModelChildLimits limits;  // generous in time: the machine may be busy
     limits.dSeconds = 60.0;
@@ -650,25 +612,25 @@ TEST(ModelChild, AReaderThatCrashesHangsOrAllocatesWithoutEndCostsOnlyOneLine) {
     shortWork.dCpuSeconds = 1.0;
     struct Case {
         const char* what;
-        refhost::ModelReader reader;
+        const char* mode;  // of test_model_reader
         const refhost::ModelChildLimits& limits;
         std::vector<const char*> lines;  // what the line may say (the sanitizers' build ends a crash itself)
     } cases[] = {
-        {"a crash", &CrashingReader, limits, {"Test's reader crashed on it (SIGSEGV)", "Test's reader ended without an answer"}},
-        {"an abort", &AbortingReader, limits, {"Test's reader aborted on it (SIGABRT"}},
-        {"a hang", &SleepingReader, shortWait, {"Test's reader did not finish within 2 s; given up"}},
-        {"a loop", &SpinningReader, shortWork, {"Test's reader used more than 1 s of processor time on it; given up"}},
-        {"no end of memory", &GreedyReader, limits,
+        {"a crash", "crash", limits, {"Test's reader crashed on it (SIGSEGV)", "Test's reader ended without an answer"}},
+        {"an abort", "abort", limits, {"Test's reader aborted on it (SIGABRT"}},
+        {"a hang", "sleep", shortWait, {"Test's reader did not finish within 2 s; given up"}},
+        {"a loop", "spin", shortWork, {"Test's reader used more than 1 s of processor time on it; given up"}},
+        {"no end of memory", "greedy", limits,
          {"Test's reader needs more than 256 MB of memory for it; given up", "Test's reader ended without an answer (out of memory"}},
-        {"memory it caught", &CatchingReader, limits, {"Test's reader needs more than 256 MB of memory for it; given up"}},
-        {"a refusal", &RefusingReader, limits, {"not a readable test file: bad magic"}},
+        {"memory it caught", "caught", limits, {"Test's reader needs more than 256 MB of memory for it; given up"}},
+        {"a refusal", "refuse", limits, {"not a readable test file: bad magic"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         refhost::RawModel raw;
         raw.format = "left over";
         std::string error;
-        EXPECT_FALSE(refhost::ReadInChild("/dev/null", ModelLoadOptions(), c.limits, "Test", c.reader, &raw, &error));
+        EXPECT_FALSE(refhost::ReadInChild({VANTOR_TEST_READER_PATH, c.mode}, "/dev/null", ModelLoadOptions(), c.limits, "Test", &raw, &error));
         bool bKnown = false;
         for (const char* line : c.lines) bKnown = bKnown || error.rfind(line, 0) == 0;
         EXPECT_TRUE(bKnown) << error;
@@ -681,7 +643,7 @@ TEST(ModelChild, AReaderThatCrashesHangsOrAllocatesWithoutEndCostsOnlyOneLine) {
     o.progress = [&](const char* phase, double, uint64_t) { phases.push_back(phase); };
     refhost::RawModel raw;
     std::string error;
-    ASSERT_TRUE(refhost::ReadInChild("/dev/null", o, limits, "Test", &GoodReader, &raw, &error)) << error;
+    ASSERT_TRUE(refhost::ReadInChild({VANTOR_TEST_READER_PATH, "good"}, "/dev/null", o, limits, "Test", &raw, &error)) << error;
     EXPECT_EQ((std::vector<float>{0, 0, 0, 1, 0, 0, 0, 1, 0}), raw.vertices);
     EXPECT_EQ((std::vector<uint32_t>{0, 1, 2}), raw.indices);
     EXPECT_EQ((std::vector<COLORREF>{Rgb(1, 2, 3)}), raw.colors);

@@ -55,6 +55,8 @@ int RunReplay(const ReplayOptions& o) {
         std::fprintf(stderr, "vantor-demo: %s\n", error.c_str());
         return 2;
     }
+    // The same frames on every replay: a large model's levels of detail before the first.
+    host.Renderer().FinishPreparing();
     if (!host.Init(o.lWidth, o.lHeight, &error) || !host.CreateUnbound(&v, &text, &error)) {
         std::fprintf(stderr, "vantor-demo: %s\n", error.c_str());
         return 1;

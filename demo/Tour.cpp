@@ -343,6 +343,8 @@ int RunTour(const TourOptions& options) {
             std::fprintf(stderr, "vantor-demo: %s\n", error.c_str());
             return 2;
         }
+        // The same pictures on every run: a large model's levels of detail before the first.
+        host.Renderer().FinishPreparing();
     }
     // The folder first: a tour that cannot be written is not worth running (or registering for).
     if (!tour::PrepareOutput(options.outDir, &error)) {

@@ -133,6 +133,15 @@ Run* g_run = nullptr;
 bool g_bTrace = false;  // VANTOR_FUZZ_TRACE=1 prints every step
 
 void DropObject(Run& r) {
+    // An object released with timer clients registered stays in the host's listener
+    // list and serves them from its thread timer (see the check at the end of a run).
+    // On the frame clock only its host's Advance would serve them, and nobody can call
+    // that any more: the object goes back to the pump clock first, so that a client
+    // still served tells a listed object from a leaked one on either clock.
+    ComPtr<IVantor5> v5;
+    INT iMode = 0;
+    if (r.v && SUCCEEDED(QueryTo(r.v.Get(), v5)) && SUCCEEDED(v5->GetClockMode(&iMode)) && iMode != 0) v5->SetClockMode(0);
+    v5.Reset();
     r.fl.Reset();
     r.c.Reset();
     r.t.Reset();

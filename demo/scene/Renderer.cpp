@@ -53,12 +53,13 @@ inline COLORREF Pack(float r, float g, float b) {
     return q(r) | (q(g) << 8) | (q(b) << 16);
 }
 
-// Runs jobs on a fixed set of worker threads and the calling thread.
+// Runs jobs on a fixed set of worker threads and the calling thread. The
+// workers start with the first round that needs them: a process that forks
+// before it draws (the model reader's child) then has no other threads, whose
+// locks (the sanitizers' allocator's among them) the child could inherit held.
 class CWorkers {
 public:
-    explicit CWorkers(unsigned nExtra) {
-        for (unsigned i = 0; i < nExtra; ++i) m_threads.emplace_back([this] { Work(); });
-    }
+    explicit CWorkers(unsigned nExtra) : m_nExtra(nExtra) {}
     ~CWorkers() {
         {
             std::lock_guard<std::mutex> lk(m_mx);
@@ -70,9 +71,13 @@ public:
 
     // fn(job) for every job in [0, nJobs); returns when all are done.
     void Run(unsigned nJobs, const std::function<void(unsigned)>& fn) {
-        if (m_threads.empty() || nJobs <= 1) {
+        if (m_nExtra == 0 || nJobs <= 1) {
             for (unsigned j = 0; j < nJobs; ++j) fn(j);
             return;
+        }
+        if (m_threads.empty()) {
+            m_threads.reserve(m_nExtra);
+            for (unsigned i = 0; i < m_nExtra; ++i) m_threads.emplace_back([this] { Work(); });
         }
         {
             std::lock_guard<std::mutex> lk(m_mx);
@@ -113,6 +118,7 @@ private:
         }
     }
 
+    unsigned m_nExtra;
     std::vector<std::thread> m_threads;
     std::mutex m_mx;
     std::condition_variable m_cvWork;

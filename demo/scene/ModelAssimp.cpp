@@ -105,9 +105,12 @@ bool ReadWithAssimp(const std::string& path, const ModelLoadOptions& options, Ra
     Assimp::Importer importer;
     // The importer owns and deletes its progress handler.
     importer.SetProgressHandler(new CProgressRelay(options));
-    const aiScene* s = importer.ReadFile(path, aiProcess_Triangulate);
+    // Validation first: indices past their mesh's vertices and the like are refused before
+    // triangulation would read through them.
+    const aiScene* s = importer.ReadFile(path, aiProcess_ValidateDataStructure | aiProcess_Triangulate);
     const std::string message = importer.GetErrorString();
-    if (!s && message.find("No meshes") != std::string::npos) {
+    // Validation refuses a mesh without faces (points only) as a damaged file.
+    if (!s && (message.find("No meshes") != std::string::npos || message.find("contains no faces") != std::string::npos)) {
         *pError = "the model has no faces";
         return false;
     }

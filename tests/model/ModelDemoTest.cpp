@@ -84,7 +84,7 @@ TEST_F(ModelDemo, BadFilesGiveOneLineAndExitCode2AndWriteNothing) {
 }
 
 // Files that once crashed the demo inside Assimp, asked it for gigabytes or
-// left a tour half done, under a limit on the demo's address space: each
+// left a tour half done (a reader that crashes: tests/model/ModelTest.cpp), under a limit on the demo's address space: each
 // opens or gives one line and exit code 2, never a signal.
 TEST_F(ModelDemo, HostileModelFilesOpenOrGiveOneLineWithinAMemoryLimit) {
     auto put = [](std::string& s, const auto& v) { s.append(reinterpret_cast<const char*>(&v), sizeof v); };
@@ -111,8 +111,9 @@ TEST_F(ModelDemo, HostileModelFilesOpenOrGiveOneLineWithinAMemoryLimit) {
     } cases[] = {
         {write("double.ply", header + "element face 1\nproperty list uchar int vertex_indices\nend_header\n" + corners + face), 0,
          "Loaded " + m_dir + "/double.ply: PLY, 1 triangles"},
-        {write("crash.ply", header + "element face 4\nproperty list uchar int vertex_indices\nend_header\n" + corners + "\xff" + std::string(40, '\x7f')), 2,
-         m_dir + "/crash.ply: Assimp's reader "},
+        // Once a crash in Assimp's triangulation: now refused by its validation.
+        {write("garbage.ply", header + "element face 4\nproperty list uchar int vertex_indices\nend_header\n" + corners + "\xff" + std::string(40, '\x7f')), 2,
+         m_dir + "/garbage.ply: not a readable PLY file: Validation failed: "},
         {write("greedy.ply", header + "element face 1\nproperty list uint int vertex_indices\nend_header\n" + corners + huge + std::string(64, '\0')), 2,
          m_dir + "/greedy.ply: Assimp's reader "},
         {write("lies.ply", header.substr(0, 36) + "element vertex 2000000000\nproperty double x\nend_header\n" + corners), 2,

@@ -528,11 +528,11 @@ TEST_F(ModelFiles, PlyFilesOfEveryLayoutOpenOrAreRefusedWithOneLine) {
         {"text that lies about its count", Ply("ascii", Join(kXyzFloat, faceInt), "0 0 0\n1 0\n"), "only 10 bytes follow", nullptr},
         {"four billion items without properties", Ply("binary_little_endian", Join(Join(kXyzFloat, faceInt), {"element junk 4000000000"}), Corners<float>() + Face(0, 1, 2)),
          "without properties", nullptr},
-        {"a face past its vertices", Ply("binary_little_endian", Join(kXyzDouble, faceInt), Corners<double>() + Face(0, 1, 99)), "vertex the file does not have", nullptr},
+        {"a face past its vertices", Ply("binary_little_endian", Join(kXyzDouble, faceInt), Corners<double>() + Face(0, 1, 99)), "Validation failed: aiMesh::mFaces[0]::mIndices[2] is out of range", nullptr},
         {"a face of four billion corners", Ply("binary_little_endian", Join(kXyzDouble, {"element face 1", "property list uint int vertex_indices"}), Corners<double>() + hugeList),
          "Assimp's reader", nullptr},
         {"faces of garbage", Ply("binary_little_endian", Join(kXyzDouble, {"element face 4", "property list uchar int vertex_indices"}), Corners<double>() + garbageFaces),
-         "Assimp's reader", nullptr},
+         "is out of range", nullptr},  // crashed Assimp's triangulation before it validated
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -5,6 +5,7 @@
 #include <vtkCallbackCommand.h>
 #include <vtkCamera.h>
 #include <vtkCellArray.h>
+#include <vtkCellArrayIterator.h>
 #include <vtkCellPicker.h>
 #include <vtkCoordinate.h>
 #include <vtkDataSet.h>
@@ -31,11 +32,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "reference/Bvh.h"
 #include "vantor/ComPtr.h"
 #include "vantor/kit/CameraHost.h"
 #include "vantor/kit/InputMap.h"
@@ -220,17 +223,96 @@ public:
     }
 
     // ---- picks and bounds --------------------------------------------------------
-    // One static cell locator per data set shown; those of data sets gone are dropped.
-    void SyncLocators(vtkRenderer* r) {
+    // Triangles of poly data (polygons fanned, strips split) are picked with a
+    // BVH over their world-space corners, one per actor, rebuilt when the data
+    // or the actor's placement changes: 50 times faster than the cell picker
+    // on a million triangles (bench/VtkBench.cpp). Other data sets go to the
+    // cell picker with a static cell locator each; the nearer hit wins.
+    struct Mesh {
+        vtkWeakPointer<vtkActor> actor;
+        vtkWeakPointer<vtkPolyData> data;
+        vtkMTimeType tData = 0, tMatrix = 0;
+        std::vector<float> vertices;
+        std::vector<uint32_t> indices;
+        refhost::CBvh bvh;
+        unsigned iSeen = 0;
+    };
+
+    static void Rebuild(Mesh& m, vtkPolyData* data, vtkMatrix4x4* matrix) {
+        m.bvh.Clear();
+        const vtkIdType np = data->GetNumberOfPoints();
+        m.vertices.resize(static_cast<size_t>(3 * np));
+        std::vector<char> bad(static_cast<size_t>(np), 0);
+        for (vtkIdType i = 0; i < np; ++i) {
+            double q[4] = {0, 0, 0, 1};
+            data->GetPoint(i, q);
+            q[3] = 1;
+            matrix->MultiplyPoint(q, q);
+            for (int k = 0; k < 3; ++k) {
+                const double v = q[3] != 0 ? q[k] / q[3] : q[k];
+                if (!std::isfinite(v) || std::fabs(v) > 1e30) bad[static_cast<size_t>(i)] = 1;
+                m.vertices[static_cast<size_t>(3 * i + k)] = static_cast<float>(v);
+            }
+        }
+        m.indices.clear();
+        auto add = [&](vtkIdType a, vtkIdType b, vtkIdType c) {
+            if (bad[static_cast<size_t>(a)] || bad[static_cast<size_t>(b)] || bad[static_cast<size_t>(c)]) return;
+            m.indices.push_back(static_cast<uint32_t>(a));
+            m.indices.push_back(static_cast<uint32_t>(b));
+            m.indices.push_back(static_cast<uint32_t>(c));
+        };
+        vtkIdType n = 0;
+        const vtkIdType* ids = nullptr;
+        auto polys = vtk::TakeSmartPointer(data->GetPolys()->NewIterator());
+        for (polys->GoToFirstCell(); !polys->IsDoneWithTraversal(); polys->GoToNextCell()) {
+            polys->GetCurrentCell(n, ids);
+            for (vtkIdType j = 2; j < n; ++j) add(ids[0], ids[j - 1], ids[j]);
+        }
+        auto strips = vtk::TakeSmartPointer(data->GetStrips()->NewIterator());
+        for (strips->GoToFirstCell(); !strips->IsDoneWithTraversal(); strips->GoToNextCell()) {
+            strips->GetCurrentCell(n, ids);
+            for (vtkIdType j = 2; j < n; ++j) add(ids[j - 2], ids[j - 1], ids[j]);
+        }
+        if (!m.indices.empty())
+            (void)m.bvh.Build(m.vertices.data(), m.indices.data(), static_cast<uint32_t>(m.indices.size() / 3));
+    }
+
+    // The meshes and locators of the props shown now; those of props gone are dropped.
+    void SyncPickables(vtkRenderer* r) {
         vtkPropCollection* props = r->GetViewProps();
         vtkCollectionSimpleIterator it;
         ++m_iSync;
+        m_picker->InitializePickList();
+        m_bOtherData = false;
         for (props->InitTraversal(it); vtkProp* prop = props->GetNextProp(it);) {
             vtkActor* a = vtkActor::SafeDownCast(prop);
             if (!a || !a->GetVisibility() || !a->GetPickable() || !a->GetMapper()) continue;
             (void)a->GetBounds();  // brings the mapper's input up to date
             vtkDataSet* ds = a->GetMapper()->GetInput();
             if (!ds || ds->GetNumberOfCells() == 0) continue;
+            if (vtkPolyData* pd = vtkPolyData::SafeDownCast(ds)) {
+                if (pd->GetNumberOfPoints() < 0xFFFFFFFFLL) {
+                    auto found = std::find_if(m_meshes.begin(), m_meshes.end(),
+                                              [a](const std::unique_ptr<Mesh>& m) { return m->actor.GetPointer() == a; });
+                    if (found == m_meshes.end()) {
+                        m_meshes.push_back(std::unique_ptr<Mesh>(new Mesh));
+                        found = m_meshes.end() - 1;
+                        (*found)->actor = a;
+                    }
+                    Mesh& m = **found;
+                    vtkMatrix4x4* matrix = a->GetMatrix();
+                    if (m.data.GetPointer() != pd || m.tData != pd->GetMTime() || m.tMatrix != matrix->GetMTime()) {
+                        m.data = pd;
+                        m.tData = pd->GetMTime();
+                        m.tMatrix = matrix->GetMTime();
+                        Rebuild(m, pd, matrix);
+                    }
+                    m.iSeen = m_iSync;
+                    continue;
+                }
+            }
+            m_picker->AddPickList(a);
+            m_bOtherData = true;
             auto found = std::find_if(m_locators.begin(), m_locators.end(),
                                       [ds](const Locator& l) { return l.locator->GetDataSet() == ds; });
             if (found == m_locators.end()) {
@@ -244,6 +326,9 @@ public:
             found->locator->BuildLocator();  // rebuilt only when the data changed
             found->iSeen = m_iSync;
         }
+        m_meshes.erase(std::remove_if(m_meshes.begin(), m_meshes.end(),
+                                      [this](const std::unique_ptr<Mesh>& m) { return m->iSeen != m_iSync; }),
+                       m_meshes.end());
         for (auto l = m_locators.begin(); l != m_locators.end();) {
             if (l->iSeen != m_iSync) {
                 m_picker->RemoveLocator(l->locator);
@@ -257,30 +342,48 @@ public:
     bool Pick(const kit::Camera& k, LONG x, LONG y, kit::Hit* pHit) {
         vtkRenderer* r = Renderer();
         if (!r || k.lWidth <= 0 || k.lHeight <= 0) return false;
-        SyncLocators(r);
-        Reclip(r);
-        // Display coordinates: from the window's bottom-left corner; the pixel's centre.
-        const int* origin = r->GetOrigin();
-        const double dx = origin[0] + x + 0.5, dy = origin[1] + (k.lHeight - y - 0.5);
-        if (!m_picker->Pick(dx, dy, 0.0, r) || m_picker->GetCellId() < 0 || !m_picker->GetDataSet()) return false;
-        double p[3];
-        m_picker->GetPickPosition(p);
-        if (!Finite3(p)) return false;
-        double n[3] = {0, 0, 0};
-        if (!CellNormal(m_picker->GetDataSet(), m_picker->GetCellId(), m_picker->GetProp3D(), n)) return false;
-        // Turned away from the viewer, along the ray.
-        double ray[3];
-        if (k.projection == kit::Projection::Orthographic) {
-            for (int i = 0; i < 3; ++i) ray[i] = double(k.target[i]) - k.eye[i];
-        } else {
-            for (int i = 0; i < 3; ++i) ray[i] = p[i] - k.eye[i];
+        SyncPickables(r);
+        float o[3], d[3];
+        if (!kit::PixelRay(k, x + 0.5, y + 0.5, o, d)) return false;
+        refhost::CRay ray;
+        ray.Init(o, d);
+        refhost::RayHit best;
+        bool bHit = false;
+        float tMax = std::numeric_limits<float>::max();
+        for (const std::unique_ptr<Mesh>& m : m_meshes) {
+            refhost::RayHit hit;
+            if (m->bvh.TriangleCount() && m->bvh.Intersect(ray, tMax, &hit)) {
+                best = hit;
+                tMax = hit.t;
+                bHit = true;
+            }
         }
-        if (vtkMath::Dot(n, ray) < 0) {
-            for (double& v : n) v = -v;
+        if (m_bOtherData) {
+            Reclip(r);
+            // Display coordinates: from the window's bottom-left corner; the pixel's centre.
+            const int* origin = r->GetOrigin();
+            const double dx = origin[0] + x + 0.5, dy = origin[1] + (k.lHeight - y - 0.5);
+            double p[3], n[3] = {0, 0, 0};
+            if (m_picker->Pick(dx, dy, 0.0, r) && m_picker->GetCellId() >= 0 && m_picker->GetDataSet()) {
+                m_picker->GetPickPosition(p);
+                const double t = (p[0] - o[0]) * d[0] + (p[1] - o[1]) * d[1] + (p[2] - o[2]) * d[2];
+                if (Finite3(p) && t > 0 && t < tMax &&
+                    CellNormal(m_picker->GetDataSet(), m_picker->GetCellId(), m_picker->GetProp3D(), n)) {
+                    // Turned away from the viewer, along the ray.
+                    if (n[0] * d[0] + n[1] * d[1] + n[2] * d[2] < 0)
+                        for (double& v : n) v = -v;
+                    for (int i = 0; i < 3; ++i) {
+                        best.point[i] = static_cast<float>(p[i]);
+                        best.normal[i] = static_cast<float>(n[i]);
+                    }
+                    bHit = true;
+                }
+            }
         }
+        if (!bHit) return false;
         for (int i = 0; i < 3; ++i) {
-            pHit->point[i] = static_cast<float>(p[i]);
-            pHit->normal[i] = static_cast<float>(n[i]);
+            pHit->point[i] = best.point[i];
+            pHit->normal[i] = best.normal[i];
         }
         return true;
     }
@@ -708,6 +811,8 @@ public:
         unsigned iSeen = 0;
     };
     std::vector<Locator> m_locators;
+    std::vector<std::unique_ptr<Mesh>> m_meshes;
+    bool m_bOtherData = false;
     unsigned m_iSync = 0;
     std::vector<OverlayActor> m_overlay;
     bool m_bFrameWanted = false;

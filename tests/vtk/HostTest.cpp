@@ -8,6 +8,9 @@
 #include <vtkActor.h>
 #include <vtkActor2D.h>
 #include <vtkActor2DCollection.h>
+#include <vtkAppendFilter.h>
+#include <vtkDataSetMapper.h>
+#include <vtkUnstructuredGrid.h>
 #include <vtkCamera.h>
 #include <vtkCommand.h>
 #include <vtkNew.h>
@@ -405,6 +408,63 @@ TEST(VtkHost, PropsPlacedHiddenAndGoneInPicksAndBounds) {
         p[0] = 12345;
         EXPECT_EQ(E_FAIL, view->Pick(&centre, p, n));
         EXPECT_EQ(12345, p[0]);
+    }
+    EXPECT_EQ(0, vantor::kit::CameraHost::LiveObjects());
+}
+
+// Data sets other than poly data are picked by the cell picker; the nearer hit
+// of both kinds wins, and a data change is picked after it.
+TEST(VtkHost, PicksMixPolyDataAndOtherDataSetsNearestFirst) {
+    {
+        Rig rig(200, 200);
+        const float eye[3] = {0.5f, 30, 0.001f}, target[3] = {0.5f, 0, 0}, up[3] = {0, 0, -1};
+        ASSERT_NO_FATAL_FAILURE(rig.SameCamera(eye, target, up, 45, 10, false));
+        // A slab above the scene as an unstructured grid: y from 3 to 4, over the centre.
+        refhost::CScene slab;
+        const float mn[3] = {-1, 3, -1}, mx[3] = {2, 4, 1};
+        ASSERT_EQ(S_OK, slab.AddBox(mn, mx));
+        vtkNew<vtkAppendFilter> toGrid;
+        toGrid->AddInputData(vtkhost::SceneToPolyData(slab, nullptr));
+        toGrid->Update();
+        vtkNew<vtkDataSetMapper> mapper;
+        mapper->SetInputData(toGrid->GetOutput());
+        vtkNew<vtkActor> grid;
+        grid->SetMapper(mapper);
+        rig.renderer->AddActor(grid);
+        ComPtr<IHostView> view = Get<IHostView>(rig.View());
+        const POINT centre = {100, 100};
+        float p[3], n[3];
+        struct Case {
+            const char* name;
+            std::function<void()> change;
+            float y;  // the height of the hit
+        } cases[] = {
+            {"the grid above the box", [] {}, 4.0f},
+            {"the grid hidden: the box", [&] { grid->VisibilityOff(); }, 2.0f},
+            {"the grid back, the poly data raised above it", [&] {
+                 grid->VisibilityOn();
+                 rig.actor->SetPosition(0, 3, 0);
+             }, 5.0f},
+            {"the poly data's points moved down", [&] {
+                 rig.actor->SetPosition(0, 0, 0);
+                 vtkPoints* pts = rig.data->GetPoints();
+                 for (vtkIdType i = 0; i < pts->GetNumberOfPoints(); ++i) {
+                     double q[3];
+                     pts->GetPoint(i, q);
+                     pts->SetPoint(i, q[0], q[1] - 10, q[2]);
+                 }
+                 pts->Modified();
+                 grid->VisibilityOff();
+             }, -8.0f},
+        };
+        for (const Case& c : cases) {
+            c.change();
+            ASSERT_EQ(S_OK, view->Pick(&centre, p, n)) << c.name;
+            EXPECT_NEAR(c.y, p[1], 1e-3) << c.name;
+            EXPECT_NEAR(-1.0f, n[1], 1e-5) << c.name;  // turned away from the viewer above
+        }
+        view.Reset();
+        rig.renderer->RemoveActor(grid);
     }
     EXPECT_EQ(0, vantor::kit::CameraHost::LiveObjects());
 }

@@ -17,9 +17,12 @@
 //   projection, the parallel scale (half the view height). A camera changed by
 //   the application is read back at the next call; every change the component
 //   makes resets the clipping range to the visible props.
-// - Picks: a vtkCellPicker over the visible props, with a vtkStaticCellLocator
-//   per data set (built once, rebuilt when the data changes); the normal is the
-//   picked cell's geometric normal turned away from the viewer.
+// - Picks: the ray through the pixel's centre; the triangles of visible poly
+//   data (polygons fanned, strips split) through Vantor's BVH over their world
+//   corners, one per actor, rebuilt when the data or the actor's placement
+//   changes; other data sets through a vtkCellPicker with a
+//   vtkStaticCellLocator each; the nearest hit, its geometric normal turned
+//   away from the viewer.
 // - Bounds: vtkRenderer::ComputeVisiblePropBounds.
 // - Overlay: the crosshair, the pivot rings and the zoom band are vtkActor2D
 //   lines (vtkPolyDataMapper2D) in the renderer.

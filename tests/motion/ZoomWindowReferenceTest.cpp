@@ -169,6 +169,41 @@ TEST(ZoomWindowOnReferenceHost, NearestSurfaceEndsInFrontOfWhatTheRectangleShows
     }
 }
 
+// A small pane stands beside the rectangle, on the eye's path to the box's front
+// face (the path leaves the rectangle's cone toward its edge): without collision
+// detection the eye goes through the pane; with it, it stops in front of it.
+TEST(ZoomWindowOnReferenceHost, NearestSurfaceWithCollisionDetectionStopsBeforeASurfaceOnThePath) {
+    for (bool bCollision : {false, true}) {
+        SCOPED_TRACE(bCollision ? "collision detection" : "no collision detection");
+        refhost::CReferenceHost host;
+        {
+            ASSERT_EQ(S_OK, host.SetWindowSize(300, 200));
+            const float eye[3] = {0, 0, 10}, target[3] = {0, 0, -20}, up[3] = {0, 1, 0};
+            ASSERT_EQ(S_OK, host.SetCamera(eye, target, up));
+            const float lo[3] = {2, 1, -2}, hi[3] = {4, 3, 2};
+            ASSERT_EQ(S_OK, host.Scene().AddBox(lo, hi));
+            const float p0[3] = {2.0f, 1.3f, 6}, p1[3] = {2.3f, 1.3f, 6}, p2[3] = {2.3f, 1.6f, 6}, p3[3] = {2.0f, 1.6f, 6};
+            ASSERT_EQ(S_OK, host.Scene().AddQuad(p0, p1, p2, p3));
+            auto v = vt::CreateVantor();
+            ASSERT_EQ(S_OK, v->SetView3DObjectInterface(host.View()));
+            ASSERT_EQ(S_OK, v->SetCollisionDetectionEnabled(bCollision ? 1 : 0));
+            ASSERT_EQ(S_OK, v->SetCollisionMinDistance(0.25f));
+            // The box's front face: x 2..4, y 1..3 at depth 8.
+            const double h = 2.0 * 8.0 * std::tan(22.5 * 3.14159265358979 / 180.0), w = 1.5 * h;
+            ASSERT_EQ(S_OK, v->ZoomWindowExt(float(0.5 - 3.0 / h), float(0.5 + 2.0 / w), float(0.5 - 1.0 / h), float(0.5 + 4.0 / w), 5));
+            float e[3];
+            host.GetEye(e);
+            if (bCollision) {
+                EXPECT_GT(e[2], 6.0f) << "through the pane";
+            } else {
+                EXPECT_LT(e[2], 6.0f);  // the path the check guards
+                EXPECT_GT(e[2], 2.0f);
+            }
+        }
+        EXPECT_EQ(0, host.LiveReferences());
+    }
+}
+
 // Where no sample hits, the nearest-surface type does what the target type does.
 TEST(ZoomWindowOnReferenceHost, NearestSurfaceOverNothingZoomsAsTheTarget) {
     for (refhost::Projection projection : {refhost::Projection::Perspective, refhost::Projection::Orthographic}) {

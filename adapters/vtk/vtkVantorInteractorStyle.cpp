@@ -710,13 +710,9 @@ public:
             break;
         case kit::kHostTerrain:
             m_bTerrain = !m_bTerrain;
-            if (m_bTerrain) {
-                INT axis = 1;
-                ComPtr<INavUtils> utils;
-                if (SUCCEEDED(m_v.As(utils))) (void)utils->GetCurrentUpAxis(&axis);
-                (void)m_v->Level(axis, 1, 1);
-            }
-            Say(iCommand, m_bTerrain ? "terrain following on" : "terrain following off");
+            if (m_bTerrain) StartTerrain();
+            Say(iCommand, m_bTerrain ? "terrain following on: the eye keeps its height above the ground"
+                                     : "terrain following off");
             break;
         case kit::kHostEscape:
             if (m_callback) Say(iCommand, nullptr);
@@ -724,6 +720,49 @@ public:
             break;
         default: Say(iCommand, nullptr); break;
         }
+    }
+
+    // The world axis nearest the view's up, as a unit vector.
+    void UpVector(float* pUp) {
+        INT axis = 2;
+        ComPtr<INavUtils> utils;
+        if (SUCCEEDED(m_v.As(utils))) (void)utils->GetCurrentUpAxis(&axis);
+        if (axis < 0 || axis > 5) axis = 2;
+        pUp[0] = pUp[1] = pUp[2] = 0.0f;
+        pUp[axis / 2] = axis % 2 ? -1.0f : 1.0f;
+    }
+
+    // Terrain following starts level, at the eye's present height above the ground.
+    void StartTerrain() {
+        ComPtr<INavUtils> utils;
+        INT axis = 2;
+        if (SUCCEEDED(m_v.As(utils))) (void)utils->GetCurrentUpAxis(&axis);
+        (void)m_v->Level(axis, 1, 1);
+        ComPtr<INavTerrain> terrain;
+        float fHeight = 0.0f, fAdjust = 0.0f;
+        if (FAILED(m_v.As(terrain)) || FAILED(terrain->GetAboveHeight(&fHeight))) return;
+        if (fHeight <= 0.0f && SUCCEEDED(terrain->Update(m_camera.lWidth / 2, m_camera.lHeight / 2, &fAdjust)) &&
+            std::isfinite(fAdjust) && fAdjust < 0.0f)
+            (void)terrain->SetAboveHeight(-fAdjust);
+        m_bFrameWanted = true;
+    }
+
+    // After a walk step: eye and target rise or sink with the ground below the view's centre.
+    void FollowTerrain() {
+        ComPtr<INavTerrain> terrain;
+        float fAdjust = 0.0f;
+        if (!m_bTerrain || FAILED(m_v.As(terrain))) return;
+        kit::Camera k;
+        ReadCamera(&k);
+        if (FAILED(terrain->Update(k.lWidth / 2, k.lHeight / 2, &fAdjust)) || !std::isfinite(fAdjust) || fAdjust == 0.0f)
+            return;
+        float up[3];
+        UpVector(up);
+        for (int i = 0; i < 3; ++i) {
+            k.eye[i] += fAdjust * up[i];
+            k.target[i] += fAdjust * up[i];
+        }
+        if (kit::IsValid(k)) WriteCamera(k);
     }
 
     void ToggleProjection() {
@@ -791,6 +830,7 @@ public:
             if (f != 0 || yaw != 0) (void)m_v->Navigate(f, yaw * turn);
             if (pitch != 0) (void)m_v->Pitch(pitch * (m_bAccel ? 0.5f : 0.004f));
         }
+        FollowTerrain();
         m_bFrameWanted = true;
     }
 

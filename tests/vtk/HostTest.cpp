@@ -585,4 +585,44 @@ TEST(VtkHost, ScriptedEventsOrbitLevelAndZoomTowardThePointer) {
     EXPECT_EQ(0, vantor::kit::CameraHost::LiveObjects());
 }
 
+void Key(vtkRenderWindowInteractor* rwi, unsigned long event, char key) {
+    const char sym[2] = {key, 0};
+    rwi->SetKeyEventInformation(0, 0, key, 0, sym);
+    rwi->InvokeEvent(event, nullptr);
+}
+
+// T turns terrain following on at the eye's height above the ground; a walk
+// with W then rises over the box and comes down behind it.
+TEST(VtkHost, HeldKeysWalkAndFollowTheTerrain) {
+    {
+        Rig rig(320, 240);
+        const float eye[3] = {-6, 3, 0.2f}, target[3] = {30, 3, 0.2f}, up[3] = {0, 1, 0};
+        ASSERT_NO_FATAL_FAILURE(rig.SameCamera(eye, target, up, 45, 8, false));
+        rig.style->SetWalkSpeed(2.0);
+        vtkRenderWindowInteractor* rwi = rig.interactor;
+        for (char k : {'g', 't'}) {  // acceleration off (a fixed step per frame), terrain following on
+            Key(rwi, vtkCommand::KeyPressEvent, k);
+            Key(rwi, vtkCommand::KeyReleaseEvent, k);
+        }
+        vtkCamera* c = rig.renderer->GetActiveCamera();
+        Key(rwi, vtkCommand::KeyPressEvent, 'w');
+        double highest = 0, xAtHighest = 0;
+        for (int i = 0; i < 600 && c->GetPosition()[0] < 4; ++i) {
+            rig.style->Tick(1.0 / 60);
+            if (c->GetPosition()[1] > highest) {
+                highest = c->GetPosition()[1];
+                xAtHighest = c->GetPosition()[0];
+            }
+        }
+        Key(rwi, vtkCommand::KeyReleaseEvent, 'w');
+        EXPECT_GT(c->GetPosition()[0], 3.0) << "W walked forward";
+        EXPECT_NEAR(5.0, highest, 0.05) << "3 above the box's top";
+        EXPECT_LT(std::fabs(xAtHighest), 1.2) << "over the box";
+        EXPECT_NEAR(3.0, c->GetPosition()[1], 0.05) << "3 above the floor behind it";
+        EXPECT_NEAR(0.2, c->GetPosition()[2], 1e-3) << "straight ahead";
+        EXPECT_FALSE(rig.style->IsAnimating()) << "nothing moves once the key is up";
+    }
+    EXPECT_EQ(0, vantor::kit::CameraHost::LiveObjects());
+}
+
 }  // namespace

@@ -241,7 +241,7 @@ void ZoomBand(App& app) {
 
 void WalkIntoAWall(App& app) {
     // In front of the wall (its face at z = -10), looking at it.
-    app.Pose(0, 1.5, -2, 0, 1.5, -9);
+    app.Pose(0, 1.5, -2, 0, 1.5, -20);  // the target behind the wall: only the collision stops the walk
     IVantor2* v = app.style->GetComponent();
     (void)v->SetCollisionMinDistance(1.0f);
     app.style->SetWalkSpeed(3.0);

@@ -348,8 +348,50 @@ bool CView::FollowTerrain() {
     return true;
 }
 
+namespace {
+
+// Labels of the table's rows: the kit's actions, and the window's own (Action::Host rows) beside them.
+constexpr int ActionLabel(vantor::kit::Action a) { return static_cast<int>(a); }
+constexpr int HostLabel(int iCode) { return 1000 + iCode; }
+
+unsigned ModifiersOf(SDL_Keymod mod) {
+    return ((mod & KMOD_SHIFT) ? vantor::kit::kModShift : 0u) | ((mod & KMOD_CTRL) ? vantor::kit::kModCtrl : 0u) |
+           ((mod & KMOD_ALT) ? vantor::kit::kModAlt : 0u);
+}
+
+// SDL's key codes as the kit's: letters, digits and punctuation are the same.
+int KeyOf(SDL_Keycode k) {
+    switch (k) {
+    case SDLK_ESCAPE: return vantor::kit::kKeyEscape;
+    case SDLK_HOME: return vantor::kit::kKeyHome;
+    case SDLK_PAGEUP: return vantor::kit::kKeyPageUp;
+    case SDLK_PAGEDOWN: return vantor::kit::kKeyPageDown;
+    case SDLK_LEFT: return vantor::kit::kKeyLeft;
+    case SDLK_RIGHT: return vantor::kit::kKeyRight;
+    case SDLK_UP: return vantor::kit::kKeyUp;
+    case SDLK_DOWN: return vantor::kit::kKeyDown;
+    case SDLK_F1: return vantor::kit::kKeyF1;
+    default: return k >= 0 && k < 128 ? static_cast<int>(k) : -1;
+    }
+}
+
+vantor::kit::Button ButtonOf(Uint8 button) {
+    switch (button) {
+    case SDL_BUTTON_LEFT: return vantor::kit::Button::Left;
+    case SDL_BUTTON_MIDDLE: return vantor::kit::Button::Middle;
+    case SDL_BUTTON_RIGHT: return vantor::kit::Button::Right;
+    default: return vantor::kit::Button::None;
+    }
+}
+
+}  // namespace
+
 void CView::OnKey(const SDL_KeyboardEvent& e) {
     const SDL_Keycode k = e.keysym.sym;
+    // The host kit's table says what the key does; the view says how it went.
+    const vantor::kit::Binding* row = m_pInput->Find(KeyOf(k), ModifiersOf(static_cast<SDL_Keymod>(e.keysym.mod)));
+    if (!row) return;
+    using vantor::kit::Action;
     // A message describes the input before; the next one makes it stale.
     Unsay();
     auto animated = [&](HRESULT hr, const char* what) {
@@ -357,8 +399,8 @@ void CView::OnKey(const SDL_KeyboardEvent& e) {
         Changed();
         if (FAILED(hr)) Say(std::string(what) + " failed");
     };
-    switch (k) {
-    case SDLK_ESCAPE:
+    switch (row->action == Action::Host ? HostLabel(row->iParam) : ActionLabel(row->action)) {
+    case HostLabel(vantor::kit::kHostEscape):
         if (m_bHelp) {
             m_bHelp = false;
             m_bOverlayDirty = true;
@@ -366,47 +408,39 @@ void CView::OnKey(const SDL_KeyboardEvent& e) {
         }
         m_bQuit = true;
         return;
-    case SDLK_a: animated(V()->ViewAll(), "ViewAll"); break;
-    case SDLK_HOME:
-        if (e.keysym.mod & KMOD_SHIFT) {
-            Say(SUCCEEDED(V4()->SetHomeView()) ? "home view stored" : "SetHomeView failed");
-            break;
-        }
-        animated(V4()->GoHome(), "GoHome");
-        break;
-    case SDLK_k:
+    case ActionLabel(Action::ViewAll): animated(V()->ViewAll(), "ViewAll"); break;
+    case ActionLabel(Action::SetHome): Say(SUCCEEDED(V4()->SetHomeView()) ? "home view stored" : "SetHomeView failed"); break;
+    case ActionLabel(Action::GoHome): animated(V4()->GoHome(), "GoHome"); break;
+    case ActionLabel(Action::ToggleOrbitStyle):
         m_bTrackball = !m_bTrackball;
         V4()->SetOrbitStyle(m_bTrackball ? 0 : 1);
         Say(m_bTrackball ? "trackball orbit: drags turn about the view's axes" : "turntable orbit: the horizon stays level");
         break;
-    case SDLK_i:
+    case ActionLabel(Action::ToggleInertia):
         m_bInertia = !m_bInertia;
         V4()->SetInertiaEnabled(m_bInertia ? 1 : 0);
         Say(m_bInertia ? "inertia on: a flick keeps turning" : "inertia off");
         break;
-    case SDLK_y:
+    case ActionLabel(Action::ToggleAutoRotate):
         m_bAutoRotate = !m_bAutoRotate;
         V4()->SetAutoRotateSpeed(m_bAutoRotate ? 20.0f : 0.0f);
         Say(m_bAutoRotate ? "auto-rotate on: any input stops it" : "auto-rotate off");
         break;
-    case SDLK_1: case SDLK_2: case SDLK_3: case SDLK_4: case SDLK_5: case SDLK_6:
-        animated(V()->AlignView(static_cast<INT>(k - SDLK_1)), "AlignView");
-        break;
-    case SDLK_l: animated(V()->Level(UpAxis(), 1, 1), "Level"); break;
-    case SDLK_u: animated(V()->UndoRoll(UpAxis()), "UndoRoll"); break;
-    case SDLK_q:
-    case SDLK_e:
+    case ActionLabel(Action::AlignView): animated(V()->AlignView(row->iParam), "AlignView"); break;
+    case ActionLabel(Action::Level): animated(V()->Level(UpAxis(), 1, 1), "Level"); break;
+    case ActionLabel(Action::UndoRoll): animated(V()->UndoRoll(UpAxis()), "UndoRoll"); break;
+    case HostLabel(vantor::kit::kHostRoll):
         if (!m_bFly) {
             V()->SetAccelEnabled(0);
             V()->Twist(k == SDLK_q ? -5.0f : 5.0f);
             Changed();
         }
         break;
-    case SDLK_f:
+    case HostLabel(vantor::kit::kHostFly):
         m_bFly = !m_bFly;
         Say(m_bFly ? "fly mode: W/S forward and back, arrows and page up/down turn, Q/E roll" : "walk mode");
         break;
-    case SDLK_t:
+    case HostLabel(vantor::kit::kHostTerrain):
         m_bTerrain = !m_bTerrain;
         if (m_bTerrain) {
             // Walking on the ground: level to the world's up (+Y), whatever the view's up is now.
@@ -426,50 +460,45 @@ void CView::OnKey(const SDL_KeyboardEvent& e) {
         }
         Changed();
         break;
-    case SDLK_c:
+    case HostLabel(vantor::kit::kHostCollision):
         m_bCollision = !m_bCollision;
         V()->SetCollisionDetectionEnabled(m_bCollision ? 1 : 0);
         Say(m_bCollision ? "collision detection on (1 m)" : "collision detection off");
         break;
-    case SDLK_g:
+    case HostLabel(vantor::kit::kHostAccel):
         m_bAccel = !m_bAccel;
         Say(m_bAccel ? "acceleration on: walking speed follows the frame time" : "acceleration off: a fixed step per frame");
         break;
-    case SDLK_x:
+    case ActionLabel(Action::ToggleCrosshair):
         m_bCrosshair = !m_bCrosshair;
         if (m_bCrosshair) V()->SetCrosshairPos(m_iLastX, m_iLastY);
         V()->SetCrosshairsEnabled(m_bCrosshair ? 1 : 0);
         Changed();
         break;
-    case SDLK_r: {
+    case ActionLabel(Action::RecordView): {
         const HRESULT hr = m_h.Vantor3()->SetSequenceView();
         INT n = 0;
         m_h.Vantor3()->NumSequenceViews(&n);
         Say(FAILED(hr) ? "SetSequenceView failed" : "recorded view " + std::to_string(n));
         break;
     }
-    case SDLK_z:
-        if (!(SDL_GetModState() & KMOD_CTRL)) return;
-        if (SDL_GetModState() & KMOD_SHIFT) animated(m_h.Vantor3()->NextView(), "redo (NextView)");
-        else animated(m_h.Vantor3()->PreviousView(), "undo (PreviousView)");
-        break;
-    case SDLK_m: {
+    case ActionLabel(Action::PreviousView): animated(m_h.Vantor3()->PreviousView(), k == SDLK_z ? "undo (PreviousView)" : "PreviousView"); break;
+    case ActionLabel(Action::NextView): animated(m_h.Vantor3()->NextView(), k == SDLK_z ? "redo (NextView)" : "NextView"); break;
+    case ActionLabel(Action::TogglePivot): {
         LONG b = 0;
         V4()->GetPivotIndicatorEnabled(&b);
         V4()->SetPivotIndicatorEnabled(b ? 0 : 1);
         Say(b ? "pivot indicator off" : "pivot indicator on: a marker where an orbit or zoom turns");
         break;
     }
-    case SDLK_b: SaveBookmark(); break;
-    case SDLK_j: LoadBookmark(); break;
-    case SDLK_LEFTBRACKET: animated(m_h.Vantor3()->PreviousView(), "PreviousView"); break;
-    case SDLK_RIGHTBRACKET: animated(m_h.Vantor3()->NextView(), "NextView"); break;
-    case SDLK_n:
+    case HostLabel(vantor::kit::kHostSaveBookmark): SaveBookmark(); break;
+    case HostLabel(vantor::kit::kHostLoadBookmark): LoadBookmark(); break;
+    case ActionLabel(Action::ToggleTransitions):
         m_bAnimate = !m_bAnimate;
         V()->SetInterpolateCameraEnabled(m_bAnimate ? 1 : 0);
         Say(m_bAnimate ? "animated transitions on" : "animated transitions off");
         break;
-    case SDLK_o: {
+    case HostLabel(vantor::kit::kHostProjection): {
         refhost::CReferenceHost& host = m_h.Host();
         if (host.GetProjection() == refhost::Projection::Perspective) {
             host.SetOrthoHeight(2.0f * host.GetDistance() * std::tan(0.5f * host.GetFieldOfView() * 3.14159265f / 180.0f));
@@ -480,9 +509,8 @@ void CView::OnKey(const SDL_KeyboardEvent& e) {
         Changed();
         break;
     }
-    case SDLK_p: PrintCamera("now"); break;
-    case SDLK_h:
-    case SDLK_F1:
+    case HostLabel(vantor::kit::kHostPrintCamera): PrintCamera("now"); break;
+    case HostLabel(vantor::kit::kHostHelp):
         m_bHelp = !m_bHelp;
         m_bOverlayDirty = true;
         std::printf(m_bHelp ? "help shown\n" : "help hidden\n");
@@ -492,24 +520,6 @@ void CView::OnKey(const SDL_KeyboardEvent& e) {
     }
     PrintCamera("key");
 }
-namespace {
-
-unsigned ModifiersOf(SDL_Keymod mod) {
-    return ((mod & KMOD_SHIFT) ? vantor::kit::kModShift : 0u) | ((mod & KMOD_CTRL) ? vantor::kit::kModCtrl : 0u) |
-           ((mod & KMOD_ALT) ? vantor::kit::kModAlt : 0u);
-}
-
-vantor::kit::Button ButtonOf(Uint8 button) {
-    switch (button) {
-    case SDL_BUTTON_LEFT: return vantor::kit::Button::Left;
-    case SDL_BUTTON_MIDDLE: return vantor::kit::Button::Middle;
-    case SDL_BUTTON_RIGHT: return vantor::kit::Button::Right;
-    default: return vantor::kit::Button::None;
-    }
-}
-
-}  // namespace
-
 void CView::OnButton(const SDL_MouseButtonEvent& e, bool bDown) {
     if (e.which == SDL_TOUCH_MOUSEID) return;  // the finger events carry touch
     const LONG w = m_h.Width(), h = m_h.Height();

@@ -428,9 +428,14 @@ HRESULT InputMap::DoubleClick(Button button, unsigned modifiers, float x, float 
     return m.m_v->Seek(PixelOf(x), PixelOf(y), 0.5f, b->action == Action::SeekAligned ? 1 : 0, p);
 }
 
-const Binding* InputMap::Key(int iKey, unsigned modifiers) {
+const Binding* InputMap::Find(int iKey, unsigned modifiers) const {
     if (iKey >= 'A' && iKey <= 'Z') iKey += 'a' - 'A';
     const Binding* b = m_pImpl->Find(T::Key, iKey, modifiers);
+    return b ? b : m_pImpl->Find(T::Key, iKey, 0);
+}
+
+const Binding* InputMap::Key(int iKey, unsigned modifiers) {
+    const Binding* b = Find(iKey, modifiers);
     if (b && m_pImpl->m_v) m_pImpl->Perform(*b);
     return b;
 }

@@ -400,6 +400,34 @@ TEST_F(KitHost, AHostsOwnTableDecidesTheDrags) {
     EXPECT_EQ("  left drag" + std::string(28 - 9, ' ') + " pan\n  alt+V" + std::string(28 - 5, ' ') + " view all\n", help);
 }
 
+// A key's row: exact modifiers first, else the key's plain row; nothing is performed.
+TEST_F(KitHost, KeysFindTheirRowsByKeyAndModifiers) {
+    kit::InputMap m(nullptr, nullptr);
+    const struct {
+        int iKey;
+        unsigned modifiers;
+        kit::Action expected;
+    } cases[] = {
+        {'a', 0, kit::Action::ViewAll},
+        {'A', kit::kModShift, kit::Action::ViewAll},
+        {kit::kKeyHome, kit::kModShift, kit::Action::SetHome},
+        {kit::kKeyHome, kit::kModCtrl, kit::Action::GoHome},
+        {'z', 0, kit::Action::None},
+        {'z', kit::kModCtrl, kit::Action::PreviousView},
+        {'z', kit::kModCtrl | kit::kModShift, kit::Action::NextView},
+        {'4', 0, kit::Action::AlignView},
+        {'w', kit::kModShift, kit::Action::Host},
+        {kit::kKeyEscape, 0, kit::Action::Host},
+        {'%', 0, kit::Action::None},
+    };
+    for (const auto& c : cases) {
+        const kit::Binding* row = m.Find(c.iKey, c.modifiers);
+        EXPECT_EQ(c.expected, row ? row->action : kit::Action::None) << c.iKey << " with " << c.modifiers;
+    }
+    EXPECT_EQ(3, m.Find('4', 0)->iParam) << "4 looks along -X";
+    EXPECT_EQ(vantor::kit::kHostEscape, m.Find(kit::kKeyEscape, 0)->iParam);
+}
+
 // Fingers beyond two are ignored; lifting one of two goes back to orbiting with
 // the other, from where it is; a cancelled band does not zoom.
 TEST_F(KitHost, ExtraFingersLiftedFingersAndCancelledBands) {

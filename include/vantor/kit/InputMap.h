@@ -182,8 +182,12 @@ public:
     void Wheel(float x, float y, float fNotches, unsigned modifiers);
     // Seek's result; S_FALSE when no row matches.
     HRESULT DoubleClick(Button button, unsigned modifiers, float x, float y);
-    // Performs a key's row; answers it (null: no row). Host rows are left to the caller.
+    // Performs a key's row (Find's); answers it (null: no row). Host rows are left to the caller.
     const Binding* Key(int iKey, unsigned modifiers);
+    // The row of a key: the one with exactly these modifiers, else the key's row
+    // without modifiers (shift+A is A when the table has no shift+A). Letters in
+    // either case. Performs nothing: a window that answers keys itself asks this.
+    const Binding* Find(int iKey, unsigned modifiers) const;
 
     // The drag in progress (Action::None when none).
     Action Dragging() const;

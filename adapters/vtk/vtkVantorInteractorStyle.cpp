@@ -195,11 +195,26 @@ public:
         }
     }
 
-    // Clip after props moved, keeping a camera in step with the kit in step.
+    // The latest change of any prop shown (its placement, mapper or data).
+    static vtkMTimeType PropsTime(vtkRenderer* r) {
+        vtkMTimeType t = r->GetViewProps()->GetMTime();
+        vtkPropCollection* props = r->GetViewProps();
+        vtkCollectionSimpleIterator it;
+        for (props->InitTraversal(it); vtkProp* prop = props->GetNextProp(it);)
+            if (prop->GetVisibility()) t = std::max(t, prop->GetRedrawMTime());
+        return t;
+    }
+
+    // Clips again when the props changed or the camera was changed elsewhere
+    // since the last clip (a camera the kit wrote was clipped then), keeping a
+    // camera in step with the kit in step.
     void Reclip(vtkRenderer* r) {
         vtkCamera* c = r->GetActiveCamera();
         const bool bInStep = c == m_pCamera.GetPointer() && c->GetMTime() == m_tCamera;
+        const vtkMTimeType tProps = PropsTime(r);
+        if (bInStep && tProps == m_tPropsClipped) return;
         Clip(r, c);
+        m_tPropsClipped = tProps;
         if (bInStep) m_tCamera = c->GetMTime();
     }
 
@@ -844,6 +859,7 @@ public:
     vtkWeakPointer<vtkRenderer> m_pRenderer;
     vtkWeakPointer<vtkCamera> m_pCamera;
     vtkMTimeType m_tCamera = 0;
+    vtkMTimeType m_tPropsClipped = 0;  // the props' time at the last clip
     vtkNew<vtkCellPicker> m_picker;
     vtkNew<vtkIdList> m_cellPoints;
     struct Locator {

@@ -100,10 +100,12 @@ TEST_F(ModelDemo, HostileModelFilesOpenOrGiveOneLineWithinAMemoryLimit) {
         return name;
     };
     // A box of 1e-8 units: its tour once ended with ViewAll refused three times.
-    std::string tiny = "ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float z\n"
-                       "element face 1\nproperty list uchar int vertex_indices\nend_header\n";
-    for (int v = 0; v < 3; ++v) put(tiny, float(v == 1) * 1e-8f), put(tiny, float(v == 2) * 1e-8f), put(tiny, 0.0f);
-    tiny += face;
+    auto scaled = [&](float size) {
+        std::string s = "ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float z\n"
+                        "element face 1\nproperty list uchar int vertex_indices\nend_header\n";
+        for (int v = 0; v < 3; ++v) put(s, float(v == 1) * size), put(s, float(v == 2) * size), put(s, 0.0f);
+        return s + face;
+    };
     struct Case {
         std::string file;
         int code;
@@ -119,7 +121,10 @@ TEST_F(ModelDemo, HostileModelFilesOpenOrGiveOneLineWithinAMemoryLimit) {
         {write("lies.ply", header.substr(0, 36) + "element vertex 2000000000\nproperty double x\nend_header\n" + corners), 2,
          m_dir + "/lies.ply: the PLY header declares 2000000000 vertex"},
         {write("cut.ply", header), 2, m_dir + "/cut.ply: the PLY header is cut short"},
-        {write("tiny.ply", tiny), 2, m_dir + "/tiny.ply: the model is 1e-08 across: too small to navigate"},
+        {write("tiny.ply", scaled(1e-8f)), 2, m_dir + "/tiny.ply: the model is 1e-08 across: too small to navigate"},
+        {write("small.ply", scaled(2e-5f)), 0, "Loaded " + m_dir + "/small.ply: PLY (binary), 1 triangles"},
+        {write("huge.ply", scaled(9e14f)), 0, "Loaded " + m_dir + "/huge.ply: PLY (binary), 1 triangles"},
+        {write("beyond.ply", scaled(1e16f)), 2, m_dir + "/beyond.ply: coordinates reach 1e+16, too large to navigate"},
     };
     std::ofstream(m_dir + "/one.log") << "vantor-record 1\n1 Vantor.Timer\n";
 #if defined(__SANITIZE_ADDRESS__)
@@ -133,6 +138,11 @@ TEST_F(ModelDemo, HostileModelFilesOpenOrGiveOneLineWithinAMemoryLimit) {
         ASSERT_EQ(c.code, r.code) << r.err;
         if (c.code == 0) {
             EXPECT_EQ(0u, r.out.find(c.line)) << r.out;
+            // The whole tour works at the model's scale: no call of it is refused
+            // (without the limit: the renderer's threads reserve their stacks).
+            const Result tour = Run("tour --model '" + m_dir + "/" + c.file + "' --size 48x32 --no-progress --out '" + m_dir + "/tour-" + c.file + "'");
+            EXPECT_EQ(0, tour.code) << tour.err;
+            EXPECT_EQ(std::string::npos, tour.err.find("failed")) << tour.err;
             continue;
         }
         EXPECT_EQ(0u, r.err.find("vantor-demo: " + c.line)) << r.err;

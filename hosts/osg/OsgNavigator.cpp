@@ -27,6 +27,26 @@ const NavBinding kOwnActions[] = {
 
 using GA = osgGA::GUIEventAdapter;
 
+// OSG's key codes as the kit's: letters, digits and punctuation are the same.
+int KitKeyOf(int key) {
+    switch (key) {
+    case GA::KEY_Escape: return vantor::kit::kKeyEscape;
+    case GA::KEY_Home: return vantor::kit::kKeyHome;
+    case GA::KEY_Page_Up: return vantor::kit::kKeyPageUp;
+    case GA::KEY_Page_Down: return vantor::kit::kKeyPageDown;
+    case GA::KEY_Left: return vantor::kit::kKeyLeft;
+    case GA::KEY_Right: return vantor::kit::kKeyRight;
+    case GA::KEY_Up: return vantor::kit::kKeyUp;
+    case GA::KEY_Down: return vantor::kit::kKeyDown;
+    case GA::KEY_F1: return vantor::kit::kKeyF1;
+    default: return key >= 0 && key < 128 ? key : -1;
+    }
+}
+
+// Labels of the table's rows: the kit's actions, and the viewer's own (Action::Host rows) beside them.
+constexpr int ActionLabel(vantor::kit::Action a) { return static_cast<int>(a); }
+constexpr int HostLabel(int iCode) { return 1000 + iCode; }
+
 }  // namespace
 
 const std::vector<NavBinding>& NavBindings() {
@@ -256,47 +276,52 @@ void CNavigator::Seek(int x, int y, bool bAlign) {
 
 void CNavigator::OnKey(int key, int mod) {
     if (key >= 'A' && key <= 'Z') key = key - 'A' + 'a';
+    // The host kit's table says what the key does (ctrl+Z may come as a control character).
+    unsigned mods = ((mod & GA::MODKEY_SHIFT) ? vantor::kit::kModShift : 0u) | ((mod & GA::MODKEY_CTRL) ? vantor::kit::kModCtrl : 0u) |
+                    ((mod & GA::MODKEY_ALT) ? vantor::kit::kModAlt : 0u);
+    if (key == 26) key = 'z', mods |= vantor::kit::kModCtrl;
+    const vantor::kit::Binding* row = m_pInput->Find(KitKeyOf(key), mods);
+    if (!row) return;
+    using vantor::kit::Action;
     auto say = [](const char* text) {
         std::printf("%s\n", text);
         std::fflush(stdout);
     };
-    switch (key) {
-    case GA::KEY_Escape: m_bQuit = true; return;
-    case 'a': Post([this] { (void)m_v->ViewAll(); }); break;
-    case GA::KEY_Home:
-        if (!m_v4) break;
-        if (mod & GA::MODKEY_SHIFT)
-            Post([this, say] { say(SUCCEEDED(m_v4->SetHomeView()) ? "home view stored" : "SetHomeView failed"); });
-        else
-            Post([this] { (void)m_v4->GoHome(); });
+    switch (row->action == Action::Host ? HostLabel(row->iParam) : ActionLabel(row->action)) {
+    case HostLabel(vantor::kit::kHostEscape): m_bQuit = true; return;
+    case ActionLabel(Action::ViewAll): Post([this] { (void)m_v->ViewAll(); }); break;
+    case ActionLabel(Action::SetHome):
+        if (m_v4) Post([this, say] { say(SUCCEEDED(m_v4->SetHomeView()) ? "home view stored" : "SetHomeView failed"); });
         break;
-    case 'k':
+    case ActionLabel(Action::GoHome):
+        if (m_v4) Post([this] { (void)m_v4->GoHome(); });
+        break;
+    case ActionLabel(Action::ToggleOrbitStyle):
         if (!m_v4) break;
         m_bTrackball = !m_bTrackball;
         Post([this] { (void)m_v4->SetOrbitStyle(m_bTrackball ? 0 : 1); });
         say(m_bTrackball ? "trackball orbit: drags turn about the view's axes" : "turntable orbit: the horizon stays level");
         break;
-    case 'i':
+    case ActionLabel(Action::ToggleInertia):
         if (!m_v4) break;
         m_bInertia = !m_bInertia;
         Post([this] { (void)m_v4->SetInertiaEnabled(m_bInertia ? 1 : 0); });
         say(m_bInertia ? "inertia on: a flick keeps turning" : "inertia off");
         break;
-    case 'y':
+    case ActionLabel(Action::ToggleAutoRotate):
         if (!m_v4) break;
         m_bAutoRotate = !m_bAutoRotate;
         Post([this] { (void)m_v4->SetAutoRotateSpeed(m_bAutoRotate ? 20.0f : 0.0f); });
         say(m_bAutoRotate ? "auto-rotate on: any input stops it" : "auto-rotate off");
         break;
-    case '1': case '2': case '3': case '4': case '5': case '6': {
-        const INT axis = key - '1';
+    case ActionLabel(Action::AlignView): {
+        const INT axis = row->iParam;
         Post([this, axis] { (void)m_v->AlignView(axis); });
         break;
     }
-    case 'l': Post([this] { (void)m_v->Level(UpAxis(), 1, 1); }); break;
-    case 'u': Post([this] { (void)m_v->UndoRoll(UpAxis()); }); break;
-    case 'q':
-    case 'e':
+    case ActionLabel(Action::Level): Post([this] { (void)m_v->Level(UpAxis(), 1, 1); }); break;
+    case ActionLabel(Action::UndoRoll): Post([this] { (void)m_v->UndoRoll(UpAxis()); }); break;
+    case HostLabel(vantor::kit::kHostRoll):
         if (!m_bFly) {
             const float f = key == 'q' ? -5.0f : 5.0f;
             Post([this, f] {
@@ -305,11 +330,11 @@ void CNavigator::OnKey(int key, int mod) {
             });
         }
         break;
-    case 'f':
+    case HostLabel(vantor::kit::kHostFly):
         m_bFly = !m_bFly;
         say(m_bFly ? "fly mode: W/S forward and back, arrows and page up/down turn, Q/E roll" : "walk mode");
         break;
-    case 't':
+    case HostLabel(vantor::kit::kHostTerrain):
         m_bTerrain = !m_bTerrain;
         if (m_bTerrain) Post([this] {
             (void)m_v->Level(UpAxis(), 1, 1);
@@ -317,23 +342,23 @@ void CNavigator::OnKey(int key, int mod) {
         });
         say(m_bTerrain ? "terrain following on: the eye keeps 1.7 m above the ground" : "terrain following off");
         break;
-    case 'c':
+    case HostLabel(vantor::kit::kHostCollision):
         m_bCollision = !m_bCollision;
         Post([this] { (void)m_v->SetCollisionDetectionEnabled(m_bCollision ? 1 : 0); });
         say(m_bCollision ? "collision detection on (1 m)" : "collision detection off");
         break;
-    case 'g':
+    case HostLabel(vantor::kit::kHostAccel):
         m_bAccel = !m_bAccel;
         say(m_bAccel ? "acceleration on: walking speed follows the frame time" : "acceleration off: a fixed step per frame");
         break;
-    case 'x':
+    case ActionLabel(Action::ToggleCrosshair):
         m_bCrosshair = !m_bCrosshair;
         Post([this] {
             if (m_bCrosshair) (void)m_v->SetCrosshairPos(m_iLastX, m_iLastY);
             (void)m_v->SetCrosshairsEnabled(m_bCrosshair ? 1 : 0);
         });
         break;
-    case 'r':
+    case ActionLabel(Action::RecordView):
         Post([this] {
             const HRESULT hr = m_v3 ? m_v3->SetSequenceView() : E_FAIL;
             INT n = 0;
@@ -342,13 +367,7 @@ void CNavigator::OnKey(int key, int mod) {
             std::fflush(stdout);
         });
         break;
-    case 26:  // ctrl+Z as a control character
-    case 'z':
-        if (key == 'z' && !(mod & GA::MODKEY_CTRL)) return;
-        if (mod & GA::MODKEY_SHIFT) Post([this] { if (m_v3) (void)m_v3->NextView(); });
-        else Post([this] { if (m_v3) (void)m_v3->PreviousView(); });
-        break;
-    case 'm':
+    case ActionLabel(Action::TogglePivot):
         Post([this] {
             LONG b = 0;
             if (!m_v4) return;
@@ -356,7 +375,7 @@ void CNavigator::OnKey(int key, int mod) {
             (void)m_v4->SetPivotIndicatorEnabled(b ? 0 : 1);
         });
         break;
-    case 'b':
+    case HostLabel(vantor::kit::kHostSaveBookmark):
         Post([this] {
             LONG n = 0;
             if (!m_v4) return;
@@ -370,18 +389,17 @@ void CNavigator::OnKey(int key, int mod) {
             std::fflush(stdout);
         });
         break;
-    case 'j': Post([this] { if (m_v4 && !m_bookmark.empty()) (void)m_v4->GoToBookmark(m_bookmark.c_str(), 1); }); break;
-    case '[': Post([this] { if (m_v3) (void)m_v3->PreviousView(); }); break;
-    case ']': Post([this] { if (m_v3) (void)m_v3->NextView(); }); break;
-    case 'n':
+    case HostLabel(vantor::kit::kHostLoadBookmark): Post([this] { if (m_v4 && !m_bookmark.empty()) (void)m_v4->GoToBookmark(m_bookmark.c_str(), 1); }); break;
+    case ActionLabel(Action::PreviousView): Post([this] { if (m_v3) (void)m_v3->PreviousView(); }); break;
+    case ActionLabel(Action::NextView): Post([this] { if (m_v3) (void)m_v3->NextView(); }); break;
+    case ActionLabel(Action::ToggleTransitions):
         m_bAnimate = !m_bAnimate;
         Post([this] { (void)m_v->SetInterpolateCameraEnabled(m_bAnimate ? 1 : 0); });
         say(m_bAnimate ? "animated transitions on" : "animated transitions off");
         break;
-    case 'o': Post([this] { m_host.SetOrthographic(!m_host.Pose().bOrtho, true); }); break;
-    case 'p': Post([this] { PrintCamera("now"); }); break;
-    case 'h':
-    case GA::KEY_F1: std::printf("%s", NavBindingsText().c_str()); std::fflush(stdout); break;
+    case HostLabel(vantor::kit::kHostProjection): Post([this] { m_host.SetOrthographic(!m_host.Pose().bOrtho, true); }); break;
+    case HostLabel(vantor::kit::kHostPrintCamera): Post([this] { PrintCamera("now"); }); break;
+    case HostLabel(vantor::kit::kHostHelp): std::printf("%s", NavBindingsText().c_str()); std::fflush(stdout); break;
     default: return;
     }
     m_bDirty = true;

@@ -153,6 +153,7 @@ int ReadPlyHeader(FILE* f, PlyHeader* pHeader, std::string* pError) {
         for (const PlyProperty& p : e.properties) each += bText ? 2 : (p.countSize ? p.countSize : p.size);
         least += each * static_cast<long double>(e.count);
     }
+    if (bText && least > 0) least -= 1;  // the last value needs no separator after it
     if (least > static_cast<long double>(end - start)) {
         std::string what;
         for (const PlyElement& e : pHeader->elements) what += (what.empty() ? "" : ", ") + std::to_string(e.count) + " " + e.name;

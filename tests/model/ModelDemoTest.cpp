@@ -118,6 +118,10 @@ TEST_F(ModelDemo, HostileModelFilesOpenOrGiveOneLineWithinAMemoryLimit) {
          m_dir + "/garbage.ply: not a readable PLY file: Validation failed: "},
         {write("greedy.ply", header + "element face 1\nproperty list uint int vertex_indices\nend_header\n" + corners + huge + std::string(64, '\0')), 2,
          m_dir + "/greedy.ply: Assimp's reader "},
+        // Assimp fails an assertion on a text PLY without its last line end.
+        {write("abort.ply", "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float z\n"
+                            "element face 1\nproperty list uchar int vertex_indices\nend_header\n0 0 0 1 0 0 0 1 0 3 0 1 2"),
+         2, m_dir + "/abort.ply: Assimp's reader aborted on it (SIGABRT"},
         {write("lies.ply", header.substr(0, 36) + "element vertex 2000000000\nproperty double x\nend_header\n" + corners), 2,
          m_dir + "/lies.ply: the PLY header declares 2000000000 vertex"},
         {write("cut.ply", header), 2, m_dir + "/cut.ply: the PLY header is cut short"},

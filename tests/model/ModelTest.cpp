@@ -508,6 +508,8 @@ TEST_F(ModelFiles, PlyFilesOfEveryLayoutOpenOrAreRefusedWithOneLine) {
              Corners<double>() + Face(0, 1, 2) + "\x07"),
          nullptr, "PLY"},
         {"text", Ply("ascii", Join(kXyzFloat, faceInt), "0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n"), nullptr, "PLY"},
+        // Assimp 5.2.5 fails an assertion on it: the reader's process ends, this one goes on.
+        {"text without a last line end", Ply("ascii", Join(kXyzFloat, faceInt), "0 0 0 1 0 0 0 1 0 3 0 1 2"), "Assimp's reader aborted on it", nullptr},
         {"big-endian", Ply("binary_big_endian", Join(kXyzFloat, faceInt), [] {
              std::string s = Corners<float>() + Face(0, 1, 2);
              for (size_t i = 0; i < 36; i += 4) std::reverse(s.begin() + i, s.begin() + i + 4);

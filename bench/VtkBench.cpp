@@ -171,12 +171,14 @@ void BM_PickVtkStyle(benchmark::State& state) {
     float p[3], n[3];
     (void)view->Pick(&pt, p, n);  // builds the locator
     int i = 0, hits = 0;
+    const uint64_t a0 = alloc_counter::Count();
     for (auto _ : state) {
         pt.x = 100 + (i * 37) % 600;
         pt.y = 100 + (i * 53) % 400;
         ++i;
         hits += SUCCEEDED(view->Pick(&pt, p, n));
     }
+    state.counters["allocs"] = i ? static_cast<double>(alloc_counter::Count() - a0) / i : 0;
     state.counters["hit_fraction"] = i ? static_cast<double>(hits) / i : 0;
 }
 

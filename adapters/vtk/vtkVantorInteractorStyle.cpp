@@ -302,8 +302,15 @@ public:
         for (props->InitTraversal(it); vtkProp* prop = props->GetNextProp(it);) {
             vtkActor* a = vtkActor::SafeDownCast(prop);
             if (!a || !a->GetVisibility() || !a->GetPickable() || !a->GetMapper()) continue;
-            (void)a->GetBounds();  // brings the mapper's input up to date
+            // What was drawn last is picked; a prop not drawn yet has its
+            // pipeline brought up to date here (which allocates, so only then).
             vtkDataSet* ds = a->GetMapper()->GetInput();
+            const bool bKnown = std::any_of(m_meshes.begin(), m_meshes.end(),
+                                            [a](const std::unique_ptr<Mesh>& m) { return m->actor.GetPointer() == a; });
+            if (!ds || ds->GetNumberOfCells() == 0 || (!bKnown && vtkPolyData::SafeDownCast(ds))) {
+                (void)a->GetBounds();
+                ds = a->GetMapper()->GetInput();
+            }
             if (!ds || ds->GetNumberOfCells() == 0) continue;
             if (vtkPolyData* pd = vtkPolyData::SafeDownCast(ds)) {
                 if (pd->GetNumberOfPoints() < 0xFFFFFFFFLL) {

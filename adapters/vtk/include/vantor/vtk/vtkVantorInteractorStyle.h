@@ -22,7 +22,8 @@
 //   corners, one per actor, rebuilt when the data or the actor's placement
 //   changes; other data sets through a vtkCellPicker with a
 //   vtkStaticCellLocator each; the nearest hit, its geometric normal turned
-//   away from the viewer.
+//   away from the viewer. What was drawn last is picked: a prop's pipeline is
+//   brought up to date only before its first pick.
 // - Bounds: vtkRenderer::ComputeVisiblePropBounds.
 // - Overlay: the crosshair, the pivot rings and the zoom band are vtkActor2D
 //   lines (vtkPolyDataMapper2D) in the renderer.

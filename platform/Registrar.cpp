@@ -275,12 +275,10 @@ void Unregister(Key& parent, const std::vector<Node>& nodes) {
             parent.Remove(n.strName);
             continue;
         }
-        const bool bHeldKeys = !pKey->Subkeys().empty();
         Unregister(*pKey, n.aChildren);
-        // A key that still has subkeys holds entries the script did not write.
+        // A key that still has subkeys holds entries the script did not write;
+        // a NoRemove key (the product key) stays, as the Windows registrar keeps it.
         if (n.flag == Flag::none && pKey->Subkeys().empty()) parent.Remove(n.strName);
-        // A kept key that registration made only to hold the script's keys goes with them.
-        else if (n.flag == Flag::noRemove && bHeldKeys) registry::RemoveIfBare(parent, n.strName);
     }
 }
 

@@ -47,9 +47,10 @@ TEST_F(ProductKey, WithoutEnvironmentOrFileTheClassGoesUnderClsidWithTheQuotedPa
 
     const ProcessResult unreg = Regsvr({"/u", m_strLib});
     ASSERT_EQ(0, unreg.nExit) << unreg.strOutput;
-    // The registry had no CLSID or TypeLib key: registration made them only to
-    // hold its own keys, so they go with them.
-    EXPECT_TRUE(RegSubkeys("").empty()) << m_registry.Text();
+    // The product key CLSID stays, though registration made it; the TypeLib key,
+    // made only to hold the type library, goes with it.
+    EXPECT_EQ(std::vector<std::string>{"CLSID"}, RegSubkeys("")) << m_registry.Text();
+    EXPECT_TRUE(RegSubkeys("CLSID").empty());
     EXPECT_FALSE(RegKeyExists("Vantor.Vantor.1"));
     EXPECT_FALSE(RegKeyExists("Vantor.Vantor"));
     EXPECT_FALSE(RegKeyExists(kTypeLibKey));
@@ -93,8 +94,8 @@ TEST_F(ProductKey, TheFirstLineOfTheFileWithoutItsLineEndIsTheKey) {
         const ProcessResult unreg = Regsvr({"/u", m_strLib});
         ASSERT_EQ(0, unreg.nExit) << unreg.strOutput;
         EXPECT_FALSE(RegKeyExists(std::string(pszKey) + "\\" + kClass));
-        // Made by the registration for its class alone, the key goes with it.
-        EXPECT_FALSE(RegKeyExists(pszKey));
+        // The product key stays, though registration made it.
+        EXPECT_TRUE(RegKeyExists(pszKey));
     }
 }
 

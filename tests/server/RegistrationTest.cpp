@@ -118,20 +118,25 @@ TEST_F(Registration, UnregistrationRemovesClassAndProgIdsAndKeepsTheProductKey) 
 }
 
 // Registering and then unregistering gives back the file as it was, byte for
-// byte: no empty CLSID or TypeLib section is left where there was none, and
-// one that was there stays.
+// byte, but for the product key, which stays once made (CLSID here): no empty
+// TypeLib or root section is left where there was none, and one that was there stays.
 TEST_F(Registration, UnregistrationLeavesTheFileAsItWasBeforeRegistration) {
     const struct {
         const char* pszWhy;
         std::optional<std::string> text;
+        std::string strAfter;
     } aCases[] = {
-        {"no file", std::nullopt},
-        {"only the header", std::string("REGEDIT4\n\n")},
-        {"another key", std::string("REGEDIT4\n\n[HKEY_CLASSES_ROOT\\Other]\n@=\"x\"\n\n")},
-        {"another class", std::string("REGEDIT4\n\n[HKEY_CLASSES_ROOT\\CLSID\\{00000000-0000-0000-0000-000000000003}]\n@=\"Another\"\n\n")},
+        {"no file", std::nullopt, "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\CLSID]\n\n"},
+        {"only the header", std::string("REGEDIT4\n\n"), "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\CLSID]\n\n"},
+        {"another key", std::string("REGEDIT4\n\n[HKEY_CLASSES_ROOT\\Other]\n@=\"x\"\n\n"),
+         "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\Other]\n@=\"x\"\n\n[HKEY_CLASSES_ROOT\\CLSID]\n\n"},
+        {"another class", std::string("REGEDIT4\n\n[HKEY_CLASSES_ROOT\\CLSID\\{00000000-0000-0000-0000-000000000003}]\n@=\"Another\"\n\n"),
+         "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\CLSID\\{00000000-0000-0000-0000-000000000003}]\n@=\"Another\"\n\n"},
         {"empty CLSID and TypeLib sections",
-         std::string("REGEDIT4\n\n[HKEY_CLASSES_ROOT]\n\n[HKEY_CLASSES_ROOT\\CLSID]\n\n[HKEY_CLASSES_ROOT\\TypeLib]\n\n")},
-        {"CRLF and another root", std::string("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Other]\r\n\"a\"=\"b\"\r\n\r\n")},
+         std::string("REGEDIT4\n\n[HKEY_CLASSES_ROOT]\n\n[HKEY_CLASSES_ROOT\\CLSID]\n\n[HKEY_CLASSES_ROOT\\TypeLib]\n\n"),
+         "REGEDIT4\n\n[HKEY_CLASSES_ROOT]\n\n[HKEY_CLASSES_ROOT\\CLSID]\n\n[HKEY_CLASSES_ROOT\\TypeLib]\n\n"},
+        {"CRLF and another root", std::string("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Other]\r\n\"a\"=\"b\"\r\n\r\n"),
+         "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Other]\r\n\"a\"=\"b\"\r\n\r\n[HKEY_CLASSES_ROOT\\CLSID]\r\n\r\n"},
     };
     for (const auto& c : aCases) {
         SCOPED_TRACE(c.pszWhy);
@@ -140,7 +145,11 @@ TEST_F(Registration, UnregistrationLeavesTheFileAsItWasBeforeRegistration) {
         ASSERT_EQ(S_OK, DllRegisterServer());
         ASSERT_TRUE(RegKeyExists(kClassKey + "\\InprocServer32"));
         ASSERT_EQ(S_OK, DllUnregisterServer());
-        EXPECT_EQ(c.text.value_or("REGEDIT4\n\n"), m_registry.Text());
+        EXPECT_EQ(c.strAfter, m_registry.Text());
+        // A second round gives the same file.
+        ASSERT_EQ(S_OK, DllRegisterServer());
+        ASSERT_EQ(S_OK, DllUnregisterServer());
+        EXPECT_EQ(c.strAfter, m_registry.Text());
     }
 }
 

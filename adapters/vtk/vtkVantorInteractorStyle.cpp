@@ -2,6 +2,7 @@
 
 #include <vtkActor.h>
 #include <vtkActor2D.h>
+#include <vtkAlgorithm.h>
 #include <vtkCallbackCommand.h>
 #include <vtkCamera.h>
 #include <vtkCellArray.h>
@@ -187,8 +188,32 @@ public:
 
     // The depth range of the visible props, so that what is drawn is what a
     // pick can hit; orthographic views keep everything in front of the eye's plane.
-    static void Clip(vtkRenderer* r, vtkCamera* c) {
-        r->ResetCameraClippingRange();
+    void Clip(vtkRenderer* r, vtkCamera* c) {
+        // The visible props' box is measured again only when a prop, its
+        // mapper or its data changed (measuring asks every pipeline for an
+        // update, which allocates); props other than actors are always measured.
+        vtkMTimeType key = r->GetViewProps()->GetMTime();
+        bool bCacheable = true;
+        vtkPropCollection* props = r->GetViewProps();
+        vtkCollectionSimpleIterator it;
+        for (props->InitTraversal(it); vtkProp* prop = props->GetNextProp(it);) {
+            key = std::max(key, prop->GetMTime());
+            if (vtkActor* a = vtkActor::SafeDownCast(prop)) {
+                if (vtkMapper* m = a->GetMapper()) {
+                    key = std::max(key, m->GetMTime());
+                    if (vtkDataSet* ds = m->GetInput()) key = std::max(key, ds->GetMTime());
+                    if (vtkAlgorithm* algo = m->GetInputAlgorithm()) key = std::max(key, algo->GetMTime());
+                }
+            } else if (!vtkActor2D::SafeDownCast(prop) && prop->GetVisibility()) {
+                bCacheable = false;
+            }
+        }
+        if (!bCacheable || r != m_pClipRenderer.GetPointer() || key != m_tBoundsKey) {
+            r->ComputeVisiblePropBounds(m_clipBounds);
+            m_pClipRenderer = r;
+            m_tBoundsKey = bCacheable ? key : 0;
+        }
+        if (vtkMath::AreBoundsInitialized(m_clipBounds)) r->ResetCameraClippingRange(m_clipBounds);
         if (c->GetParallelProjection()) {
             const double far = c->GetClippingRange()[1];
             if (far > 0) c->SetClippingRange(0.0, far);
@@ -867,6 +892,9 @@ public:
     vtkWeakPointer<vtkCamera> m_pCamera;
     vtkMTimeType m_tCamera = 0;
     vtkMTimeType m_tPropsClipped = 0;  // the props' time at the last clip
+    vtkWeakPointer<vtkRenderer> m_pClipRenderer;
+    vtkMTimeType m_tBoundsKey = 0;
+    double m_clipBounds[6] = {1, -1, 1, -1, 1, -1};
     vtkNew<vtkCellPicker> m_picker;
     vtkNew<vtkIdList> m_cellPoints;
     struct Locator {

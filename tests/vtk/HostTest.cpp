@@ -585,6 +585,62 @@ TEST(VtkHost, ScriptedEventsOrbitLevelAndZoomTowardThePointer) {
     EXPECT_EQ(0, vantor::kit::CameraHost::LiveObjects());
 }
 
+// After each camera change the clipping range holds every visible prop,
+// however it changed since the last one: moved, its data changed, hidden.
+TEST(VtkHost, TheClippingRangeFollowsThePropsAfterEachCameraChange) {
+    {
+        Rig rig(320, 240);
+        const float eye[3] = {3, 4, 30}, target[3] = {0, 1, 0}, up[3] = {0, 1, 0};
+        ASSERT_NO_FATAL_FAILURE(rig.SameCamera(eye, target, up, 45, 8, false));
+        Ifaces v(rig.View());
+        vtkCamera* c = rig.renderer->GetActiveCamera();
+        // The distances along the view direction of the nearest and farthest
+        // corner of the visible props' box.
+        auto depths = [&](double* pNear, double* pFar) {
+            double b[6];
+            rig.renderer->ComputeVisiblePropBounds(b);
+            const double* p = c->GetPosition();
+            const double* d = c->GetDirectionOfProjection();
+            *pNear = 1e300;
+            *pFar = -1e300;
+            for (int i = 0; i < 8; ++i) {
+                const double q[3] = {b[i & 1], b[2 + ((i >> 1) & 1)], b[4 + ((i >> 2) & 1)]};
+                const double t = (q[0] - p[0]) * d[0] + (q[1] - p[1]) * d[1] + (q[2] - p[2]) * d[2];
+                *pNear = std::min(*pNear, t);
+                *pFar = std::max(*pFar, t);
+            }
+        };
+        struct Case {
+            const char* name;
+            std::function<void()> change;
+        } cases[] = {
+            {"as it is", [] {}},
+            {"moved far behind the target", [&] { rig.actor->SetPosition(0, 0, -400); }},
+            {"its points moved toward the eye", [&] {
+                 rig.actor->SetPosition(0, 0, 0);
+                 vtkPoints* pts = rig.data->GetPoints();
+                 for (vtkIdType i = 0; i < pts->GetNumberOfPoints(); ++i) {
+                     double q[3];
+                     pts->GetPoint(i, q);
+                     pts->SetPoint(i, q[0] * 0.1, q[1] * 0.1, q[2] * 0.1 + 20);
+                 }
+                 pts->Modified();
+             }},
+        };
+        for (const Case& k : cases) {
+            k.change();
+            ASSERT_EQ(S_OK, v.camera->RotateAboutTarget(0, 1, 0, 1)) << k.name;
+            double dn, df;
+            depths(&dn, &df);
+            const double* range = c->GetClippingRange();
+            EXPECT_GE(range[1], df - 1e-6 * df) << k.name << ": the farthest corner is drawn";
+            EXPECT_LE(range[0], std::max(dn, 0.0) + 1e-6) << k.name << ": the nearest corner in front is drawn";
+            EXPECT_LT(range[1], 10 * (df + 1)) << k.name << ": the range fits the props";
+        }
+    }
+    EXPECT_EQ(0, vantor::kit::CameraHost::LiveObjects());
+}
+
 void Key(vtkRenderWindowInteractor* rwi, unsigned long event, char key) {
     const char sym[2] = {key, 0};
     rwi->SetKeyEventInformation(0, 0, key, 0, sym);

@@ -602,6 +602,14 @@ TEST_F(ModelFiles, TinyAndHugeModelsOpenWithTheirOwnScaleOrAreRefusedAtLoad) {
 
 // ---- readers in a child process ----
 
+// AddressSanitizer's operator new never throws: out of memory, it reports and
+// aborts whatever its options say, so there the greedy reader is an abort.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* kSanitizedOutOfMemory = "Test's reader aborted on it (SIGABRT";
+#else
+constexpr const char* kSanitizedOutOfMemory = "Test's reader needs more than 256 MB";
+#endif
+
 // Whatever the reader does (test_model_reader's readers), this process gets
 // the model or one line saying what happened, within the limits.
 TEST(ModelChild, AReaderThatCrashesHangsOrAllocatesWithoutEndCostsOnlyOneLine) {
@@ -623,7 +631,8 @@ TEST(ModelChild, AReaderThatCrashesHangsOrAllocatesWithoutEndCostsOnlyOneLine) {
         {"a hang", "sleep", shortWait, {"Test's reader did not finish within 2 s; given up"}},
         {"a loop", "spin", shortWork, {"Test's reader used more than 1 s of processor time on it; given up"}},
         {"no end of memory", "greedy", limits,
-         {"Test's reader needs more than 256 MB of memory for it; given up", "Test's reader ended without an answer (out of memory"}},
+         {"Test's reader needs more than 256 MB of memory for it; given up", "Test's reader ended without an answer (out of memory",
+          kSanitizedOutOfMemory}},
         {"memory it caught", "caught", limits, {"Test's reader needs more than 256 MB of memory for it; given up"}},
         {"a refusal", "refuse", limits, {"not a readable test file: bad magic"}},
     };

@@ -107,7 +107,9 @@ TEST(RegistrationChange, TemporaryFilesOfKilledWritersAreGoneAfterTheNextRegistr
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     bool bLeft = false;
-    for (int i = 0; i < 200; ++i) {
+    // 200 kills, and more (within a bound) until one has left a temporary file:
+    // on a busy machine the calibrated run can be far from the later ones.
+    for (int i = 0; i < 200 || (!bLeft && i < 600); ++i) {
         std::vector<std::string> argv = Regsvr(lib, i % 2 == 0);
         std::vector<char*> args;
         for (std::string& a : argv) args.push_back(&a[0]);

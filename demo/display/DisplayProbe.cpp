@@ -76,17 +76,20 @@ DisplayState ProbeX11(const char* display) {
     const char* number = s.c_str() + colon + 1;
     char* end = nullptr;
     const long n = std::strtol(number, &end, 10);
-    if (end == number || (*end && *end != '.') || n < 0 || n > 59535) return DisplayState::Unknown;
+    if (end == number || (*end && *end != '.') || n < 0 || n > 999999) return DisplayState::Unknown;
+    // Above 59535 the TCP port would pass 65535: only a local socket can serve it.
+    const bool bTcp = n <= 59535;
     const bool bLocal = protocol == "unix" || (protocol.empty() && (host.empty() || host == "unix"));
     if (bLocal) {
         const std::string path = "/tmp/.X11-unix/X" + std::to_string(n);
         DisplayState state = Either(ConnectUnix(std::string(1, '\0') + path), ConnectUnix(path));
         // As the connection library does, ":N" falls back to TCP on this machine.
-        if (state != DisplayState::Present && protocol.empty() && host.empty()) {
+        if (state != DisplayState::Present && protocol.empty() && host.empty() && bTcp) {
             state = Either(state, ConnectTcp("localhost", 6000 + static_cast<int>(n)));
         }
         return state;
     }
+    if (!bTcp) return DisplayState::Absent;
     return ConnectTcp(host.empty() ? "localhost" : host, 6000 + static_cast<int>(n));
 }
 

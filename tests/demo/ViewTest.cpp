@@ -263,6 +263,9 @@ TEST(ViewTest, NoDisplayIsRefusedInOneLineUnlessOffscreenIsAskedFor) {
         {"-u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR DISPLAY=:9979", "(DISPLAY=:9979 cannot be opened)"},
         {"-u SDL_VIDEODRIVER " + runtime + " DISPLAY=:9979.0", "(DISPLAY=:9979.0 cannot be opened)"},
         {"-u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR DISPLAY=unix:9979", "(DISPLAY=unix:9979 cannot be opened)"},
+        // Past the last TCP display: only a local socket could serve it.
+        {"-u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR DISPLAY=:65123", "(DISPLAY=:65123 cannot be opened)"},
+        {"-u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR DISPLAY=localhost:65123", "(DISPLAY=localhost:65123 cannot be opened)"},
         {"-u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR DISPLAY=" + demotest::Quote(dir.Path() + "/X0:0"), "cannot be opened)"},
         {"-u DISPLAY -u XDG_RUNTIME_DIR SDL_VIDEODRIVER=offscreen", "--allow-offscreen"},
         {"-u DISPLAY -u XDG_RUNTIME_DIR SDL_VIDEODRIVER=dummy", "--allow-offscreen"},

@@ -60,6 +60,7 @@ run() {
 
 run "no DISPLAY: one line, exit 2"         ""        2 1 ""
 run "a DISPLAY nobody serves: one line"    ":59123"  2 1 ""
+run "past the last TCP display: one line"  ":65123"  2 1 ""
 run "bad --size"                           "$good"   2 1 ""                  --size 10x10
 run "unknown option"                       "$good"   2 -1 ""                 --wobble
 run "missing file"                         "$good"   1 1 ""                  "$work/none.ply"

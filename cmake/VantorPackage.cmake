@@ -2,7 +2,8 @@
 #   Linux: libvantor_<version>_<arch>.deb (runtime: libraries, vantor-regsvr),
 #          libvantor-dev_... (headers, CMake package, vantor.pc) and
 #          libvantor-dbg_... (the .debug files),
-#          libvantor-vtk-dev_... (Vantor::vtk, when VTK was found)
+#          libvantor-vtk-dev_... (Vantor::vtk, when VTK was found),
+#          libvantor-osg-dev_... (Vantor::osg, when OpenSceneGraph was found)
 #   Windows (MinGW build): Vantor-<version>-win64.zip (DLLs, vantor.tlb,
 #          headers, import library, CMake package, INSTALL.txt) and
 #          Vantor-<version>-win64-debug.zip
@@ -43,6 +44,12 @@ else()
     set(CPACK_DEBIAN_VTK_PACKAGE_SECTION libdevel)
     set(CPACK_DEBIAN_VTK_PACKAGE_DEPENDS "libvantor-dev (= ${PROJECT_VERSION}), libvtk9-dev")
   endif()
+  if(TARGET vantorosg)
+    list(APPEND CPACK_COMPONENTS_ALL osg)
+    set(CPACK_DEBIAN_OSG_PACKAGE_NAME libvantor-osg-dev)
+    set(CPACK_DEBIAN_OSG_PACKAGE_SECTION libdevel)
+    set(CPACK_DEBIAN_OSG_PACKAGE_DEPENDS "libvantor-dev (= ${PROJECT_VERSION}), libopenscenegraph-dev")
+  endif()
 endif()
 
 include(CPack)
@@ -55,6 +62,10 @@ cpack_add_component(development DISPLAY_NAME "Vantor development files" GROUP ki
 if(TARGET vantorvtk)
   cpack_add_component(vtk DISPLAY_NAME "Vantor for VTK" GROUP kit DEPENDS development
     DESCRIPTION "vtkVantorInteractorStyle: Vantor's navigation as a VTK interactor style (Vantor::vtk)")
+endif()
+if(TARGET vantorosg)
+  cpack_add_component(osg DISPLAY_NAME "Vantor for OpenSceneGraph" GROUP kit DEPENDS development
+    DESCRIPTION "vantor::osg::Manipulator: Vantor's navigation as an osgGA camera manipulator (Vantor::osg)")
 endif()
 cpack_add_component(debug DISPLAY_NAME "Vantor debug information" GROUP debug DEPENDS runtime
   DESCRIPTION "Debug information of the stripped libraries and programs")

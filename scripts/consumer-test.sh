@@ -7,7 +7,9 @@
 # release, unregister); builds the guide's minimal host with pkg-config only and
 # runs the same checks; builds the 30-line kit host with pkg-config only and runs
 # it; builds the VTK application of tests/vtk/consumer with
-# find_package(Vantor COMPONENTS vtk) and runs it on a virtual display; then
+# find_package(Vantor COMPONENTS vtk) and the OpenSceneGraph application of
+# tests/osg/consumer with find_package(Vantor COMPONENTS osg) and runs them on
+# a virtual display; then
 # makes the Debian packages and builds both consumers against their unpacked
 # contents.
 #
@@ -15,7 +17,7 @@
 source "$(dirname "$0")/common.sh"
 
 ensure_packages "${VANTOR_PACKAGES[@]}" pkg-config dpkg-dev file
-# The VTK application renders with Mesa's software OpenGL on a virtual display.
+# The VTK and OSG applications render with Mesa's software OpenGL on a virtual display.
 ensure_packages xvfb libgl1-mesa-dri
 
 fail() {
@@ -81,6 +83,20 @@ if [ "$have_vtk" = 1 ]; then
     vtk_consumer "$prefix" "$work/vtk-build"
 fi
 
+# The OpenSceneGraph consumer, when the build has the manipulator.
+osg_consumer() {
+    local root="$1" dir="$2"
+    cmake -S "$VANTOR_ROOT/tests/osg/consumer" -B "$dir" -G Ninja -DCMAKE_PREFIX_PATH="$root" >/dev/null
+    cmake --build "$dir" -j "$VANTOR_JOBS"
+    ctest --test-dir "$dir" --output-on-failure --no-tests=error
+}
+have_osg=0
+[ -f "$prefix/lib/cmake/Vantor/VantorOsgTargets.cmake" ] && have_osg=1
+if [ "$have_osg" = 1 ]; then
+    echo "== OSG: find_package(Vantor COMPONENTS osg) from the moved prefix, the manipulator in one line"
+    osg_consumer "$prefix" "$work/osg-build"
+fi
+
 echo "== Debian packages"
 (cd "$build" && cpack -G DEB >/dev/null) || fail "cpack failed"
 mkdir -p "$work/deb-root"
@@ -99,6 +115,14 @@ if [ "$have_vtk" = 1 ]; then
     echo "$(basename "$deb"): $(dpkg-deb -f "$deb" Depends)"
     echo "== VTK: the style from the Debian packages"
     vtk_consumer "$work/deb-root/usr" "$work/vtk-deb-build"
+fi
+if [ "$have_osg" = 1 ]; then
+    deb="$(ls "$build"/packages/libvantor-osg-dev_*.deb 2>/dev/null | head -1)"
+    [ -n "$deb" ] || fail "no package libvantor-osg-dev"
+    dpkg-deb -x "$deb" "$work/deb-root"
+    echo "$(basename "$deb"): $(dpkg-deb -f "$deb" Depends)"
+    echo "== OSG: the manipulator from the Debian packages"
+    osg_consumer "$work/deb-root/usr" "$work/osg-deb-build"
 fi
 
 echo "== the host kit works from an installed tree and from the packages"

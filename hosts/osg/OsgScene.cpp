@@ -79,10 +79,15 @@ osg::ref_ptr<osg::Geode> MakeFromScene(const refhost::CScene& scene, const std::
 
 char PluginUpAxis(const std::string& ext) { return ext == "3ds" || ext == "dae" || ext == "zae" ? 'z' : 'y'; }
 
-osg::ref_ptr<osg::Node> StandUp(osg::Node* pNode, const std::string& ext) {
-    if (!pNode || PluginUpAxis(ext) != 'z') return pNode;
-    // (x, y, z) to (x, z, -y): a quarter turn about x.
-    osg::ref_ptr<osg::MatrixTransform> turn = new osg::MatrixTransform(osg::Matrixd(1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1));
+osg::ref_ptr<osg::Node> StandUp(osg::Node* pNode, const std::string& ext) { return StandUp(pNode, PluginUpAxis(ext)); }
+
+osg::ref_ptr<osg::Node> StandUp(osg::Node* pNode, char up) {
+    if (!pNode || (up != 'x' && up != 'z')) return pNode;
+    // z up: (x, y, z) to (x, z, -y), a quarter turn about x; x up: (x, y, z) to
+    // (-y, x, z), a quarter turn about z. OSG matrices take row vectors.
+    const osg::Matrixd m = up == 'z' ? osg::Matrixd(1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1)
+                                     : osg::Matrixd(0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+    osg::ref_ptr<osg::MatrixTransform> turn = new osg::MatrixTransform(m);
     turn->addChild(pNode);
     return turn;
 }

@@ -39,6 +39,8 @@ osg::ref_ptr<osg::Geode> MakeFromScene(const refhost::CScene& scene, const std::
 // get a turn of z to y above them; the others are returned as they are (OBJ
 // read with "noRotation", PLY, STL and OpenSceneGraph's own files keep their axes).
 osg::ref_ptr<osg::Node> StandUp(osg::Node* pNode, const std::string& ext);
+// The same with the up axis given ('x', 'y' or 'z': --up), turned to +y.
+osg::ref_ptr<osg::Node> StandUp(osg::Node* pNode, char up);
 // The up axis of what the plugin for ext gives: 'z' or 'y'.
 char PluginUpAxis(const std::string& ext);
 

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
 #include <future>
 #include <string>
@@ -19,6 +20,7 @@
 #include "osg/OsgHost.h"
 #include "osg/OsgNavigator.h"
 #include "osg/OsgRateSink.h"
+#include "DisplayProbe.h"
 #include "osg/OsgScene.h"
 #include "scene/BuiltinScene.h"
 #include "vantor/ComPtr.h"
@@ -29,10 +31,11 @@ using vantor::ComPtr;
 namespace {
 
 const char kUsage[] =
-    "usage: vantor-osgviewer [--size WxH] [--ortho] [--print-camera] [--frames N] [FILE...]\n"
+    "usage: vantor-osgviewer [--size WxH] [--up x|y|z] [--ortho] [--print-camera] [--frames N] [FILE...]\n"
     "  FILE            a model OpenSceneGraph reads (.osgt, .osgb, .obj, .3ds, .stl, .ply, ...);\n"
     "                  several are shown together; none: the demo's built-in scene\n"
     "  --size WxH      window size in pixels (default 960x600)\n"
+    "  --up x|y|z      the models' up axis (default: what their format says; y for most)\n"
     "  --ortho         start with an orthographic projection\n"
     "  --print-camera  print the camera after every change made by input\n"
     "  --frames N      render N frames and quit (for scripts)\n";
@@ -58,6 +61,7 @@ int main(int argc, char** argv) {
     const auto tStart = std::chrono::steady_clock::now();
     int width = 960, height = 600, frames = -1;
     bool bOrtho = false, bPrintCamera = false;
+    char up = 0;  // 0: each format's own
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -75,6 +79,10 @@ int main(int argc, char** argv) {
             const long n = std::strtol(argv[++i], &end, 10);
             if (!end || *end || n < 1 || n > 1000000) return Fail("--frames wants a number from 1 to 1000000", 2);
             frames = static_cast<int>(n);
+        } else if (a == "--up") {
+            if (i + 1 >= argc || std::strlen(argv[i + 1]) != 1 || !std::strchr("xyzXYZ", argv[i + 1][0]))
+                return Fail("--up wants x, y or z", 2);
+            up = static_cast<char>(std::tolower(static_cast<unsigned char>(argv[++i][0])));
         } else if (a == "--ortho") {
             bOrtho = true;
         } else if (a == "--print-camera") {
@@ -87,6 +95,12 @@ int main(int argc, char** argv) {
         }
     }
 
+    // No display: one line, before OpenSceneGraph opens anything (it would print its own).
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) return Fail("cannot open a window: no display (DISPLAY is not set)", 2);
+    if (demo::ProbeX11(display) == demo::DisplayState::Absent)
+        return Fail(std::string("cannot open a window: no display (DISPLAY=") + display + " cannot be opened)", 2);
+
     // Files are checked first; the scene is then read or built while the window opens.
     for (const std::string& f : files) {
         struct stat st;
@@ -97,7 +111,7 @@ int main(int argc, char** argv) {
             return Fail(f + ": no OpenSceneGraph plugin reads ." + ext + " files", 1);
     }
     std::string loadError;
-    std::future<osg::ref_ptr<osg::Group>> loading = std::async(std::launch::async, [&files, &loadError] {
+    std::future<osg::ref_ptr<osg::Group>> loading = std::async(std::launch::async, [&files, &loadError, up] {
         osg::ref_ptr<osg::Group> root = new osg::Group;
         // Models keep their own axes (the OBJ reader would turn y-up files to z-up)
         // except where the plugin gives z-up (StandUp): the camera's up is the
@@ -113,7 +127,7 @@ int main(int argc, char** argv) {
                 return osg::ref_ptr<osg::Group>();
             }
             // Upright for the camera's +y, whatever axis the plugin gives.
-            root->addChild(osghost::StandUp(node.get(), osgDB::getLowerCaseFileExtension(f)).get());
+            root->addChild((up ? osghost::StandUp(node.get(), up) : osghost::StandUp(node.get(), osgDB::getLowerCaseFileExtension(f))).get());
         }
         if (files.empty()) {
             osg::ref_ptr<osg::Node> node = BuiltinScene(&loadError);
@@ -174,10 +188,14 @@ int main(int argc, char** argv) {
             (void)v->ViewAll();
         }
         if (bOrtho) host.SetOrthographic(true, true);
-        // Home is the start view.
+        // Home is the start view; drags and jumps are steps of the view history
+        // (ctrl+Z undoes one), as in vantor-demo.
         {
             ComPtr<IVantor4> v4;
-            if (SUCCEEDED(v.As(v4))) (void)v4->SetHomeView();
+            if (SUCCEEDED(v.As(v4))) {
+                (void)v4->SetHomeView();
+                (void)v4->SetGestureHistoryEnabled(1);
+            }
         }
         osg::ref_ptr<osghost::CNavigator> nav = new osghost::CNavigator(host, v.Get(), bPrintCamera);
         viewer->addEventHandler(nav.get());

@@ -25,13 +25,14 @@ std::string Quote(const std::string& s) {
     return q + "'";
 }
 
-ViewerRun Viewer(const std::string& args) {
+// env: a prefix of the command (assignments, or env -u NAME).
+ViewerRun Viewer(const std::string& args, const std::string& env = "") {
     ViewerRun r;
     // In the sanitizer build the viewer's own leak check is off: Mesa's driver is
     // unloaded before it runs, so its allocations show as frames of no module that no
     // suppression can name (test_osg_gl keeps the driver loaded and checks the host
     // in process), and OSG's .osgt reader leaks on a damaged file.
-    const std::string cmd = "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" " + Quote(VANTOR_OSGVIEWER_PATH) + " " + args + " 2>&1";
+    const std::string cmd = "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" " + env + " " + Quote(VANTOR_OSGVIEWER_PATH) + " " + args + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
     char buf[512];
@@ -94,6 +95,33 @@ TEST(OsgViewer, OpensEveryFormatAndFramesTheModel) {
     }
 }
 
+// --up overrides what the format says: the 3DS box (its plugin's z up) read as
+// y-up keeps the axes it was written with; the PLY box read as z-up or x-up turns.
+TEST(OsgViewer, UpAxisTurnsTheModelUpright) {
+    TempDir dir;
+    osg::ref_ptr<osg::Geode> box = osghost::MakeBox(kMin, kMax, RGB(200, 120, 40), osghost::Shading::Lit);
+    ASSERT_TRUE(osgDB::writeNodeFile(*box, dir.path + "/box.3ds"));
+    WritePly(dir.path + "/box.ply");
+    const struct {
+        const char* file;
+        const char* up;
+        float target[3];
+    } cases[] = {
+        {"box.3ds", "y", {5, 2, -3}},
+        {"box.ply", "z", {5, -3, -2}},  // (x, y, z) to (x, z, -y)
+        {"box.ply", "x", {-2, 5, -3}},  // (x, y, z) to (-y, x, z)
+        {"box.ply", "y", {5, 2, -3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " --up " + c.up);
+        const ViewerRun r = Viewer(std::string("--frames 2 --print-camera --size 200x150 --up ") + c.up + " " + Quote(dir.path + "/" + c.file));
+        ASSERT_EQ(0, r.code) << r.output;
+        float t[3];
+        ASSERT_TRUE(StartTarget(r.output, t)) << r.output;
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(c.target[i], t[i], 0.01f) << r.output;
+    }
+}
+
 TEST(OsgViewer, StartsOnTheBuiltInSceneInEitherProjection) {
     for (const char* extra : {"", "--ortho"}) {
         const ViewerRun r = Viewer(std::string("--frames 3 --print-camera --size 320x200 ") + extra);
@@ -114,19 +142,25 @@ TEST(OsgViewer, RefusesBadInputWithOneClearLine) {
         std::string args;
         int code;
         const char* says;
+        std::string env;
     } cases[] = {
-        {Quote(dir.path + "/missing.obj"), 1, "missing.obj: no such file"},
-        {Quote(dir.path), 1, ": not a file"},
-        {Quote(unknown), 1, "no OpenSceneGraph plugin reads .xyz files"},
-        {Quote(garbage), 1, "broken.osgt: cannot read it"},
-        {Quote(empty), 1, "empty.obj: cannot read it"},
-        {"--size 10x10", 2, "--size wants WIDTHxHEIGHT"},
-        {"--size 300", 2, "--size wants WIDTHxHEIGHT"},
-        {"--frames 0", 2, "--frames wants a number"},
-        {"--wobble", 2, "unknown option --wobble"},
+        // No display, or one nobody serves: one line, exit 2, before the files are looked at.
+        {Quote(dir.path + "/missing.obj"), 2, "no display (DISPLAY is not set)", "env -u DISPLAY"},
+        {Quote(dir.path + "/missing.obj"), 2, "no display (DISPLAY=:9871 cannot be opened)", "DISPLAY=:9871"},
+        {"--up w", 2, "--up wants x, y or z", ""},
+        {"--up", 2, "--up wants x, y or z", ""},
+        {Quote(dir.path + "/missing.obj"), 1, "missing.obj: no such file", ""},
+        {Quote(dir.path), 1, ": not a file", ""},
+        {Quote(unknown), 1, "no OpenSceneGraph plugin reads .xyz files", ""},
+        {Quote(garbage), 1, "broken.osgt: cannot read it", ""},
+        {Quote(empty), 1, "empty.obj: cannot read it", ""},
+        {"--size 10x10", 2, "--size wants WIDTHxHEIGHT", ""},
+        {"--size 300", 2, "--size wants WIDTHxHEIGHT", ""},
+        {"--frames 0", 2, "--frames wants a number", ""},
+        {"--wobble", 2, "unknown option --wobble", ""},
     };
     for (const auto& c : cases) {
-        const ViewerRun r = Viewer(c.args);
+        const ViewerRun r = Viewer(c.args, c.env);
         EXPECT_EQ(c.code, r.code) << c.args << "\n" << r.output;
         EXPECT_NE(std::string::npos, r.output.find(c.says)) << c.args << "\n" << r.output;
         EXPECT_EQ(std::string::npos, r.output.find("camera start")) << c.args;

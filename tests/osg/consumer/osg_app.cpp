@@ -149,6 +149,15 @@ struct App {
 void Run() {
     App app;
     Check(app.manipulator->GetComponent() != nullptr, "the manipulator made and bound a component");
+    // Without inertia a drag ends where the pointer stops, whatever the frame times.
+    {
+        IVantor4* v4 = nullptr;
+        if (app.manipulator->GetComponent() &&
+            SUCCEEDED(app.manipulator->GetComponent()->QueryInterface(IID_IVantor4, reinterpret_cast<void**>(&v4)))) {
+            (void)v4->SetInertiaEnabled(0);
+            v4->Release();
+        }
+    }
     const int boxBefore = app.CountColor(kBoxColor);
     Check(boxBefore > 500 && app.CountColor(kSky) > 500, "the first frame shows the box and the sky", boxBefore);
     Check(Near(app.capture->At(kW / 2, kH / 2 + 10), kBoxColor), "the box is in the middle of the view");
@@ -206,7 +215,7 @@ void Run() {
                 if (all) w.set(static_cast<float>(x), static_cast<float>(y));
             }
         Check(w.x() >= 0, "seek: the wall is on the screen", w.x(), w.y());
-        const int wallBefore = app.CountColor(kWallColor);
+        const osg::Vec3d eye0 = app.Eye();
         const osg::Vec2 q = app.ToQueue(w.x(), w.y());
         app.Queue()->mouseDoubleButtonPress(q.x(), q.y(), 1);
         app.Frames(1);
@@ -214,8 +223,9 @@ void Run() {
         app.Settle();
         const osg::Vec3d t = app.Target();
         Check(std::fabs(t.z() + 10) < 0.05, "seek: the target is on the wall's face", t.z());
-        Check(app.CountColor(kWallColor) > wallBefore * 1.5, "seek: the wall fills more of the frame",
-              app.CountColor(kWallColor), wallBefore);
+        Check((app.Eye() - t).length() < 0.75 * (eye0 - t).length(), "seek: the eye came nearer to it",
+              (app.Eye() - t).length(), (eye0 - t).length());
+        Check(Near(app.capture->At(kW / 2, kH / 2), kWallColor), "seek: the wall is in the middle of the view");
     }
 
     // The band: shift+left drag shows a rectangle over the frame, exactly along its edges.

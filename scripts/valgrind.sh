@@ -38,11 +38,11 @@ export -f run_one
 export VANTOR_ROOT
 
 echo "== valgrind memcheck over the test programs in $dir/tests"
-# test_osg_gl is left out: it renders through Mesa's llvmpipe on an X display,
+# test_osg_gl and test_osg_manipulator are left out: they render through Mesa's llvmpipe on an X display,
 # whose JIT-compiled rasteriser runs far too slowly under memcheck and whose
 # driver allocations are Mesa's own. The OSG host's logic runs here in test_osg;
-# test_osg_gl runs in the normal and the sanitizer builds.
-mapfile -t programs < <(find "$dir/tests" -maxdepth 1 -type f -name 'test_*' -perm -u+x ! -name test_osg_gl | sort)
+# both run in the normal and the sanitizer builds.
+mapfile -t programs < <(find "$dir/tests" -maxdepth 1 -type f -name 'test_*' -perm -u+x ! -name test_osg_gl ! -name test_osg_manipulator | sort)
 [ ${#programs[@]} -gt 0 ] || { echo "no test programs in $dir/tests"; exit 1; }
 printf '%s\n' "${programs[@]}" | xargs -P "$VANTOR_JOBS" -I{} bash -c 'run_one "$@"' _ {} "$logs" | tee "$logs/summary.txt"
 if grep -q '^FAILED' "$logs/summary.txt"; then

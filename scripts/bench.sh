@@ -20,6 +20,10 @@ echo "== machine:$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2), $(nproc) 
 if [ -x "$build/bench/vantor_osg_bench" ]; then
     "$build/bench/vantor_osg_bench" --benchmark_repetitions=3 --benchmark_min_time=0.2 --benchmark_report_aggregates_only=true
 fi
+# The OSG manipulator beside osgGA::OrbitManipulator per input event, and picks on a million triangles.
+if [ -x "$build/bench/vantor_osg_manipulator_bench" ]; then
+    "$build/bench/vantor_osg_manipulator_bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+fi
 # The VTK style beside VTK's trackball style per input event, and picks on a million triangles.
 if [ -x "$build/bench/vantor_vtk_bench" ]; then
     "$build/bench/vantor_vtk_bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true

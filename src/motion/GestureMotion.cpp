@@ -121,8 +121,7 @@ void CVantor::OnBindingChanged() {
     StopGestureMotion();
     m_gesture.bGestureOpen = false;
     m_gesture.iLatchedUpAxis = -1;
-    m_gesture.dollyDistance.Forget();
-    m_gesture.dollyHeight.Forget();
+    m_zoom.ForgetDollyLengths();
     m_gesture.bLastZoomHit = false;
     // A view of another host's camera cannot be restored on this one.
     m_pHomeView.Reset();

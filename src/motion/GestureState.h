@@ -1,11 +1,10 @@
-// State of the viewer gestures: orbit style and limits, the factor zooms'
-// lengths, the drag bracket, inertia and auto-rotate. Changed only by the
-// gesture code (src/motion/Gesture*.cpp).
+// State of the viewer gestures: orbit style and limits, the drag bracket,
+// inertia and auto-rotate. Changed only by the gesture code
+// (src/motion/Gesture*.cpp).
 #pragma once
 
 #include "geometry/Vec3.h"
 #include "motion/Inertia.h"
-#include "motion/ZoomToPixel.h"
 #include "vantor/com.h"
 
 struct GestureState {
@@ -28,9 +27,6 @@ struct GestureState {
     // become the axis of the next turn.
     INT iLatchedUpAxis = -1;
     Vec3 vLastUpSet;
-
-    zoomstep::CDollyLength dollyDistance;
-    zoomstep::CDollyLength dollyHeight;
 
     bool bGestureOpen = false;
     inertia::CDragVelocity drag;

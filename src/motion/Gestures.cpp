@@ -1,6 +1,6 @@
-// The gestures of modern viewers: zoom toward the point under the cursor, the
-// wheel's dolly by a constant factor, and the turntable orbit that keeps the
-// world's up axis up and stops short of the poles.
+// The gestures of modern viewers: zoom toward the point under the cursor and
+// the turntable orbit that keeps the world's up axis up and stops short of the
+// poles.
 #include "motion/Turntable.h"
 #include "motion/ZoomToPixel.h"
 #include "object/Vantor.h"
@@ -148,39 +148,6 @@ HRESULT STDMETHODCALLTYPE CVantor::ZoomToPixel(LONG x, LONG y, float fFactor) {
         }
     }
     // The next Zoom starts from the distance it finds, not from its old reference.
-    (void)MotionStarting();
-    return FAILED(hr) ? hr : S_OK;
-}
-
-HRESULT STDMETHODCALLTYPE CVantor::Dolly(float fFactor) {
-    VANTOR_RECORD(kRec_IVantor4_Dolly, fFactor);
-    VANTOR_REQUIRE_FINITE(fFactor);
-    if (!(fFactor > 0.0f)) return E_INVALIDARG;
-    if (!m_pHostCamera) return E_FAIL;
-    StopGestureMotion();
-
-    ComPtr<IHostCameraState> pState;
-    m_pHostCamera->GetState(&pState);
-    ComPtr<IHostOrthoCamera> pOrtho;
-    if (pState) (void)pState.As(pOrtho);
-    const double dExponent = m_scales.bTransformationLimit ? static_cast<double>(m_scales.fTranslationScale) : 1.0;
-
-    HRESULT hr;
-    if (pOrtho) {
-        float fHeight = 0.0f;
-        VANTOR_RETURN_IF_FAILED(pOrtho->GetHeight(&fHeight));
-        const double d = m_gesture.dollyHeight.Step(fHeight, fFactor, dExponent);
-        VANTOR_REQUIRE_FINITE(ToFloat(d));
-        hr = pOrtho->SetHeight(ToFloat(d));
-        if (SUCCEEDED(hr)) m_gesture.dollyHeight.Commit(d);
-    } else {
-        float fDistance = 0.0f;
-        VANTOR_RETURN_IF_FAILED(m_pHostCamera->GetDistance(&fDistance));
-        const double d = m_gesture.dollyDistance.Step(fDistance, fFactor, dExponent);
-        VANTOR_REQUIRE_FINITE(ToFloat(d));
-        hr = m_pHostCamera->SetDistance(ToFloat(d));
-        if (SUCCEEDED(hr)) m_gesture.dollyDistance.Commit(d);
-    }
     (void)MotionStarting();
     return FAILED(hr) ? hr : S_OK;
 }

@@ -17,7 +17,7 @@
 #include "geometry/ViewExtents.h"
 #include "motion/GestureState.h"
 #include "motion/MotionState.h"
-#include "motion/ZoomState.h"
+#include "motion/ZoomController.h"
 #include "object/CameraFrame.h"
 #include "object/VantorArray.h"
 #include "record/Recorder.h"
@@ -376,7 +376,7 @@ private:
     CWalkState m_walk;
     // The scene diagonal (world units) of the zoom and walk motions; negative: not fetched yet.
     float m_fBBoxRadius = -1.0f;
-    CZoomState m_zoom;
+    CZoomController m_zoom;
     // Kept between pan steps (see CPerspectiveHeight).
     CPerspectiveHeight m_perspectiveHeight;
     CTimerService m_timer;

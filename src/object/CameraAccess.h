@@ -1,0 +1,26 @@
+// The host camera as a navigation controller sees it: the few operations a
+// controller needs, in the host's units. The object implements it over the
+// bound host references for the length of one method call
+// (object/HostCameraAccess.h); a controller's tests give it a camera in memory.
+// Results are those of the host call behind each operation.
+#pragma once
+
+#include "vantor/com.h"
+
+class ICameraAccess {
+public:
+    // True when the camera's projection is orthographic (a view height to read
+    // and set); asked of the host once per access.
+    virtual bool Orthographic() = 0;
+    // Eye-to-target distance, world units.
+    virtual HRESULT GetDistance(float* pfDistance) = 0;
+    virtual HRESULT SetDistance(float fDistance) = 0;
+    // Orthographic view height, world units; E_FAIL on a perspective camera.
+    virtual HRESULT GetHeight(float* pfHeight) = 0;
+    virtual HRESULT SetHeight(float fHeight) = 0;
+    // The scene's box diagonal, world units; negative while the host has no bounds.
+    virtual float SceneSize() = 0;
+
+protected:
+    ~ICameraAccess() = default;
+};

@@ -1,0 +1,45 @@
+// The camera access the object lends a controller for one method call: the
+// bound host camera, its state object fetched on first need and held until
+// the call ends (released in the reverse order of fetching), and the scene
+// size the object keeps between calls.
+#pragma once
+
+#include "object/CameraAccess.h"
+#include "vantor/ComPtr.h"
+#include "vantor/host.h"
+#include "vantor/vantor.h"
+
+class CHostCameraAccess final : public ICameraAccess {
+public:
+    // pCamera: the bound camera (not null). pUtils: the object's own queries,
+    // whose GetBBoxData fills *pfSceneSize while it is negative (unknown).
+    CHostCameraAccess(IHostCamera* pCamera, INavUtils* pUtils, float* pfSceneSize) noexcept
+        : m_pCamera(pCamera), m_pUtils(pUtils), m_pfSceneSize(pfSceneSize) {}
+    CHostCameraAccess(const CHostCameraAccess&) = delete;
+    CHostCameraAccess& operator=(const CHostCameraAccess&) = delete;
+
+    bool Orthographic() override {
+        if (!m_bAsked) {
+            m_bAsked = true;
+            m_pCamera->GetState(&m_pState);
+            if (m_pState) (void)m_pState.As(m_pOrtho);
+        }
+        return static_cast<bool>(m_pOrtho);
+    }
+    HRESULT GetDistance(float* pfDistance) override { return m_pCamera->GetDistance(pfDistance); }
+    HRESULT SetDistance(float fDistance) override { return m_pCamera->SetDistance(fDistance); }
+    HRESULT GetHeight(float* pfHeight) override { return Orthographic() ? m_pOrtho->GetHeight(pfHeight) : E_FAIL; }
+    HRESULT SetHeight(float fHeight) override { return Orthographic() ? m_pOrtho->SetHeight(fHeight) : E_FAIL; }
+    float SceneSize() override {
+        if (*m_pfSceneSize < 0.0f) (void)m_pUtils->GetBBoxData(nullptr, m_pfSceneSize);
+        return *m_pfSceneSize;
+    }
+
+private:
+    IHostCamera* const m_pCamera;
+    INavUtils* const m_pUtils;
+    float* const m_pfSceneSize;
+    bool m_bAsked = false;
+    vantor::ComPtr<IHostCameraState> m_pState;
+    vantor::ComPtr<IHostOrthoCamera> m_pOrtho;  // after m_pState: released first
+};

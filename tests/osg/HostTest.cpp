@@ -17,6 +17,7 @@
 #include <string>
 
 #include "OsgRig.h"
+#include "support/HostComparison.h"
 #include "reference/ReferenceHost.h"
 
 namespace {
@@ -70,96 +71,10 @@ ComPtr<I> Get(IUnknown* p) {
     return r;
 }
 
-// The host interfaces of one host, as a component holds them.
-struct Ifaces {
-    explicit Ifaces(IUnknown* unk) : view(Get<IHostView>(unk)) {
-        EXPECT_EQ(S_OK, view->GetCamera(&camera));
-        EXPECT_EQ(S_OK, camera->GetFrame(&frame));
-        EXPECT_EQ(S_OK, camera->GetState(&state));
-    }
-    ComPtr<IHostView> view;
-    ComPtr<IHostCamera> camera;
-    ComPtr<IHostCameraFrame> frame;
-    ComPtr<IHostCameraState> state;
-};
-
-struct Reads {
-    float eye[3], target[3], up[3], dir[3], m[16], dist, aspect, fov = 0, height = 0;
-    bool bOrtho = false;
-};
-
-Reads Read(Ifaces& h) {
-    Reads r;
-    EXPECT_EQ(S_OK, h.frame->GetEye(r.eye));
-    EXPECT_EQ(S_OK, h.frame->GetTarget(r.target));
-    EXPECT_EQ(S_OK, h.frame->GetUp(r.up));
-    EXPECT_EQ(S_OK, h.frame->GetMatrix(r.m));
-    EXPECT_EQ(S_OK, h.frame->GetAspect(&r.aspect));
-    EXPECT_EQ(S_OK, h.camera->GetViewDirection(r.dir));
-    EXPECT_EQ(S_OK, h.camera->GetDistance(&r.dist));
-    ComPtr<IHostPerspectiveCamera> persp;
-    ComPtr<IHostOrthoCamera> ortho;
-    if (SUCCEEDED(h.state.As(persp))) {
-        EXPECT_EQ(S_OK, persp->GetFieldOfView(&r.fov));
-    }
-    if (SUCCEEDED(h.state.As(ortho))) {
-        r.bOrtho = true;
-        EXPECT_EQ(S_OK, ortho->GetHeight(&r.height));
-    }
-    return r;
-}
-
-void ExpectSame(const Reads& a, const Reads& b, const std::string& what) {
-    SCOPED_TRACE(what);
-    auto near = [](float x, float y) { return std::fabs(x - y) <= 2e-5f * std::max(1.0f, std::fabs(y)); };
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_PRED2(near, a.eye[i], b.eye[i]) << "eye " << i;
-        EXPECT_PRED2(near, a.target[i], b.target[i]) << "target " << i;
-        EXPECT_PRED2(near, a.up[i], b.up[i]) << "up " << i;
-        EXPECT_PRED2(near, a.dir[i], b.dir[i]) << "dir " << i;
-    }
-    for (int i = 0; i < 16; ++i) EXPECT_PRED2(near, a.m[i], b.m[i]) << "matrix " << i;
-    EXPECT_PRED2(near, a.dist, b.dist);
-    EXPECT_PRED2(near, a.aspect, b.aspect);
-    EXPECT_EQ(a.bOrtho, b.bOrtho);
-    EXPECT_PRED2(near, a.fov, b.fov);
-    EXPECT_PRED2(near, a.height, b.height);
-}
-
-struct Op {
-    const char* name;
-    std::function<HRESULT(Ifaces&)> call;
-};
-
-// Host calls as the component makes them, each applied to both hosts in turn.
-const Op kOps[] = {
-    {"RotateAboutTarget y 30", [](Ifaces& h) { return h.camera->RotateAboutTarget(0, 1, 0, 30); }},
-    {"RotateAboutTarget skew -47", [](Ifaces& h) { return h.camera->RotateAboutTarget(0.3f, -1, 0.2f, -47); }},
-    {"RotateAboutEye x 10", [](Ifaces& h) { return h.camera->RotateAboutEye(1, 0, 0, 10); }},
-    {"RotateAboutEye zero axis", [](Ifaces& h) { return h.camera->RotateAboutEye(0, 0, 0, 10); }},
-    {"Translate", [](Ifaces& h) { return h.camera->Translate(1.5f, -0.25f, 2); }},
-    {"SetDistance 7", [](Ifaces& h) { return h.camera->SetDistance(7); }},
-    {"SetDistance 0 (kept apart)", [](Ifaces& h) { return h.camera->SetDistance(0); }},
-    {"SetDistance 12", [](Ifaces& h) { return h.camera->SetDistance(12); }},
-    {"SetTargetDistance 3", [](Ifaces& h) { return h.camera->SetTargetDistance(3); }},
-    {"Roll 25", [](Ifaces& h) { return h.camera->Roll(25); }},
-    {"SetTarget", [](Ifaces& h) { return h.frame->SetTarget(1, 2, -3); }},
-    {"SetEye", [](Ifaces& h) { return h.frame->SetEye(4, 5, 6); }},
-    {"SetEye on the target", [](Ifaces& h) { return h.frame->SetEye(1, 2, -3); }},
-    {"SetUp tilted", [](Ifaces& h) { return h.frame->SetUp(0.2f, 1, 0); }},
-    {"SetEye straight above (up carried)", [](Ifaces& h) { return h.frame->SetEye(1, 30, -3); }},
-    {"SetUp along the view (kept)", [](Ifaces& h) { return h.frame->SetUp(0, 1, 0); }},
-    {"SetEye back to the side", [](Ifaces& h) { return h.frame->SetEye(9, 4, 2); }},
-    {"FitSphere", [](Ifaces& h) { return h.camera->FitSphere(0, 1, 0, 5); }},
-    {"FitSphere radius 0", [](Ifaces& h) { return h.camera->FitSphere(2, 1, 0, 0); }},
-    {"FitSphere negative", [](Ifaces& h) { return h.camera->FitSphere(2, 1, 0, -1); }},
-    {"Translate NaN", [](Ifaces& h) { return h.camera->Translate(kNaN, 0, 0); }},
-    {"RotateAboutTarget inf", [](Ifaces& h) { return h.camera->RotateAboutTarget(0, 1, 0, kInf); }},
-    {"SetEye beyond float range", [](Ifaces& h) { return h.frame->SetEye(FLT_MAX, FLT_MAX, FLT_MAX); }},
-    {"SetDistance NaN", [](Ifaces& h) { return h.camera->SetDistance(kNaN); }},
-    {"SetUp zero", [](Ifaces& h) { return h.frame->SetUp(0, 0, 0); }},
-    {"Roll -inf", [](Ifaces& h) { return h.camera->Roll(-kInf); }},
-};
+using Ifaces = vt::HostIfaces;
+using Reads = vt::HostReads;
+Reads Read(Ifaces& h) { return vt::ReadHost(h); }
+void ExpectSame(const Reads& a, const Reads& b, const std::string& what) { vt::ExpectSameReads(a, b, what); }
 
 TEST(OsgHost, CameraCallsMatchTheReferenceHostAndDriveTheOsgCamera) {
     for (bool bOrtho : {false, true}) {
@@ -169,23 +84,21 @@ TEST(OsgHost, CameraCallsMatchTheReferenceHostAndDriveTheOsgCamera) {
         ASSERT_NO_FATAL_FAILURE(SameCamera(rig, ref, 800, 600, {3, 4, 10}, 8, bOrtho));
         {
             Ifaces o(rig.host->View()), r(ref.View());
-            ExpectSame(Read(o), Read(r), "start");
-            for (const Op& op : kOps) {
-                const osg::Matrixd before = rig.viewer->getCamera()->getViewMatrix();
-                const HRESULT hrOsg = op.call(o), hrRef = op.call(r);
-                EXPECT_EQ(hrRef, hrOsg) << op.name;
-                const Reads ro = Read(o);
-                ExpectSame(ro, Read(r), op.name);
-                // The OSG camera holds what the interfaces report, and a refusal left it alone.
-                const osg::Matrixd& view = rig.viewer->getCamera()->getViewMatrix();
-                for (int i = 0; i < 16; ++i)
-                    EXPECT_NEAR(ro.m[i], view.ptr()[i], 1e-5 * std::max(1.0, std::fabs(view.ptr()[i]))) << op.name << " " << i;
-                if (FAILED(hrOsg)) {
-                    EXPECT_EQ(before, view) << op.name;
-                }
-                EXPECT_TRUE(ot::MatrixFinite(view)) << op.name;
-                EXPECT_TRUE(ot::MatrixFinite(rig.viewer->getCamera()->getProjectionMatrix())) << op.name;
-            }
+            osg::Matrixd before;
+            vt::CompareHostCalls(
+                o, r, vt::HostCallTable(vt::kEveryHost),
+                [&](const vt::HostCall&) { before = rig.viewer->getCamera()->getViewMatrix(); },
+                [&](const vt::HostCall& op, HRESULT hrOsg, const Reads& ro) {
+                    // The OSG camera holds what the interfaces report, and a refusal left it alone.
+                    const osg::Matrixd& view = rig.viewer->getCamera()->getViewMatrix();
+                    for (int i = 0; i < 16; ++i)
+                        EXPECT_NEAR(ro.m[i], view.ptr()[i], 1e-5 * std::max(1.0, std::fabs(view.ptr()[i]))) << op.name << " " << i;
+                    if (FAILED(hrOsg)) {
+                        EXPECT_EQ(before, view) << op.name;
+                    }
+                    EXPECT_TRUE(ot::MatrixFinite(view)) << op.name;
+                    EXPECT_TRUE(ot::MatrixFinite(rig.viewer->getCamera()->getProjectionMatrix())) << op.name;
+                });
             // The projection matrix carries the projection the state reports.
             double fovy, aspect, zn, zf, l, rr, b, t;
             const osg::Matrixd& proj = rig.viewer->getCamera()->getProjectionMatrix();

@@ -31,6 +31,7 @@
 
 #include "VtkScene.h"
 #include "reference/ReferenceHost.h"
+#include "support/HostComparison.h"
 #include "vantor/ComPtr.h"
 #include "vantor/kit/CameraHost.h"
 #include "vantor/vtk/vtkVantorInteractorStyle.h"
@@ -46,7 +47,6 @@ namespace {
 const bool g_bSequential = vtkSMPTools::SetBackend("Sequential");
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
 
 // The scene of both hosts: a floor, a wall and a box in front of it.
 struct Box {
@@ -112,62 +112,10 @@ ComPtr<I> Get(IUnknown* p) {
     return r;
 }
 
-// The host interfaces of one host, as a component holds them.
-struct Ifaces {
-    explicit Ifaces(IUnknown* unk) : view(Get<IHostView>(unk)) {
-        EXPECT_EQ(S_OK, view->GetCamera(&camera));
-        EXPECT_EQ(S_OK, camera->GetFrame(&frame));
-        EXPECT_EQ(S_OK, camera->GetState(&state));
-    }
-    ComPtr<IHostView> view;
-    ComPtr<IHostCamera> camera;
-    ComPtr<IHostCameraFrame> frame;
-    ComPtr<IHostCameraState> state;
-};
-
-struct Reads {
-    float eye[3], target[3], up[3], dir[3], m[16], dist, aspect, fov = 0, height = 0;
-    bool bOrtho = false;
-};
-
-Reads Read(Ifaces& h) {
-    Reads r;
-    EXPECT_EQ(S_OK, h.frame->GetEye(r.eye));
-    EXPECT_EQ(S_OK, h.frame->GetTarget(r.target));
-    EXPECT_EQ(S_OK, h.frame->GetUp(r.up));
-    EXPECT_EQ(S_OK, h.frame->GetMatrix(r.m));
-    EXPECT_EQ(S_OK, h.frame->GetAspect(&r.aspect));
-    EXPECT_EQ(S_OK, h.camera->GetViewDirection(r.dir));
-    EXPECT_EQ(S_OK, h.camera->GetDistance(&r.dist));
-    ComPtr<IHostPerspectiveCamera> persp;
-    ComPtr<IHostOrthoCamera> ortho;
-    if (SUCCEEDED(h.state.As(persp))) {
-        EXPECT_EQ(S_OK, persp->GetFieldOfView(&r.fov));
-    }
-    if (SUCCEEDED(h.state.As(ortho))) {
-        r.bOrtho = true;
-        EXPECT_EQ(S_OK, ortho->GetHeight(&r.height));
-    }
-    return r;
-}
-
-bool Near(float x, float y) { return std::fabs(x - y) <= 2e-5f * std::max(1.0f, std::fabs(y)); }
-
-void ExpectSame(const Reads& a, const Reads& b, const std::string& what) {
-    SCOPED_TRACE(what);
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_PRED2(Near, a.eye[i], b.eye[i]) << "eye " << i;
-        EXPECT_PRED2(Near, a.target[i], b.target[i]) << "target " << i;
-        EXPECT_PRED2(Near, a.up[i], b.up[i]) << "up " << i;
-        EXPECT_PRED2(Near, a.dir[i], b.dir[i]) << "dir " << i;
-    }
-    for (int i = 0; i < 16; ++i) EXPECT_PRED2(Near, a.m[i], b.m[i]) << "matrix " << i;
-    EXPECT_PRED2(Near, a.dist, b.dist);
-    EXPECT_PRED2(Near, a.aspect, b.aspect);
-    EXPECT_EQ(a.bOrtho, b.bOrtho);
-    EXPECT_PRED2(Near, a.fov, b.fov);
-    EXPECT_PRED2(Near, a.height, b.height);
-}
+using Ifaces = vt::HostIfaces;
+using Reads = vt::HostReads;
+Reads Read(Ifaces& h) { return vt::ReadHost(h); }
+void ExpectSame(const Reads& a, const Reads& b, const std::string& what) { vt::ExpectSameReads(a, b, what); }
 
 // What the vtkCamera holds is what the interfaces report: position, focal
 // point, the up direction, the view angle, the parallel scale and projection.
@@ -197,46 +145,6 @@ void ExpectVtkCamera(vtkCamera* c, const Reads& r, const std::string& what) {
     }
 }
 
-struct Op {
-    const char* name;
-    std::function<HRESULT(Ifaces&)> call;
-};
-
-// Host calls as the component makes them, each applied to both hosts in turn.
-// An eye put on the target is left out: the kit's float camera then keeps the
-// two a few float steps apart, and its view direction is no longer the
-// reference host's.
-const Op kOps[] = {
-    {"RotateAboutTarget y 30", [](Ifaces& h) { return h.camera->RotateAboutTarget(0, 1, 0, 30); }},
-    {"RotateAboutTarget skew -47", [](Ifaces& h) { return h.camera->RotateAboutTarget(0.3f, -1, 0.2f, -47); }},
-    {"RotateAboutEye x 10", [](Ifaces& h) { return h.camera->RotateAboutEye(1, 0, 0, 10); }},
-    {"RotateAboutEye zero axis", [](Ifaces& h) { return h.camera->RotateAboutEye(0, 0, 0, 10); }},
-    {"Translate", [](Ifaces& h) { return h.camera->Translate(1.5f, -0.25f, 2); }},
-    {"SetDistance 7", [](Ifaces& h) { return h.camera->SetDistance(7); }},
-    {"SetDistance 12", [](Ifaces& h) { return h.camera->SetDistance(12); }},
-    {"SetTargetDistance 3", [](Ifaces& h) { return h.camera->SetTargetDistance(3); }},
-    {"Roll 25", [](Ifaces& h) { return h.camera->Roll(25); }},
-    {"SetTarget", [](Ifaces& h) { return h.frame->SetTarget(1, 2, -3); }},
-    {"SetEye", [](Ifaces& h) { return h.frame->SetEye(4, 5, 6); }},
-    {"SetUp tilted", [](Ifaces& h) { return h.frame->SetUp(0.2f, 1, 0); }},
-    {"SetEye straight above (up carried)", [](Ifaces& h) { return h.frame->SetEye(1, 30, -3); }},
-    {"SetUp along the view (kept)", [](Ifaces& h) { return h.frame->SetUp(0, 1, 0); }},
-    {"SetEye back to the side", [](Ifaces& h) { return h.frame->SetEye(9, 4, 2); }},
-    {"FitSphere", [](Ifaces& h) { return h.camera->FitSphere(0, 1, 0, 5); }},
-    {"FitSphere radius 0", [](Ifaces& h) { return h.camera->FitSphere(2, 1, 0, 0); }},
-    {"FitSphere negative", [](Ifaces& h) { return h.camera->FitSphere(2, 1, 0, -1); }},
-    {"SetHeight 6", [](Ifaces& h) {
-         ComPtr<IHostOrthoCamera> o;
-         return SUCCEEDED(h.state.As(o)) ? o->SetHeight(6) : S_FALSE;
-     }},
-    {"Translate NaN", [](Ifaces& h) { return h.camera->Translate(kNaN, 0, 0); }},
-    {"RotateAboutTarget inf", [](Ifaces& h) { return h.camera->RotateAboutTarget(0, 1, 0, kInf); }},
-    {"SetEye beyond float range", [](Ifaces& h) { return h.frame->SetEye(FLT_MAX, FLT_MAX, FLT_MAX); }},
-    {"SetDistance NaN", [](Ifaces& h) { return h.camera->SetDistance(kNaN); }},
-    {"SetUp zero", [](Ifaces& h) { return h.frame->SetUp(0, 0, 0); }},
-    {"Roll -inf", [](Ifaces& h) { return h.camera->Roll(-kInf); }},
-};
-
 struct Pose {
     const char* name;
     float eye[3], target[3], up[3];
@@ -258,28 +166,29 @@ TEST(VtkHost, HostCallsMatchTheReferenceHostAndDriveTheVtkCamera) {
             vtkCamera* c = rig.renderer->GetActiveCamera();
             {
                 Ifaces v(rig.View()), r(rig.ref.View());
-                ExpectSame(Read(v), Read(r), "start");
-                for (const Op& op : kOps) {
-                    double before[9];
-                    c->GetPosition(before);
-                    c->GetFocalPoint(before + 3);
-                    c->GetViewUp(before + 6);
-                    const HRESULT hrVtk = op.call(v), hrRef = op.call(r);
-                    EXPECT_EQ(hrRef, hrVtk) << op.name;
-                    const Reads rv = Read(v);
-                    ExpectSame(rv, Read(r), op.name);
-                    ExpectVtkCamera(c, rv, op.name);
-                    if (FAILED(hrVtk)) {
-                        double after[9];
-                        c->GetPosition(after);
-                        c->GetFocalPoint(after + 3);
-                        c->GetViewUp(after + 6);
-                        for (int i = 0; i < 9; ++i) EXPECT_EQ(before[i], after[i]) << op.name << " left the camera alone";
-                    }
-                    // Every change keeps what VTK draws between the clipping planes.
-                    const double* range = c->GetClippingRange();
-                    EXPECT_TRUE(std::isfinite(range[0]) && std::isfinite(range[1]) && range[0] < range[1]) << op.name;
-                }
+                double before[9];
+                // The rows that put the eye on the target are left out: the kit's
+                // float camera keeps the two a few float steps apart.
+                vt::CompareHostCalls(
+                    v, r, vt::HostCallTable(vt::kEyeOnTarget),
+                    [&](const vt::HostCall&) {
+                        c->GetPosition(before);
+                        c->GetFocalPoint(before + 3);
+                        c->GetViewUp(before + 6);
+                    },
+                    [&](const vt::HostCall& op, HRESULT hrVtk, const Reads& rv) {
+                        ExpectVtkCamera(c, rv, op.name);
+                        if (FAILED(hrVtk)) {
+                            double after[9];
+                            c->GetPosition(after);
+                            c->GetFocalPoint(after + 3);
+                            c->GetViewUp(after + 6);
+                            for (int i = 0; i < 9; ++i) EXPECT_EQ(before[i], after[i]) << op.name << " left the camera alone";
+                        }
+                        // Every change keeps what VTK draws between the clipping planes.
+                        const double* range = c->GetClippingRange();
+                        EXPECT_TRUE(std::isfinite(range[0]) && std::isfinite(range[1]) && range[0] < range[1]) << op.name;
+                    });
                 // States taken from the VTK host restore the VTK camera.
                 ComPtr<IHostCameraState> snap;
                 ASSERT_EQ(S_OK, v.state->Clone(&snap));

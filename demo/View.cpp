@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "DisplayProbe.h"
 #include "Font.h"
 #include "ViewOverlay.h"
+#include "text/ViewText.h"
 #include "vantor/kit/InputMap.h"
 
 namespace demo {
@@ -104,8 +104,7 @@ private:
     double m_dLastFrame = -1.0;
     std::string m_message;
     double m_dMessageUntil = 0.0;
-    std::deque<double> m_drawTimes;  // when the scene was drawn, the last second of it
-    std::deque<double> m_renderTimes;  // the renderer's seconds for each of those frames
+    CFrameMeter m_frames;  // the renderer's time per drawn frame
     std::string m_shownStatus;
 };
 
@@ -199,47 +198,30 @@ bool CView::GroundBelowEye(float* pAbove) {
 }
 
 std::string CView::StatusText() {
-    const double now = Now();
-    while (!m_drawTimes.empty() && now - m_drawTimes.front() > 1.0) m_drawTimes.pop_front(), m_renderTimes.pop_front();
     refhost::CReferenceHost& host = m_h.Host();
-    std::string text = host.GetProjection() == refhost::Projection::Perspective ? "perspective" : "orthographic";
-    char part[96];
-    const double d = host.GetDistance();
-    const std::string unit = m_h.UnitSuffix();
-    std::snprintf(part, sizeof part, d < 10.0 ? "  distance %.2f%s" : "  distance %.0f%s", d, unit.c_str());
-    text += part;
-    text += m_bFly ? "  fly" : "  walk";
-    if (m_bTerrain) {
-        float above = 0.0f;
-        if (GroundBelowEye(&above)) std::snprintf(part, sizeof part, "  eye %.2f%s above ground", above, unit.c_str());
-        else std::snprintf(part, sizeof part, "  no ground below");
-        text += part;
-    }
-    // What the renderer takes per drawn frame (its mean over the last second),
-    // only while frames are being drawn: the number of redraws says how often
-    // something moved, not what the renderer could do.
-    if (!m_drawTimes.empty() && now - m_drawTimes.back() < 0.5) {
-        double sum = 0.0;
-        for (double s : m_renderTimes) sum += s;
-        std::snprintf(part, sizeof part, "  %.1f ms per frame", 1000.0 * sum / static_cast<double>(std::max<size_t>(1, m_renderTimes.size())));
-        text += part;
-    } else {
-        text += "  idle";
-    }
+    StatusInfo s;
+    s.bOrthographic = host.GetProjection() != refhost::Projection::Perspective;
+    s.dDistance = host.GetDistance();
+    s.unit = m_h.UnitSuffix();
+    s.bFly = m_bFly;
+    s.bTerrain = m_bTerrain;
+    float above = 0.0f;
+    if (m_bTerrain) s.bGround = GroundBelowEye(&above);
+    s.dAbove = above;
+    s.bDrawing = m_frames.MsPerFrame(Now(), &s.dMsPerFrame);
     INT nViews = 0, iView = 0;
     m_h.Vantor3()->NumSequenceViews(&nViews);
     m_h.Vantor3()->SequenceView(&iView);
-    std::snprintf(part, sizeof part, "  views %d/%d", nViews ? iView + 1 : 0, nViews);
-    text += part;
-    if (m_bCollision) text += "  collision";
-    if (!m_bAccel) text += "  no accel";
-    if (!m_bAnimate) text += "  no anim";
-    return text;
+    s.nViews = nViews;
+    s.iView = iView;
+    s.bCollision = m_bCollision;
+    s.bAccel = m_bAccel;
+    s.bAnimate = m_bAnimate;
+    return demo::StatusText(s);
 }
 
 void CView::OnDrawn() {
-    m_drawTimes.push_back(Now());
-    m_renderTimes.push_back(m_h.LastRenderSeconds());
+    m_frames.Drawn(Now(), m_h.LastRenderSeconds());
     Present();
 }
 
@@ -255,9 +237,7 @@ void CView::Present() {
     if (!m_message.empty() && Now() >= m_dMessageUntil) m_message.clear();
     if (!m_message.empty()) DrawMessage(view, w, h, m_message);
     if (m_bHelp) {
-        std::vector<std::pair<std::string, std::string>> rows;
-        for (const ViewBinding& r : ViewBindingTable()) rows.emplace_back(r.keys, r.action);
-        DrawHelp(view, w, h, "Vantor demo: keys and mouse (H to close)", rows);
+        DrawHelp(view, w, h, "Vantor demo: keys and mouse (H to close)", ViewHelpRows());
     }
     const std::string status = StatusText();
     if (m_o.bPrintCamera && status != m_shownStatus) {
@@ -438,7 +418,7 @@ void CView::OnKey(const SDL_KeyboardEvent& e) {
         break;
     case HostLabel(vantor::kit::kHostFly):
         m_bFly = !m_bFly;
-        Say(m_bFly ? "fly mode: W/S forward and back, arrows and page up/down turn, Q/E roll" : "walk mode");
+        Say(FlyMessage(m_bFly));
         break;
     case HostLabel(vantor::kit::kHostTerrain):
         m_bTerrain = !m_bTerrain;
@@ -453,21 +433,20 @@ void CView::OnKey(const SDL_KeyboardEvent& e) {
             // lands beside the point it measured: a few more steps settle the height.
             bool bGround = FollowTerrain();
             for (int i = 0; i < 4 && bGround; ++i) bGround = FollowTerrain();
-            if (bGround) Say("terrain following on: the eye keeps 1.7 m above the ground");
-            else Say("terrain following on, but there is no ground below the eye");
+            Say(TerrainMessage(true, bGround, m_h.HasModel() ? m_h.Nav().fEyeHeight : kEyeHeight, m_h.UnitSuffix()));
         } else {
-            Say("terrain following off");
+            Say(TerrainMessage(false, false, 0.0, ""));
         }
         Changed();
         break;
     case HostLabel(vantor::kit::kHostCollision):
         m_bCollision = !m_bCollision;
         V()->SetCollisionDetectionEnabled(m_bCollision ? 1 : 0);
-        Say(m_bCollision ? "collision detection on (1 m)" : "collision detection off");
+        Say(CollisionMessage(m_bCollision, m_h.HasModel() ? m_h.Nav().fCollisionDistance : 1.0f, m_h.UnitSuffix()));
         break;
     case HostLabel(vantor::kit::kHostAccel):
         m_bAccel = !m_bAccel;
-        Say(m_bAccel ? "acceleration on: walking speed follows the frame time" : "acceleration off: a fixed step per frame");
+        Say(AccelMessage(m_bAccel));
         break;
     case ActionLabel(Action::ToggleCrosshair):
         m_bCrosshair = !m_bCrosshair;
@@ -496,7 +475,7 @@ void CView::OnKey(const SDL_KeyboardEvent& e) {
     case ActionLabel(Action::ToggleTransitions):
         m_bAnimate = !m_bAnimate;
         V()->SetInterpolateCameraEnabled(m_bAnimate ? 1 : 0);
-        Say(m_bAnimate ? "animated transitions on" : "animated transitions off");
+        Say(TransitionsMessage(m_bAnimate));
         break;
     case HostLabel(vantor::kit::kHostProjection): {
         refhost::CReferenceHost& host = m_h.Host();

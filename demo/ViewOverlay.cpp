@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Font.h"
+#include "text/ViewText.h"
 
 namespace demo {
 
@@ -51,58 +52,6 @@ void DrawAxisTriad(COLORREF* pPixels, LONG lWidth, LONG lHeight, const double* p
         const double lx = cx + a.sx * (arm + 5.0 * scale) - 2.5 * scale, ly = cy + a.sy * (arm + 5.0 * scale) - 4.5 * scale;
         DrawText(pPixels, lWidth, lHeight, static_cast<int>(lx), static_cast<int>(ly), letters[a.axis], scale, kAxisColors[a.axis]);
     }
-}
-
-namespace {
-
-// Whether text is a list of the component's method names ("ZoomWindow",
-// "Seek, SetHomeView"): words of letters and digits, each a capital followed by
-// lower case, separated by commas, slashes or "+".
-bool IsMethodList(const std::string& text) {
-    bool bAny = false;
-    size_t i = 0;
-    while (i < text.size()) {
-        if (text[i] == ' ' || text[i] == ',' || text[i] == '/' || text[i] == '+') {
-            ++i;
-            continue;
-        }
-        const size_t start = i;
-        while (i < text.size() && std::isalnum(static_cast<unsigned char>(text[i]))) ++i;
-        if (i == start) return false;
-        if (!std::isupper(static_cast<unsigned char>(text[start])) || i - start < 2 ||
-            !std::islower(static_cast<unsigned char>(text[start + 1])))
-            return false;
-        bAny = true;
-    }
-    return bAny;
-}
-
-}  // namespace
-
-std::string PlainWords(const std::string& text) {
-    std::string out;
-    size_t i = 0;
-    while (i < text.size()) {
-        const size_t open = text.find(" (", i);
-        if (open == std::string::npos) break;
-        const size_t close = text.find(')', open);
-        if (close == std::string::npos) break;
-        out.append(text, i, open - i);
-        // The parts between "; " that are not method lists stay.
-        const std::string inside = text.substr(open + 2, close - open - 2);
-        std::string kept;
-        for (size_t b = 0; b <= inside.size();) {
-            size_t e = inside.find("; ", b);
-            if (e == std::string::npos) e = inside.size();
-            const std::string part = inside.substr(b, e - b);
-            if (!IsMethodList(part)) kept += (kept.empty() ? "" : "; ") + part;
-            b = e + 2;
-        }
-        if (!kept.empty()) out += " (" + kept + ")";
-        i = close + 1;
-    }
-    out.append(text, i, std::string::npos);
-    return out;
 }
 
 void DrawHelp(COLORREF* pPixels, LONG lWidth, LONG lHeight, const std::string& title,

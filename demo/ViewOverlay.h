@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "text/ViewText.h"  // PlainWords
 #include "vantor/com.h"
 
 namespace demo {
@@ -18,11 +19,6 @@ void DrawLine(COLORREF* pPixels, LONG lWidth, LONG lHeight, double x0, double y0
 // The world axes as seen by a camera whose right and up vectors are given (world
 // space): X red, Y green, Z blue, each with its letter, in the bottom-left corner.
 void DrawAxisTriad(COLORREF* pPixels, LONG lWidth, LONG lHeight, const double* pRight, const double* pUp);
-
-// The text with the method names in parentheses taken out ("zoom to a
-// rectangle (ZoomWindow)" -> "zoom to a rectangle", "roll (Twist; roll in fly
-// mode)" -> "roll (roll in fly mode)").
-std::string PlainWords(const std::string& text);
 
 // The rows (keys, what they do) on a darkened picture, with a title; the
 // largest text size that fits; method names in the rows are left out.

@@ -37,6 +37,7 @@
 #include "VtkScene.h"
 #include "scene/BuiltinScene.h"
 #include "scene/Model.h"
+#include "text/ViewText.h"
 #include "vantor/kit/CameraHost.h"
 #include "vantor/kit/InputMap.h"
 #include "vantor/vtk/vtkVantorInteractorStyle.h"
@@ -106,26 +107,48 @@ vtkSmartPointer<vtkPolyData> ReadWithVtk(const std::string& path, const std::str
 
 bool ReadByVtk(const std::string& ext) { return ext == "ply" || ext == "obj" || ext == "stl" || ext == "gltf" || ext == "glb"; }
 
+// The modes the status line and the messages report (the style keeps its own).
+struct Modes {
+    bool bFly = false, bCollision = false, bAccel = true, bTerrain = false;
+};
+
+// The terrain height the component keeps, when it has one.
+bool AboveGround(vtkVantorInteractorStyle* style, double* pAbove) {
+    vantor::ComPtr<INavTerrain> terrain;
+    float h = 0.0f;
+    if (!style->GetComponent() || FAILED(vantor::QueryTo(style->GetComponent(), terrain)) ||
+        FAILED(terrain->GetAboveHeight(&h)) || !(h > 0.0f))
+        return false;
+    *pAbove = h;
+    return true;
+}
+
 // The status line of vantor-demo's view.
-std::string StatusText(vtkVantorInteractorStyle* style, bool bFly, bool bCollision, bool bMoving) {
+std::string StatusText(vtkVantorInteractorStyle* style, const Modes& m, const std::string& unit,
+                       demo::CFrameMeter& frames, double now) {
     const vantor::kit::Camera& c = style->GetCameraHost()->CurrentCamera();
-    std::string text = c.projection == vantor::kit::Projection::Perspective ? "perspective" : "orthographic";
-    char part[96];
-    const double d = vantor::kit::GetDistance(c);
-    std::snprintf(part, sizeof part, d < 10.0 ? "  distance %.2f m" : "  distance %.0f m", d);
-    text += part;
-    text += bFly ? "  fly" : "  walk";
-    text += bMoving ? "  moving" : "  idle";
+    demo::StatusInfo s;
+    s.bOrthographic = c.projection != vantor::kit::Projection::Perspective;
+    s.dDistance = vantor::kit::GetDistance(c);
+    s.unit = unit;
+    s.bFly = m.bFly;
+    s.bTerrain = m.bTerrain;
+    if (m.bTerrain) s.bGround = AboveGround(style, &s.dAbove);
+    s.bDrawing = frames.MsPerFrame(now, &s.dMsPerFrame);
     INT nViews = 0, iView = 0;
     vantor::ComPtr<IVantor3> v3;
     if (style->GetComponent() && SUCCEEDED(vantor::QueryTo(style->GetComponent(), v3))) {
         (void)v3->NumSequenceViews(&nViews);
         (void)v3->SequenceView(&iView);
     }
-    std::snprintf(part, sizeof part, "  views %d/%d", nViews ? iView + 1 : 0, nViews);
-    text += part;
-    if (bCollision) text += "  collision";
-    return text;
+    s.nViews = nViews;
+    s.iView = iView;
+    s.bCollision = m.bCollision;
+    s.bAccel = m.bAccel;
+    LONG bAnimate = 1;
+    if (style->GetComponent()) (void)style->GetComponent()->GetInterpolateCameraEnabled(&bAnimate);
+    s.bAnimate = bAnimate != 0;
+    return demo::StatusText(s);
 }
 
 void PrintCamera(vtkVantorInteractorStyle* style, const char* why) {
@@ -143,7 +166,7 @@ double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::n
 }  // namespace
 
 int main(int argc, char** argv) {
-    int width = 960, height = 600, frames = -1;
+    int width = 960, height = 600, nFrames = -1;
     bool bOrtho = false, bPrintCamera = false;
     refhost::ModelUp up = refhost::ModelUp::FromFile;
     std::vector<std::string> files;
@@ -163,7 +186,7 @@ int main(int argc, char** argv) {
             if (i + 1 >= argc) return Fail("--frames wants a number of frames", 2);
             const long n = std::strtol(argv[++i], &end, 10);
             if (!end || *end || n < 1 || n > 1000000) return Fail("--frames wants a number from 1 to 1000000", 2);
-            frames = static_cast<int>(n);
+            nFrames = static_cast<int>(n);
         } else if (a == "--up") {
             if (i + 1 >= argc || !refhost::ParseModelUp(argv[++i], &up)) return Fail("--up wants x, y or z", 2);
         } else if (a == "--ortho") {
@@ -207,9 +230,12 @@ int main(int argc, char** argv) {
         return actor;
     };
     std::vector<std::string> warnings;
+    // Lengths carry a unit only where every file names the same one (glTF: metres).
+    std::vector<std::string> units;
     for (const std::string& f : files) {
         const std::string ext = LowerExtension(f);
         if (ReadByVtk(ext)) {
+            units.push_back(ext == "gltf" || ext == "glb" ? "m" : "");
             std::string error;
             vtkSmartPointer<vtkPolyData> data = ReadWithVtk(f, ext, &error);
             if (!data) return Fail(error, 1);
@@ -226,6 +252,7 @@ int main(int argc, char** argv) {
             options.up = up;
             std::string error;
             if (!refhost::LoadModel(f, options, scene, &info, &error)) return Fail(f + ": " + error, 1);
+            units.push_back(info.units);
             for (const std::string& w : info.Warnings()) warnings.push_back(f + ": " + w);
             vtkSmartPointer<vtkPolyData> data = vtkhost::SceneToPolyData(scene, &info.colors);
             if (!data) return Fail("out of memory converting " + f, 1);
@@ -241,6 +268,9 @@ int main(int argc, char** argv) {
         addActor(data, true);
     }
     for (const std::string& w : warnings) std::fprintf(stderr, "vantor-vtkviewer: %s\n", w.c_str());
+    std::string unit = files.empty() ? " m" : units[0].empty() ? "" : " " + units[0];
+    for (const std::string& u : units)
+        if (u != units[0]) unit.clear();
 
     int code = 0;
     {
@@ -277,19 +307,28 @@ int main(int argc, char** argv) {
         help->GetTextProperty()->SetVerticalJustificationToTop();
         help->GetPositionCoordinate()->SetCoordinateSystemToNormalizedViewport();
         help->SetPosition(0.03, 0.95);
-        help->SetInput(("Vantor on VTK: keys and mouse (H to close)\n" +
-                        vantor::kit::BindingsText(vantor::kit::DefaultBindings())).c_str());
+        help->SetInput(demo::HelpText("Vantor on VTK: keys and mouse (H to close)", demo::ViewHelpRows()).c_str());
         help->VisibilityOff();
         message->VisibilityOff();
         renderer->AddActor2D(status);
         renderer->AddActor2D(message);
         renderer->AddActor2D(help);
 
-        bool bFly = false, bCollision = false, bQuit = false;
+        Modes modes;
+        bool bQuit = false;
         double dMessageUntil = 0;
+        auto say = [&](const std::string& text) {
+            message->SetInput(text.c_str());
+            message->VisibilityOn();
+            dMessageUntil = Now() + 3.0;
+            if (bPrintCamera) std::printf("message %s\n", text.c_str());
+        };
         style->SetHostCommandCallback([&](int iCommand, const char* text) {
             switch (iCommand) {
-            case vantor::kit::kHostHelp: help->SetVisibility(!help->GetVisibility()); break;
+            case vantor::kit::kHostHelp:
+                help->SetVisibility(!help->GetVisibility());
+                std::printf(help->GetVisibility() ? "help shown\n" : "help hidden\n");
+                break;
             case vantor::kit::kHostPrintCamera: PrintCamera(style, "now"); break;
             case vantor::kit::kHostEscape:
                 if (help->GetVisibility()) {
@@ -299,28 +338,70 @@ int main(int argc, char** argv) {
                     interactor->TerminateApp();
                 }
                 break;
-            case vantor::kit::kHostFly: bFly = !bFly; break;
-            case vantor::kit::kHostCollision: bCollision = !bCollision; break;
-            default: break;
+            // The messages of vantor-demo's view for the modes the style switched.
+            case vantor::kit::kHostFly:
+                modes.bFly = !modes.bFly;
+                say(demo::FlyMessage(modes.bFly));
+                break;
+            case vantor::kit::kHostCollision: {
+                modes.bCollision = !modes.bCollision;
+                float d = 0.0f;
+                (void)style->GetComponent()->GetCollisionMinDistance(&d);
+                say(demo::CollisionMessage(modes.bCollision, d, unit));
+                break;
             }
-            if (text && *text) {
-                message->SetInput(text);
-                message->VisibilityOn();
-                dMessageUntil = Now() + 2.5;
-                if (bPrintCamera) std::printf("%s\n", text);
+            case vantor::kit::kHostAccel:
+                modes.bAccel = !modes.bAccel;
+                say(demo::AccelMessage(modes.bAccel));
+                break;
+            case vantor::kit::kHostTerrain: {
+                modes.bTerrain = !modes.bTerrain;
+                double above = 0.0;
+                const bool bGround = modes.bTerrain && AboveGround(style, &above);
+                say(demo::TerrainMessage(modes.bTerrain, bGround, above, unit));
+                break;
             }
+            case vantor::kit::kHostProjection: break;  // the status line says it
+            case vantor::kit::kHostSaveBookmark:
+                if (text && *text) {
+                    std::printf("bookmark %s\n", text);
+                    say("bookmark printed to the terminal");
+                } else {
+                    say("GetBookmark failed");
+                }
+                break;
+            default:
+                if (text && *text) say(text);
+                break;
+            }
+            std::fflush(stdout);
             interactor->Render();
         });
-        // Before each frame: the status line and the message's time; with
-        // --print-camera, the camera once it changed.
-        std::string lastCamera;
-        vtkNew<vtkCallbackCommand> beforeFrame;
+        // Each frame: the renderer's time for it (vantor-demo's "ms per frame");
+        // before it, the status line and the message's time; with --print-camera,
+        // the camera once it changed and the status line once it changed.
+        demo::CFrameMeter frames;
+        std::string lastCamera, shownStatus;
+        double dFrameStart = 0.0;
+        bool bOverlayOnly = false;  // a redraw of the status line alone is not a frame of the scene
+        auto updateStatus = [&](double now) {
+            const std::string text = StatusText(style, modes, unit, frames, now);
+            if (text == shownStatus) return false;
+            shownStatus = text;
+            status->SetInput(text.c_str());
+            if (bPrintCamera) {
+                std::printf("status %s\n", text.c_str());
+                std::fflush(stdout);
+            }
+            return true;
+        };
         struct Frame {
-            std::function<void()> f;
+            std::function<void()> start, end;
         } frame;
-        frame.f = [&] {
-            status->SetInput(StatusText(style, bFly, bCollision, style->IsAnimating()).c_str());
-            if (message->GetVisibility() && Now() > dMessageUntil) message->VisibilityOff();
+        frame.start = [&] {
+            dFrameStart = Now();
+            updateStatus(dFrameStart);
+            if (message->GetVisibility() && dFrameStart > dMessageUntil) message->VisibilityOff();
             if (bPrintCamera) {
                 const vantor::kit::Camera& c = style->GetCameraHost()->CurrentCamera();
                 char key[256];
@@ -332,9 +413,16 @@ int main(int argc, char** argv) {
                 }
             }
         };
+        frame.end = [&] {
+            if (!bOverlayOnly) frames.Drawn(Now(), Now() - dFrameStart);
+        };
+        vtkNew<vtkCallbackCommand> beforeFrame, afterFrame;
         beforeFrame->SetClientData(&frame);
-        beforeFrame->SetCallback([](vtkObject*, unsigned long, void* p, void*) { static_cast<Frame*>(p)->f(); });
+        beforeFrame->SetCallback([](vtkObject*, unsigned long, void* p, void*) { static_cast<Frame*>(p)->start(); });
+        afterFrame->SetClientData(&frame);
+        afterFrame->SetCallback([](vtkObject*, unsigned long, void* p, void*) { static_cast<Frame*>(p)->end(); });
         renderer->AddObserver(vtkCommand::StartEvent, beforeFrame);
+        renderer->AddObserver(vtkCommand::EndEvent, afterFrame);
 
         interactor->Initialize();
         IVantor2* v = style->GetComponent();
@@ -345,6 +433,7 @@ int main(int argc, char** argv) {
             camera->SetFocalPoint(0, 4, 0);
             camera->SetViewUp(0, 1, 0);
             camera->SetViewAngle(45);
+            (void)v->SetInterpolateCameraEnabled(1);
         } else {
             camera->SetViewAngle(45);
             camera->SetPosition(0, 0.5, 1);
@@ -363,15 +452,45 @@ int main(int argc, char** argv) {
         if (SUCCEEDED(vantor::QueryTo(v, v4))) (void)v4->SetHomeView();
         PrintCamera(style, "start");
         interactor->Render();
-        if (frames < 0) {
+        if (nFrames < 0) {
             std::printf("Vantor on VTK: H shows the key bindings, Esc quits.\n");
             std::fflush(stdout);
+            // Four times a second the status line (it turns to idle once frames
+            // stop) and the message's time, redrawn only when they changed; the
+            // style never sees this timer.
+            struct Refresh {
+                std::function<void(int)> f;
+                vtkCommand* pCommand = nullptr;
+            } refresh;
+            const int iRefreshTimer = interactor->CreateRepeatingTimer(250);
+            refresh.f = [&](int iTimer) {
+                if (iTimer != iRefreshTimer) return;
+                refresh.pCommand->AbortFlagOn();
+                const double now = Now();
+                const bool bMessageGone = message->GetVisibility() && now > dMessageUntil;
+                if (!updateStatus(now) && !bMessageGone) return;
+                bOverlayOnly = true;
+                interactor->Render();
+                bOverlayOnly = false;
+            };
+            vtkNew<vtkCallbackCommand> onTimer;
+            onTimer->SetClientData(&refresh);
+            onTimer->SetCallback([](vtkObject*, unsigned long, void* p, void* call) {
+                auto* self = static_cast<Refresh*>(p);
+                if (call) self->f(*static_cast<int*>(call));
+            });
+            refresh.pCommand = onTimer;
+            // Ahead of the style's own observer, which would take it for its frame timer.
+            interactor->AddObserver(vtkCommand::TimerEvent, onTimer, 1.0f);
             interactor->Start();
+            interactor->RemoveObserver(onTimer);
+            interactor->DestroyTimer(iRefreshTimer);
         } else {
-            for (int i = 1; i < frames && !bQuit; ++i) style->Tick(1.0 / 60);
+            for (int i = 1; i < nFrames && !bQuit; ++i) style->Tick(1.0 / 60);
         }
         if (bPrintCamera) PrintCamera(style, "end");
         renderer->RemoveObserver(beforeFrame);
+        renderer->RemoveObserver(afterFrame);
         interactor->SetInteractorStyle(nullptr);
     }
     if (vantor::kit::CameraHost::LiveObjects() != 0) code = Fail("host references still held at exit", 3);

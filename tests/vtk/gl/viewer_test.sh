@@ -69,6 +69,12 @@ run "a broken STL (VTK's reader)"          "$good"   1 1 ""                  "$w
 run "the built-in scene"                   "$good"   0 0 "^camera start eye 170" --frames 3 --print-camera
 run "OBJ through VTK's reader, framed"     "$good"   0 0 "^camera start .*target 0\.5000 0\.5000 0\.5000" --frames 3 --print-camera "$work/tetra.obj"
 run "OFF through the model loading"        "$good"   0 0 "^camera start .*target 0\.5000 0\.5000 0\.5000" --frames 3 --print-camera "$work/tetra.off"
+# The status line of vantor-demo's view: the renderer's mean time per drawn frame, a
+# unit only where the file names one (the village: metres; OBJ and OFF: none).
+run "status: the village, in metres"       "$good"   0 0 "^status perspective  distance [0-9]+ m  walk  [0-9]+\.[0-9] ms per frame  views 0/0$" --frames 3 --print-camera
+run "status: OBJ, no unit"                 "$good"   0 0 "^status perspective  distance 2\.26  walk  [0-9]+\.[0-9] ms per frame  views 0/0$" --frames 3 --print-camera "$work/tetra.obj"
+run "status: OFF, no unit"                 "$good"   0 0 "^status perspective  distance 2\.26  walk  [0-9]+\.[0-9] ms per frame  views 0/0$" --frames 3 --print-camera "$work/tetra.off"
+run "status: orthographic, idle first"     "$good"   0 0 "^status orthographic  distance [0-9.]+  walk  idle  views 0/0$" --frames 3 --print-camera --ortho "$work/tetra.obj"
 run "orthographic, z up"                   "$good"   0 0 "^camera end"      --frames 3 --print-camera --ortho --up z "$work/tetra.obj"
 run "help"                                 ""        0 0 "double-click|Double"  --help
 

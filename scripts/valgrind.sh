@@ -36,6 +36,10 @@ run_one() {
 }
 export -f run_one
 export VANTOR_ROOT
+# None of these programs draws on a display (those that do are left out below),
+# but OpenSceneGraph opens ":0.0" when DISPLAY is unset, and any X server that
+# happens to run there (another test's Xvfb) would get a window: name one nobody serves.
+export DISPLAY=:65000
 
 echo "== valgrind memcheck over the test programs in $dir/tests"
 # test_osg_gl and test_osg_manipulator are left out: they render through Mesa's llvmpipe on an X display,

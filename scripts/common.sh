@@ -25,6 +25,8 @@ VANTOR_PACKAGES=(
     libopenscenegraph-dev
     # the VTK interactor style and vantor-vtkviewer
     libvtk9-dev
+    # the WebAssembly module and the web page (scripts/web.sh; Node is Emscripten's)
+    emscripten
 )
 
 ensure_packages() {

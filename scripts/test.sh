@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: a normal build, the host kit installed and used
-# by a separate host project (scripts/consumer-test.sh), then an AddressSanitizer +
+# by a separate host project (scripts/consumer-test.sh), the WebAssembly module
+# under Node (scripts/web.sh), then an AddressSanitizer +
 # UndefinedBehaviorSanitizer build (leaks fail the run), the fuzzer over its
 # corpus plus new runs (20000 runs in all), every native test program under Valgrind's
 # memcheck, then the Windows build with its tests under Wine and a host built
@@ -20,6 +21,9 @@ configure_and_build "$VANTOR_ROOT/build/release" -DCMAKE_BUILD_TYPE=RelWithDebIn
 ctest --test-dir "$VANTOR_ROOT/build/release" -j "$VANTOR_JOBS" --output-on-failure
 
 bash "$VANTOR_ROOT/scripts/consumer-test.sh" "$VANTOR_ROOT/build/release"
+
+echo "== WebAssembly module and its tests"
+bash "$VANTOR_ROOT/scripts/web.sh" test
 
 echo "== sanitizer build and tests"
 configure_and_build "$VANTOR_ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DVANTOR_SANITIZE=ON -DVANTOR_BUILD_BENCH=OFF

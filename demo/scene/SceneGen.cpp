@@ -1,5 +1,7 @@
 #include "scene/SceneGen.h"
 
+#include "scene/BuiltinScene.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -195,6 +197,28 @@ uint32_t GenGridSide(GenKind kind, uint64_t nTriangles) {
 
 uint64_t GenTriangles(GenKind kind, uint32_t nSide) {
     return uint64_t(nSide) * nSide * (kind == GenKind::City ? kCityBlockTriangles : 2);
+}
+
+bool GenerateVillage(GenMesh* pMesh) {
+    try {
+        CScene scene;
+        BuiltinSceneInfo info;
+        if (FAILED(BuildBuiltinScene(scene, &info))) return false;
+        const uint32_t n = scene.TriangleCount();
+        pMesh->vertices.resize(size_t{9} * n);
+        pMesh->indices.resize(size_t{3} * n);
+        pMesh->colors.resize(size_t{3} * n);
+        for (uint32_t i = 0; i < n; ++i) {
+            scene.GetTriangle(i, &pMesh->vertices[size_t{9} * i]);
+            for (uint32_t k = 0; k < 3; ++k) {
+                pMesh->indices[size_t{3} * i + k] = 3 * i + k;
+                pMesh->colors[size_t{3} * i + k] = i < info.colors.size() ? info.colors[i] : RGB(200, 200, 200);
+            }
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 bool Generate(GenKind kind, uint32_t nSide, GenMesh* pMesh) {

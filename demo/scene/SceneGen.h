@@ -30,6 +30,11 @@ constexpr float kGenBlock = 100.0f;
 // False when the scene would need more than 2^32 vertices or memory runs out.
 bool Generate(GenKind kind, uint32_t nSide, GenMesh* pMesh);
 
+// The built-in scene (BuiltinScene.h, full detail) as one mesh: three
+// vertices of their own per triangle, so each face keeps its colour, the
+// corners exactly those the demo picks. False when memory runs out.
+bool GenerateVillage(GenMesh* pMesh);
+
 // Writes the mesh; the format follows the extension (.ply or .glb). False with
 // *pError set when the file cannot be written (nothing is left behind then).
 bool WriteGenMesh(const std::string& path, const GenMesh& mesh, std::string* pError);

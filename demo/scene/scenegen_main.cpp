@@ -1,6 +1,7 @@
 // vantor-scenegen: writes a large test scene for vantor-demo and the benchmarks.
 //
 //   vantor-scenegen city|heightfield --triangles N FILE.ply|FILE.glb
+//   vantor-scenegen village FILE.ply|FILE.glb       (the demo's built-in scene)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,13 +13,15 @@ int main(int argc, char** argv) {
     auto usage = [] {
         std::fprintf(stderr,
                      "usage: vantor-scenegen city|heightfield [--triangles N] FILE.ply|FILE.glb\n"
+                     "       vantor-scenegen village FILE.ply|FILE.glb\n"
+                     "  village: the demo's built-in scene.\n"
                      "  city: blocks of 100 m with streets and 16 buildings each; heightfield: hills of 1 m cells.\n"
                      "  N (default 1000000, suffixes k and M) is met as closely as a square grid allows.\n");
         return 2;
     };
     if (argc < 3) return usage();
     const std::string kind = argv[1];
-    if (kind != "city" && kind != "heightfield") return usage();
+    if (kind != "city" && kind != "heightfield" && kind != "village") return usage();
     uint64_t nTriangles = 1000000;
     std::string out;
     for (int i = 2; i < argc; ++i) {
@@ -40,6 +43,20 @@ int main(int argc, char** argv) {
         }
     }
     if (out.empty()) return usage();
+    if (kind == "village") {
+        refhost::GenMesh mesh;
+        std::string error;
+        if (!refhost::GenerateVillage(&mesh)) {
+            std::fprintf(stderr, "vantor-scenegen: not enough memory for the village\n");
+            return 1;
+        }
+        if (!refhost::WriteGenMesh(out, mesh, &error)) {
+            std::fprintf(stderr, "vantor-scenegen: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("%s: village, %zu triangles\n", out.c_str(), mesh.indices.size() / 3);
+        return 0;
+    }
     const refhost::GenKind k = kind == "city" ? refhost::GenKind::City : refhost::GenKind::Heightfield;
     const uint32_t side = refhost::GenGridSide(k, nTriangles);
     refhost::GenMesh mesh;

@@ -34,7 +34,7 @@ public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
         InterfaceMap map(riid, ppv);
         map.Identity(static_cast<First*>(this)).Entry(static_cast<First*>(this));
-        (void)(map.Entry(static_cast<Rest*>(this)), ...);
+        ((void)map.Entry(static_cast<Rest*>(this)), ...);
         return map.Answer();
     }
 

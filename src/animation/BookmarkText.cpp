@@ -3,6 +3,7 @@
 // place of "fov"). Numbers go through to_chars/from_chars: shortest round-trip
 // form, and no locale can turn the decimal point into a comma.
 #include "animation/BookmarkText.h"
+#include "geometry/NumberText.h"
 
 #include <charconv>
 #include <cmath>
@@ -28,7 +29,7 @@ public:
     }
     void Number(float f) {
         char buf[32];
-        const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, f);
+        const std::to_chars_result r = vantor::numtext::ToChars(buf, buf + sizeof buf, f);
         for (const char* s = buf; s != r.ptr; ++s) Char(*s);
     }
     void Vector(const char* key, const float* v) {
@@ -137,7 +138,7 @@ public:
         }
         if (static_cast<size_t>(q - s) > kMaxNumberToken) return Fail("number too long");
         float f = 0.0f;
-        const std::from_chars_result r = std::from_chars(s, q, f);
+        const std::from_chars_result r = vantor::numtext::FromChars(s, q, f);
         if (r.ec == std::errc::result_out_of_range) return Fail("number out of the float range");
         if (r.ec != std::errc() || r.ptr != q || !std::isfinite(f)) return Fail("malformed number");
         *pf = f;

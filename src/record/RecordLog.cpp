@@ -1,5 +1,7 @@
 #include "record/RecordLog.h"
 
+#include "geometry/NumberText.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -37,7 +39,11 @@ public:
     void Float(T f) {
         if (std::isnan(f)) Text("nan");
         else if (std::isinf(f)) Text(f > 0 ? "inf" : "-inf");
-        else Chars(f);
+        else {
+            char buf[40];
+            const std::to_chars_result r = vantor::numtext::ToChars(buf, buf + sizeof buf, f);
+            for (const char* s = buf; s != r.ptr; ++s) Char(*s);
+        }
     }
     void Hex(uint32_t u) {
         char buf[16];
@@ -175,7 +181,7 @@ public:
         }
         if (q - s > 64) return Fail("number too long");
         T f = 0;
-        const std::from_chars_result r = std::from_chars(s, q, f);
+        const std::from_chars_result r = vantor::numtext::FromChars(s, q, f);
         if (r.ec == std::errc::result_out_of_range) return Fail(sizeof(T) == sizeof(float) ? "number out of the float range" : "number out of the double range");
         if (r.ec != std::errc() || r.ptr != q) return Fail("malformed number");
         *pf = f;

@@ -18,14 +18,14 @@ import time
 
 
 class Browser:
-    def __init__(self, chromium, profile):
+    def __init__(self, chromium, profile, extra_args=()):
         # Pipe ends above the standard descriptors, so that 3 and 4 are free to place.
         to_r, to_w = os.pipe()
         from_r, from_w = os.pipe()
         to_r, to_w, from_r, from_w = (fcntl.fcntl(fd, fcntl.F_DUPFD_CLOEXEC, 10) for fd in (to_r, to_w, from_r, from_w))
         args = [chromium, "--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync", "--user-data-dir=" + profile,
-                "--remote-debugging-pipe", "--window-size=1000,800", "about:blank"]
+                "--remote-debugging-pipe", "--window-size=1000,800", *extra_args, "about:blank"]
         if os.geteuid() == 0:
             args.insert(1, "--no-sandbox")  # Chromium refuses to run as root with its sandbox
 

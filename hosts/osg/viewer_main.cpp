@@ -23,6 +23,7 @@
 #include "DisplayProbe.h"
 #include "osg/OsgScene.h"
 #include "scene/BuiltinScene.h"
+#include "scene/Model.h"
 #include "vantor/ComPtr.h"
 #include "vantor/vantor.h"
 
@@ -32,13 +33,22 @@ namespace {
 
 const char kUsage[] =
     "usage: vantor-osgviewer [--size WxH] [--up x|y|z] [--ortho] [--print-camera] [--frames N] [FILE...]\n"
-    "  FILE            a model OpenSceneGraph reads (.osgt, .osgb, .obj, .3ds, .stl, .ply, ...);\n"
+    "  FILE            a model: .glb, .gltf, .fbx, .obj, .ply, .stl, .3ds, .dae (vantor-demo's\n"
+    "                  reader), or any other format an OpenSceneGraph plugin reads (.osgt, .osgb, ...);\n"
     "                  several are shown together; none: the demo's built-in scene\n"
     "  --size WxH      window size in pixels (default 960x600)\n"
     "  --up x|y|z      the models' up axis (default: what their format says; y for most)\n"
     "  --ortho         start with an orthographic projection\n"
     "  --print-camera  print the camera after every change made by input\n"
     "  --frames N      render N frames and quit (for scripts)\n";
+
+// The formats vantor-demo reads: with its reader (its colours, and each format's
+// own up axis), converted to OSG geometry; other files go to OSG's plugins.
+bool ReadByDemo(const std::string& ext) {
+    for (const char* e : {"glb", "gltf", "fbx", "obj", "ply", "stl", "3ds", "dae"})
+        if (ext == e) return true;
+    return false;
+}
 
 int Fail(const std::string& message, int code) {
     std::fprintf(stderr, "vantor-osgviewer: %s\n", message.c_str());
@@ -107,7 +117,7 @@ int main(int argc, char** argv) {
         if (stat(f.c_str(), &st) != 0) return Fail(f + ": no such file", 1);
         if (!S_ISREG(st.st_mode)) return Fail(f + ": not a file", 1);
         const std::string ext = osgDB::getLowerCaseFileExtension(f);
-        if (!osgDB::Registry::instance()->getReaderWriterForExtension(ext))
+        if (!ReadByDemo(ext) && !osgDB::Registry::instance()->getReaderWriterForExtension(ext))
             return Fail(f + ": no OpenSceneGraph plugin reads ." + ext + " files", 1);
     }
     std::string loadError;
@@ -121,6 +131,22 @@ int main(int argc, char** argv) {
         // triangle: on a million triangles 2 us instead of 10 ms per pick.
         options->setBuildKdTreesHint(osgDB::Options::BUILD_KDTREES);
         for (const std::string& f : files) {
+            if (ReadByDemo(osgDB::getLowerCaseFileExtension(f))) {
+                refhost::CScene scene;
+                refhost::ModelInfo info;
+                refhost::ModelLoadOptions load;
+                load.up = up == 'x' ? refhost::ModelUp::X : up == 'y' ? refhost::ModelUp::Y : up == 'z' ? refhost::ModelUp::Z
+                                                                                             : refhost::ModelUp::FromFile;
+                std::string error;
+                if (!refhost::LoadModel(f, load, scene, &info, &error)) {
+                    loadError = f + ": " + error;
+                    return osg::ref_ptr<osg::Group>();
+                }
+                for (const std::string& w : info.Warnings()) std::fprintf(stderr, "vantor-osgviewer: %s: %s\n", f.c_str(), w.c_str());
+                // Upright already: the reader turned the model's up axis to +y.
+                root->addChild(osghost::MakeFromScene(scene, info.colors, osghost::Shading::Lit).get());
+                continue;
+            }
             osg::ref_ptr<osg::Node> node = osgDB::readRefNodeFile(f, options.get());
             if (!node) {
                 loadError = f + ": cannot read it (damaged, or not a ." + osgDB::getLowerCaseFileExtension(f) + " file)";

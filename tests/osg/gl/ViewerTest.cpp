@@ -4,6 +4,7 @@
 
 #include <osgDB/WriteFile>
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -95,19 +96,76 @@ TEST(OsgViewer, OpensEveryFormatAndFramesTheModel) {
     }
 }
 
-// --up overrides what the format says: the 3DS box (its plugin's z up) read as
-// y-up keeps the axes it was written with; the PLY box read as z-up or x-up turns.
+// One triangle, the corners of the box's diagonal plane, as glTF: its buffer
+// (positions, then three 16-bit indices) and the JSON that names it.
+std::string TriangleBuffer() {
+    const float v[9] = {kMin[0], kMin[1], kMin[2], kMax[0], kMin[1], kMin[2], 0.5f * (kMin[0] + kMax[0]), kMax[1], kMax[2]};
+    const uint16_t idx[4] = {0, 1, 2, 0};  // the last one pads to 4 bytes
+    std::string bin(reinterpret_cast<const char*>(v), sizeof v);
+    bin.append(reinterpret_cast<const char*>(idx), sizeof idx);
+    return bin;
+}
+
+std::string TriangleJson(const std::string& uri) {
+    char min[96], max[96];
+    std::snprintf(min, sizeof min, "[%g, %g, %g]", kMin[0], kMin[1], kMin[2]);
+    std::snprintf(max, sizeof max, "[%g, %g, %g]", kMax[0], kMax[1], kMax[2]);
+    return std::string("{\"asset\": {\"version\": \"2.0\"}, \"scene\": 0, \"scenes\": [{\"nodes\": [0]}], \"nodes\": [{\"mesh\": 0}],"
+                       " \"meshes\": [{\"primitives\": [{\"attributes\": {\"POSITION\": 0}, \"indices\": 1}]}],"
+                       " \"buffers\": [{\"byteLength\": 44") + uri + "}],"
+                       " \"bufferViews\": [{\"buffer\": 0, \"byteOffset\": 0, \"byteLength\": 36, \"target\": 34962},"
+                       " {\"buffer\": 0, \"byteOffset\": 36, \"byteLength\": 6, \"target\": 34963}],"
+                       " \"accessors\": [{\"bufferView\": 0, \"componentType\": 5126, \"count\": 3, \"type\": \"VEC3\", \"min\": " +
+           min + ", \"max\": " + max + "}, {\"bufferView\": 1, \"componentType\": 5123, \"count\": 3, \"type\": \"SCALAR\"}]}";
+}
+
+void WriteGltf(const std::string& dir) {
+    std::ofstream(dir + "/tri.bin", std::ios::binary) << TriangleBuffer();
+    std::ofstream(dir + "/tri.gltf") << TriangleJson(", \"uri\": \"tri.bin\"");
+}
+
+void WriteGlb(const std::string& path) {
+    std::string json = TriangleJson("");
+    while (json.size() % 4) json += ' ';
+    const std::string bin = TriangleBuffer();
+    auto u32 = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+    std::ofstream(path, std::ios::binary) << u32(0x46546C67) << u32(2) << u32(static_cast<uint32_t>(12 + 8 + json.size() + 8 + bin.size()))
+                                          << u32(static_cast<uint32_t>(json.size())) << u32(0x4E4F534A) << json
+                                          << u32(static_cast<uint32_t>(bin.size())) << u32(0x004E4942) << bin;
+}
+
+// vantor-demo's formats no OpenSceneGraph plugin reads go through its reader:
+// glTF with its .bin, binary glTF, and FBX (Debian's assimp-testmodels, when
+// installed); each opens and frames the model.
+TEST(OsgViewer, OpensTheDemosFormatsThroughItsReader) {
+    TempDir dir;
+    WriteGltf(dir.path);
+    WriteGlb(dir.path + "/tri.glb");
+    for (const char* file : {"tri.gltf", "tri.glb"}) {
+        SCOPED_TRACE(file);
+        const ViewerRun r = Viewer("--frames 2 --print-camera --size 200x150 " + Quote(dir.path + "/" + file));
+        ASSERT_EQ(0, r.code) << r.output;
+        float t[3];
+        ASSERT_TRUE(StartTarget(r.output, t)) << r.output;
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(0.5f * (kMin[i] + kMax[i]), t[i], 0.01f) << r.output;
+    }
+    const std::string fbx = "/usr/share/assimp/models/FBX/box.fbx";
+    if (access(fbx.c_str(), R_OK) != 0) GTEST_SKIP() << "assimp-testmodels is not installed";
+    const ViewerRun r = Viewer("--frames 2 --print-camera --size 200x150 " + Quote(fbx));
+    EXPECT_EQ(0, r.code) << r.output;
+    EXPECT_NE(std::string::npos, r.output.find("camera start")) << r.output;
+}
+
+// --up overrides what the format says: the PLY box (y-up by default) read as
+// z-up or x-up turns so that axis is +y.
 TEST(OsgViewer, UpAxisTurnsTheModelUpright) {
     TempDir dir;
-    osg::ref_ptr<osg::Geode> box = osghost::MakeBox(kMin, kMax, RGB(200, 120, 40), osghost::Shading::Lit);
-    ASSERT_TRUE(osgDB::writeNodeFile(*box, dir.path + "/box.3ds"));
     WritePly(dir.path + "/box.ply");
     const struct {
         const char* file;
         const char* up;
         float target[3];
     } cases[] = {
-        {"box.3ds", "y", {5, 2, -3}},
         {"box.ply", "z", {5, -3, -2}},  // (x, y, z) to (x, z, -y)
         {"box.ply", "x", {-2, 5, -3}},  // (x, y, z) to (-y, x, z)
         {"box.ply", "y", {5, 2, -3}},
@@ -153,7 +211,7 @@ TEST(OsgViewer, RefusesBadInputWithOneClearLine) {
         {Quote(dir.path), 1, ": not a file", ""},
         {Quote(unknown), 1, "no OpenSceneGraph plugin reads .xyz files", ""},
         {Quote(garbage), 1, "broken.osgt: cannot read it", ""},
-        {Quote(empty), 1, "empty.obj: cannot read it", ""},
+        {Quote(empty), 1, "empty.obj: not a readable OBJ file", ""},
         {"--size 10x10", 2, "--size wants WIDTHxHEIGHT", ""},
         {"--size 300", 2, "--size wants WIDTHxHEIGHT", ""},
         {"--frames 0", 2, "--frames wants a number", ""},

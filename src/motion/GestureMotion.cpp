@@ -120,7 +120,7 @@ void CVantor::StopGestureMotion() {
 void CVantor::OnBindingChanged() {
     StopGestureMotion();
     m_gesture.bGestureOpen = false;
-    m_gesture.iLatchedUpAxis = -1;
+    m_turntable.ForgetLatchedAxis();
     m_zoom.ForgetDollyLengths();
     m_gesture.bLastZoomHit = false;
     // A view of another host's camera cannot be restored on this one.

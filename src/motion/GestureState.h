@@ -1,4 +1,4 @@
-// State of the viewer gestures: orbit style and limits, the drag bracket,
+// State of the viewer gestures: the orbit style, the drag bracket,
 // inertia and auto-rotate. Changed only by the gesture code
 // (src/motion/Gesture*.cpp).
 #pragma once
@@ -11,22 +11,9 @@ struct GestureState {
     // Orbit styles of IVantor4::Orbit.
     static constexpr INT kTrackball = 0;
     static constexpr INT kTurntable = 1;
-    // Default elevation limits, degrees: a degree short of the poles, where the
-    // view direction would meet the up axis and the azimuth be lost.
-    static constexpr float kDefaultMaxElevation = 89.0f;
     static constexpr float kDefaultHalfLife = 0.25f;  // seconds
 
     INT iOrbitStyle = kTrackball;
-    float fMinElevation = -kDefaultMaxElevation;
-    float fMaxElevation = kDefaultMaxElevation;
-    INT iOrbitUpAxis = -1;  // -1: the host's current up axis
-
-    // The automatic up axis is taken from the camera once and kept while the
-    // camera's up vector is still the one the turntable set: far above the
-    // horizon the camera's up leans toward a horizontal axis, which must not
-    // become the axis of the next turn.
-    INT iLatchedUpAxis = -1;
-    Vec3 vLastUpSet;
 
     bool bGestureOpen = false;
     inertia::CDragVelocity drag;

@@ -3,6 +3,7 @@
 // poles.
 #include "motion/Turntable.h"
 #include "motion/ZoomToPixel.h"
+#include "object/HostCameraAccess.h"
 #include "object/Vantor.h"
 
 namespace {
@@ -12,8 +13,6 @@ constexpr double kDegreesPerUnit = 200.0;
 constexpr double kOrbitAccel = 0.04;
 // Vertical field of view assumed when the host gives none (degrees).
 constexpr float kDefaultFieldOfView = 30.0f;
-// Two up vectors closer than this per component are the same.
-constexpr float kSameUp = 1e-4f;
 
 bool IsUpAxisCode(INT i) { return i >= 0 && i <= 5; }
 
@@ -169,29 +168,27 @@ HRESULT STDMETHODCALLTYPE CVantor::SetElevationLimits(float fMinDegrees, float f
     VANTOR_RECORD(kRec_IVantor4_SetElevationLimits, fMinDegrees, fMaxDegrees);
     VANTOR_REQUIRE_FINITE(fMinDegrees, fMaxDegrees);
     if (!(-90.0f < fMinDegrees && fMinDegrees <= fMaxDegrees && fMaxDegrees < 90.0f)) return E_INVALIDARG;
-    m_gesture.fMinElevation = fMinDegrees;
-    m_gesture.fMaxElevation = fMaxDegrees;
+    m_turntable.SetElevationLimits(fMinDegrees, fMaxDegrees);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::GetElevationLimits(float* pMinDegrees, float* pMaxDegrees) {
     if (!pMinDegrees || !pMaxDegrees) return E_POINTER;
-    *pMinDegrees = m_gesture.fMinElevation;
-    *pMaxDegrees = m_gesture.fMaxElevation;
+    *pMinDegrees = m_turntable.MinElevation();
+    *pMaxDegrees = m_turntable.MaxElevation();
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::SetOrbitUpAxis(INT iUpAxis) {
     VANTOR_RECORD(kRec_IVantor4_SetOrbitUpAxis, iUpAxis);
     if (iUpAxis != -1 && !IsUpAxisCode(iUpAxis)) return E_INVALIDARG;
-    m_gesture.iOrbitUpAxis = iUpAxis;
-    m_gesture.iLatchedUpAxis = -1;
+    m_turntable.SetUpAxis(iUpAxis);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::GetOrbitUpAxis(INT* pUpAxis) {
     if (!pUpAxis) return E_POINTER;
-    *pUpAxis = m_gesture.iOrbitUpAxis;
+    *pUpAxis = m_turntable.UpAxis();
     return S_OK;
 }
 
@@ -219,30 +216,6 @@ HRESULT STDMETHODCALLTYPE CVantor::Orbit(float fX, float fY) {
 
 HRESULT CVantor::TurntableStep(double dYaw, double dPitch) {
     if (!m_pHostCamera) return E_FAIL;
-    ComPtr<IHostCameraFrame> pFrame;
-    VANTOR_RETURN_IF_FAILED(ReadCameraFrame(m_pHostCamera.Get(), &pFrame));
-    Vec3 vEye, vTarget, vUp;
-    VANTOR_RETURN_IF_FAILED(pFrame->GetEye(vEye.Data()));
-    VANTOR_RETURN_IF_FAILED(pFrame->GetTarget(vTarget.Data()));
-    VANTOR_RETURN_IF_FAILED(pFrame->GetUp(vUp.Data()));
-
-    INT iAxis = m_gesture.iOrbitUpAxis;
-    if (iAxis < 0) {
-        const Vec3 d = vUp - m_gesture.vLastUpSet;
-        const bool bOwnUp = std::fabs(d.x) <= kSameUp && std::fabs(d.y) <= kSameUp && std::fabs(d.z) <= kSameUp;
-        iAxis = (m_gesture.iLatchedUpAxis >= 0 && bOwnUp) ? m_gesture.iLatchedUpAxis : turntable::DominantAxisCode(vUp);
-    }
-    const turntable::Pose p = turntable::Step(D(vEye), D(vTarget), D(vUp), turntable::AxisVector(iAxis), dYaw, dPitch,
-                                              m_gesture.fMinElevation, m_gesture.fMaxElevation);
-    const Vec3 vNewEye = p.eye.ToVec3();
-    const Vec3 vNewUp = p.up.ToVec3();
-    // A camera so far out that the new eye overflows is left alone.
-    VANTOR_REQUIRE_FINITE(vNewEye.x, vNewEye.y, vNewEye.z);
-    VANTOR_RETURN_IF_FAILED(pFrame->SetEye(vNewEye.x, vNewEye.y, vNewEye.z));
-    VANTOR_RETURN_IF_FAILED(pFrame->SetUp(vNewUp.x, vNewUp.y, vNewUp.z));
-    if (m_gesture.iOrbitUpAxis < 0) {
-        m_gesture.iLatchedUpAxis = iAxis;
-        m_gesture.vLastUpSet = vNewUp;
-    }
-    return S_OK;
+    CHostCameraAccess camera(m_pHostCamera.Get(), this, &m_fBBoxRadius);
+    return m_turntable.Step(camera, dYaw, dPitch);
 }

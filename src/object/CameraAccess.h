@@ -5,6 +5,7 @@
 // Results are those of the host call behind each operation.
 #pragma once
 
+#include "geometry/Vec3.h"
 #include "vantor/com.h"
 
 class ICameraAccess {
@@ -20,6 +21,13 @@ public:
     virtual HRESULT SetHeight(float fHeight) = 0;
     // The scene's box diagonal, world units; negative while the host has no bounds.
     virtual float SceneSize() = 0;
+    // The camera's frame, fetched once per access (its failure is each
+    // operation's result): eye, target and up vector, world coordinates.
+    virtual HRESULT GetEye(Vec3* pv) = 0;
+    virtual HRESULT GetTarget(Vec3* pv) = 0;
+    virtual HRESULT GetUp(Vec3* pv) = 0;
+    virtual HRESULT SetEye(const Vec3& v) = 0;
+    virtual HRESULT SetUp(const Vec3& v) = 0;
 
 protected:
     ~ICameraAccess() = default;

@@ -1,10 +1,10 @@
 // The camera access the object lends a controller for one method call: the
-// bound host camera, its state object fetched on first need and held until
-// the call ends (released in the reverse order of fetching), and the scene
-// size the object keeps between calls.
+// bound host camera, its state and frame objects fetched on first need and
+// held until the call ends, and the scene size the object keeps between calls.
 #pragma once
 
 #include "object/CameraAccess.h"
+#include "object/CameraFrame.h"
 #include "vantor/ComPtr.h"
 #include "vantor/host.h"
 #include "vantor/vantor.h"
@@ -34,12 +34,30 @@ public:
         if (*m_pfSceneSize < 0.0f) (void)m_pUtils->GetBBoxData(nullptr, m_pfSceneSize);
         return *m_pfSceneSize;
     }
+    HRESULT GetEye(Vec3* pv) override { return WithFrame([&] { return m_pFrame->GetEye(pv->Data()); }); }
+    HRESULT GetTarget(Vec3* pv) override { return WithFrame([&] { return m_pFrame->GetTarget(pv->Data()); }); }
+    HRESULT GetUp(Vec3* pv) override { return WithFrame([&] { return m_pFrame->GetUp(pv->Data()); }); }
+    HRESULT SetEye(const Vec3& v) override { return WithFrame([&] { return m_pFrame->SetEye(v.x, v.y, v.z); }); }
+    HRESULT SetUp(const Vec3& v) override { return WithFrame([&] { return m_pFrame->SetUp(v.x, v.y, v.z); }); }
 
 private:
+    // The frame, asked of the host once; its failure stands for every frame operation.
+    template <class F>
+    HRESULT WithFrame(F f) {
+        if (!m_bFrameAsked) {
+            m_bFrameAsked = true;
+            m_hrFrame = ReadCameraFrame(m_pCamera, &m_pFrame);
+        }
+        return FAILED(m_hrFrame) ? m_hrFrame : f();
+    }
+
     IHostCamera* const m_pCamera;
     INavUtils* const m_pUtils;
     float* const m_pfSceneSize;
     bool m_bAsked = false;
     vantor::ComPtr<IHostCameraState> m_pState;
     vantor::ComPtr<IHostOrthoCamera> m_pOrtho;  // after m_pState: released first
+    bool m_bFrameAsked = false;
+    HRESULT m_hrFrame = E_FAIL;
+    vantor::ComPtr<IHostCameraFrame> m_pFrame;
 };

@@ -17,6 +17,7 @@
 #include "geometry/ViewExtents.h"
 #include "motion/GestureState.h"
 #include "motion/MotionState.h"
+#include "motion/TurntableController.h"
 #include "motion/ZoomController.h"
 #include "object/CameraFrame.h"
 #include "object/VantorArray.h"
@@ -398,6 +399,7 @@ private:
 
     // ---- viewer gestures and the home view ---------------------------------------
     GestureState m_gesture;
+    CTurntableController m_turntable;
     CameraSnapshot m_pHomeView;
 
     ~CVantor();

@@ -3,52 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
-#include <string>
-#include <vector>
+#include <cmath>
 
+#include "MemoryCamera.h"
 #include "motion/ZoomController.h"
 
 namespace {
 
-// A camera as plain numbers; logs every operation with its argument.
-class CMemoryCamera final : public ICameraAccess {
-public:
-    bool bOrtho = false;
-    float fDistance = 30.0f;
-    float fHeight = 8.0f;
-    float fSceneSize = 7.0f;
-    HRESULT hrRead = S_OK;
-    HRESULT hrWrite = S_OK;
-    std::vector<std::string> log;
-
-    bool Orthographic() override {
-        log.push_back("Orthographic");
-        return bOrtho;
-    }
-    HRESULT GetDistance(float* pf) override { return Read("GetDistance", fDistance, pf); }
-    HRESULT SetDistance(float f) override { return Write("SetDistance", fDistance, f); }
-    HRESULT GetHeight(float* pf) override { return bOrtho ? Read("GetHeight", fHeight, pf) : E_FAIL; }
-    HRESULT SetHeight(float f) override { return bOrtho ? Write("SetHeight", fHeight, f) : E_FAIL; }
-    float SceneSize() override {
-        log.push_back("SceneSize");
-        return fSceneSize;
-    }
-
-private:
-    HRESULT Read(const char* name, float fValue, float* pf) {
-        log.push_back(name);
-        if (FAILED(hrRead)) return hrRead;
-        *pf = fValue;
-        return S_OK;
-    }
-    HRESULT Write(const char* name, float& fValue, float f) {
-        log.push_back(std::string(name) + " " + std::to_string(f));
-        if (SUCCEEDED(hrWrite)) fValue = f;
-        return hrWrite;
-    }
-};
-
-using Log = std::vector<std::string>;
+using motiontest::CMemoryCamera;
+using Log = CMemoryCamera::Log;
 
 // f = 1 / (2z + 1) on the reference B, rounded to float as the zoom does.
 float ZoomDistance(float fRef, float z) { return static_cast<float>(1.0 / (2.0 * z + 1.0)) * fRef; }

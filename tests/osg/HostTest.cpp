@@ -25,16 +25,8 @@ namespace {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-// The scene of both hosts: a floor, a wall and a box in front of it.
-struct Boxes {
-    float min[3];
-    float max[3];
-};
-const Boxes kBoxes[] = {
-    {{-20.0f, -1.0f, -20.0f}, {20.0f, 0.0f, 20.0f}},
-    {{-10.0f, 0.0f, -12.0f}, {10.0f, 6.0f, -10.0f}},
-    {{-1.0f, 0.0f, -1.0f}, {1.0f, 2.0f, 1.0f}},
-};
+using Boxes = vt::SceneBox;
+const auto& kBoxes = vt::kComparisonBoxes;
 
 osg::ref_ptr<osg::Group> OsgScene() {
     osg::ref_ptr<osg::Group> root = new osg::Group;

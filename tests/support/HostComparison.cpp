@@ -24,6 +24,12 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 
 }  // namespace
 
+const SceneBox kComparisonBoxes[3] = {
+    {{-20.0f, -1.0f, -20.0f}, {20.0f, 0.0f, 20.0f}},
+    {{-10.0f, 0.0f, -12.0f}, {10.0f, 6.0f, -10.0f}},
+    {{-1.0f, 0.0f, -1.0f}, {1.0f, 2.0f, 1.0f}},
+};
+
 HostIfaces::HostIfaces(IUnknown* pView) : view(Get<IHostView>(pView)) {
     if (!view) return;
     EXPECT_EQ(S_OK, view->GetCamera(&camera));

@@ -12,6 +12,13 @@
 
 namespace vt {
 
+// The scene of both hosts: a floor, a wall and a box in front of it.
+struct SceneBox {
+    float min[3];
+    float max[3];
+};
+extern const SceneBox kComparisonBoxes[3];
+
 // The host interfaces of one host, as a component holds them.
 struct HostIfaces {
     explicit HostIfaces(IUnknown* pView);

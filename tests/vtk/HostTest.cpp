@@ -48,16 +48,8 @@ const bool g_bSequential = vtkSMPTools::SetBackend("Sequential");
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-// The scene of both hosts: a floor, a wall and a box in front of it.
-struct Box {
-    float min[3];
-    float max[3];
-};
-const Box kBoxes[] = {
-    {{-20.0f, -1.0f, -20.0f}, {20.0f, 0.0f, 20.0f}},
-    {{-10.0f, 0.0f, -12.0f}, {10.0f, 6.0f, -10.0f}},
-    {{-1.0f, 0.0f, -1.0f}, {1.0f, 2.0f, 1.0f}},
-};
+using Box = vt::SceneBox;
+const auto& kBoxes = vt::kComparisonBoxes;
 
 // A VTK view with the style set in one line, and the reference host beside it
 // holding the same triangles.

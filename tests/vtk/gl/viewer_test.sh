@@ -78,4 +78,34 @@ run "status: orthographic, idle first"     "$good"   0 0 "^status orthographic  
 run "orthographic, z up"                   "$good"   0 0 "^camera end"      --frames 3 --print-camera --ortho --up z "$work/tetra.obj"
 run "help"                                 ""        0 0 "double-click|Double"  --help
 
+# Left alone, the window's status line gives the time of its first frames, then says
+# idle and stays so (a second without another line): the viewer's own timer redraws
+# the line alone (the style, which would take it for a frame of its clock and draw on,
+# never sees that timer).
+env DISPLAY="$good" "$viewer" --print-camera >"$work/live.log" 2>&1 &
+pid=$!
+idle=0
+for _ in $(seq 1 800); do
+    if grep -q " ms per frame" "$work/live.log" &&
+        tail -n 1 "$work/live.log" | grep -q "^status perspective  distance [0-9]* m  walk  idle  views 0/0$"; then
+        n=$(grep -c '' "$work/live.log")
+        sleep 1
+        if [ "$(grep -c '' "$work/live.log")" = "$n" ]; then
+            idle=1
+            break
+        fi
+    fi
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+done
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+if [ "$idle" = 1 ]; then
+    echo "ok      interactive: ms per frame, then idle"
+else
+    echo "FAILED  interactive: ms per frame, then idle"
+    echo "  stdout: $(head -8 "$work/live.log")"
+    failures=$((failures + 1))
+fi
+
 [ "$failures" -eq 0 ] || { echo "$failures case(s) failed"; exit 1; }

@@ -30,12 +30,6 @@ HRESULT HandOut(T* p, T** pp) {
     return S_OK;
 }
 
-template <class I>
-HRESULT QuerySingle(I* self, const CPart& part, REFIID riid, void** ppv) {
-    part.Note(Call::QueryInterface);
-    return vantor::InterfaceMap(riid, ppv).Identity(self).Entry(self).Answer();
-}
-
 }  // namespace
 
 const char* CallName(Call c) {
@@ -68,24 +62,13 @@ CNullHost::CNullHost()
 
 // ---- view -----------------------------------------------------------------------
 
-HRESULT STDMETHODCALLTYPE CNullView::QueryInterface(REFIID riid, void** ppv) {
-    m_part.Note(Call::QueryInterface);
-    return vantor::InterfaceMap(riid, ppv)
-        .Identity(static_cast<IHostView*>(this))
-        .Entry(static_cast<IHostView*>(this))
-        .Entry(static_cast<IHostViewport*>(this))
-        .Entry(static_cast<IHostListenerList*>(this))
-        .Entry(static_cast<IHostOverlay*>(this))
-        .Answer();
-}
-
 HRESULT STDMETHODCALLTYPE CNullView::GetCameraState(IHostCameraState** ppState) {
-    m_part.Note(Call::GetCameraState);
-    return HandOut<IHostCameraState>(&m_part.Host()->m_state, ppState);
+    Note(Call::GetCameraState);
+    return HandOut<IHostCameraState>(&Host()->m_state, ppState);
 }
 
 HRESULT STDMETHODCALLTYPE CNullView::GetBBox(float* pMin, float* pMax) {
-    m_part.Note(Call::GetBBox);
+    Note(Call::GetBBox);
     if (!pMin || !pMax) return E_POINTER;
     for (int i = 0; i < 3; ++i) {
         pMin[i] = -1.0f;
@@ -95,24 +78,24 @@ HRESULT STDMETHODCALLTYPE CNullView::GetBBox(float* pMin, float* pMax) {
 }
 
 HRESULT STDMETHODCALLTYPE CNullView::GetCamera(IHostCamera** ppCamera) {
-    m_part.Note(Call::GetCamera);
-    return HandOut<IHostCamera>(&m_part.Host()->m_camera, ppCamera);
+    Note(Call::GetCamera);
+    return HandOut<IHostCamera>(&Host()->m_camera, ppCamera);
 }
 
 HRESULT STDMETHODCALLTYPE CNullView::UpdateBBox() {
-    m_part.Note(Call::UpdateBBox);
+    Note(Call::UpdateBBox);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CNullView::Redraw(LONG) {
-    m_part.Note(Call::Redraw);
-    const DWORD dwStep = m_part.Host()->m_dwRedrawClockStep;
+    Note(Call::Redraw);
+    const DWORD dwStep = Host()->m_dwRedrawClockStep;
     if (dwStep) PlatformAdvanceClock(dwStep);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CNullView::Pick(const POINT* pPixel, float* pPoint, float* pNormal) {
-    m_part.Note(Call::Pick);
+    Note(Call::Pick);
     if (!pPixel || !pPoint || !pNormal) return E_POINTER;
     Put3(pPoint, kTarget);
     // Turned along the ray, away from the viewer.
@@ -123,19 +106,19 @@ HRESULT STDMETHODCALLTYPE CNullView::Pick(const POINT* pPixel, float* pPoint, fl
 }
 
 HRESULT STDMETHODCALLTYPE CNullView::GetRenderSetting(float* pValue) {
-    m_part.Note(Call::GetRenderSetting);
+    Note(Call::GetRenderSetting);
     if (!pValue) return E_POINTER;
     *pValue = 0.0f;
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CNullView::GetUnitsSource(IHostUnitsSource** ppSource) {
-    m_part.Note(Call::GetUnitsSource);
-    return HandOut<IHostUnitsSource>(&m_part.Host()->m_units, ppSource);
+    Note(Call::GetUnitsSource);
+    return HandOut<IHostUnitsSource>(&Host()->m_units, ppSource);
 }
 
 HRESULT STDMETHODCALLTYPE CNullView::GetWindowSize(LONG* pWidth, LONG* pHeight) {
-    m_part.Note(Call::GetWindowSize);
+    Note(Call::GetWindowSize);
     if (!pWidth || !pHeight) return E_POINTER;
     *pWidth = kWidth;
     *pHeight = kHeight;
@@ -143,7 +126,7 @@ HRESULT STDMETHODCALLTYPE CNullView::GetWindowSize(LONG* pWidth, LONG* pHeight) 
 }
 
 HRESULT STDMETHODCALLTYPE CNullView::GetFrameTimes(double* pTime1, double* pTime2, BOOL* pNoSample) {
-    m_part.Note(Call::GetFrameTimes);
+    Note(Call::GetFrameTimes);
     if (!pTime1 || !pTime2 || !pNoSample) return E_POINTER;
     *pTime1 = 0.0;
     *pTime2 = kFrameTime;
@@ -152,88 +135,84 @@ HRESULT STDMETHODCALLTYPE CNullView::GetFrameTimes(double* pTime1, double* pTime
 }
 
 HRESULT STDMETHODCALLTYPE CNullView::SetNotifyDMSinks(LONG) {
-    m_part.Note(Call::SetNotifyDMSinks);
+    Note(Call::SetNotifyDMSinks);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CNullView::PrepareZoomWindow(float, float, float, float) {
-    m_part.Note(Call::PrepareZoomWindow);
+    Note(Call::PrepareZoomWindow);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CNullView::AddListener(IHostFrameListener* pListener) {
-    m_part.Note(Call::AddListener);
+    Note(Call::AddListener);
     return pListener ? S_OK : E_POINTER;
 }
 
 HRESULT STDMETHODCALLTYPE CNullView::RemoveListener(IHostFrameListener* pListener) {
-    m_part.Note(Call::RemoveListener);
+    Note(Call::RemoveListener);
     return pListener ? S_OK : E_POINTER;
 }
 
 HRESULT STDMETHODCALLTYPE CNullView::GetGraphics(IHostOverlayGraphics** ppGraphics) {
-    m_part.Note(Call::GetGraphics);
-    return HandOut<IHostOverlayGraphics>(&m_part.Host()->m_graphics, ppGraphics);
+    Note(Call::GetGraphics);
+    return HandOut<IHostOverlayGraphics>(&Host()->m_graphics, ppGraphics);
 }
 
 HRESULT STDMETHODCALLTYPE CNullView::SetElementVisible(DWORD, LONG) {
-    m_part.Note(Call::SetElementVisible);
+    Note(Call::SetElementVisible);
     return S_OK;
 }
 
 // ---- camera ---------------------------------------------------------------------
 
-HRESULT STDMETHODCALLTYPE CNullCamera::QueryInterface(REFIID riid, void** ppv) {
-    return QuerySingle<IHostCamera>(this, m_part, riid, ppv);
-}
-
 HRESULT STDMETHODCALLTYPE CNullCamera::RotateAboutTarget(float, float, float, float) {
-    m_part.Note(Call::RotateAboutTarget);
+    Note(Call::RotateAboutTarget);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CNullCamera::GetFrame(IHostCameraFrame** ppFrame) {
-    m_part.Note(Call::GetFrame);
-    return HandOut<IHostCameraFrame>(&m_part.Host()->m_frame, ppFrame);
+    Note(Call::GetFrame);
+    return HandOut<IHostCameraFrame>(&Host()->m_frame, ppFrame);
 }
 
 HRESULT STDMETHODCALLTYPE CNullCamera::RotateAboutEye(float, float, float, float) {
-    m_part.Note(Call::RotateAboutEye);
+    Note(Call::RotateAboutEye);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CNullCamera::Interpolate(IHostCameraState* pFrom, IHostCameraState* pTo, float) {
-    m_part.Note(Call::Interpolate);
+    Note(Call::Interpolate);
     return pFrom && pTo ? S_OK : E_POINTER;
 }
 
 HRESULT STDMETHODCALLTYPE CNullCamera::Translate(float, float, float) {
-    m_part.Note(Call::Translate);
+    Note(Call::Translate);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CNullCamera::SetTargetDistance(float) {
-    m_part.Note(Call::SetTargetDistance);
+    Note(Call::SetTargetDistance);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CNullCamera::SetDistance(float) {
-    m_part.Note(Call::SetDistance);
+    Note(Call::SetDistance);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CNullCamera::Roll(float) {
-    m_part.Note(Call::Roll);
+    Note(Call::Roll);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CNullCamera::FitSphere(float, float, float, float) {
-    m_part.Note(Call::FitSphere);
+    Note(Call::FitSphere);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CNullCamera::GetViewDirection(float* pDir) {
-    m_part.Note(Call::GetViewDirection);
+    Note(Call::GetViewDirection);
     if (!pDir) return E_POINTER;
     pDir[0] = 0.0f;
     pDir[1] = 0.0f;
@@ -242,25 +221,21 @@ HRESULT STDMETHODCALLTYPE CNullCamera::GetViewDirection(float* pDir) {
 }
 
 HRESULT STDMETHODCALLTYPE CNullCamera::GetDistance(float* pDistance) {
-    m_part.Note(Call::GetDistance);
+    Note(Call::GetDistance);
     if (!pDistance) return E_POINTER;
     *pDistance = kDistance;
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CNullCamera::GetState(IHostCameraState** ppState) {
-    m_part.Note(Call::GetState);
-    return HandOut<IHostCameraState>(&m_part.Host()->m_state, ppState);
+    Note(Call::GetState);
+    return HandOut<IHostCameraState>(&Host()->m_state, ppState);
 }
 
 // ---- frame ----------------------------------------------------------------------
 
-HRESULT STDMETHODCALLTYPE CNullFrame::QueryInterface(REFIID riid, void** ppv) {
-    return QuerySingle<IHostCameraFrame>(this, m_part, riid, ppv);
-}
-
 HRESULT STDMETHODCALLTYPE CNullFrame::GetMatrix(float* pMatrix) {
-    m_part.Note(Call::GetMatrix);
+    Note(Call::GetMatrix);
     if (!pMatrix) return E_POINTER;
     // View axes equal to the world axes; column 3 holds -dot(axis, eye).
     static constexpr float kMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -10, 1};
@@ -269,54 +244,54 @@ HRESULT STDMETHODCALLTYPE CNullFrame::GetMatrix(float* pMatrix) {
 }
 
 HRESULT STDMETHODCALLTYPE CNullFrame::GetAspect(float* pAspect) {
-    m_part.Note(Call::GetAspect);
+    Note(Call::GetAspect);
     if (!pAspect) return E_POINTER;
     *pAspect = static_cast<float>(kWidth) / static_cast<float>(kHeight);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CNullFrame::GetTarget(float* pV) {
-    m_part.Note(Call::GetTarget);
+    Note(Call::GetTarget);
     if (!pV) return E_POINTER;
     Put3(pV, kTarget);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CNullFrame::SetTarget(float, float, float) {
-    m_part.Note(Call::SetTarget);
+    Note(Call::SetTarget);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CNullFrame::GetEye(float* pV) {
-    m_part.Note(Call::GetEye);
+    Note(Call::GetEye);
     if (!pV) return E_POINTER;
     Put3(pV, kEye);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CNullFrame::SetEye(float, float, float) {
-    m_part.Note(Call::SetEye);
+    Note(Call::SetEye);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CNullFrame::GetUp(float* pV) {
-    m_part.Note(Call::GetUp);
+    Note(Call::GetUp);
     if (!pV) return E_POINTER;
     Put3(pV, kUp);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CNullFrame::SetUp(float, float, float) {
-    m_part.Note(Call::SetUp);
+    Note(Call::SetUp);
     return S_OK;
 }
 
 // ---- camera states --------------------------------------------------------------
 
 HRESULT STDMETHODCALLTYPE CNullState::QueryInterface(REFIID riid, void** ppv) {
-    m_part.Note(Call::QueryInterface);
+    Note(Call::QueryInterface);
     if (!ppv) return E_POINTER;
-    const bool bOrtho = m_part.Host()->IsOrthographic();
+    const bool bOrtho = Host()->IsOrthographic();
     return vantor::InterfaceMap(riid, ppv)
         .Identity(static_cast<IHostCameraState*>(this))
         .Entry(static_cast<IHostCameraState*>(this))
@@ -326,72 +301,64 @@ HRESULT STDMETHODCALLTYPE CNullState::QueryInterface(REFIID riid, void** ppv) {
 }
 
 HRESULT STDMETHODCALLTYPE CNullState::CopyFrom(IHostCameraState* pFrom) {
-    m_part.Note(Call::CopyFrom);
+    Note(Call::CopyFrom);
     return pFrom ? S_OK : E_POINTER;
 }
 
 HRESULT STDMETHODCALLTYPE CNullState::Clone(IHostCameraState** ppClone) {
-    m_part.Note(Call::Clone);
-    return HandOut<IHostCameraState>(&m_part.Host()->m_snapshot, ppClone);
+    Note(Call::Clone);
+    return HandOut<IHostCameraState>(&Host()->m_snapshot, ppClone);
 }
 
 HRESULT STDMETHODCALLTYPE CNullState::GetFieldOfView(float* pDegrees) {
-    m_part.Note(Call::GetFieldOfView);
+    Note(Call::GetFieldOfView);
     if (!pDegrees) return E_POINTER;
     *pDegrees = kFieldOfView;
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CNullState::GetHeight(float* pHeight) {
-    m_part.Note(Call::GetHeight);
+    Note(Call::GetHeight);
     if (!pHeight) return E_POINTER;
     *pHeight = kOrthoHeight;
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CNullState::SetHeight(float) {
-    m_part.Note(Call::SetHeight);
+    Note(Call::SetHeight);
     return S_OK;
 }
 
 // ---- units and overlay ----------------------------------------------------------
 
-HRESULT STDMETHODCALLTYPE CNullUnits::QueryInterface(REFIID riid, void** ppv) {
-    return QuerySingle<IHostUnitsSource>(this, m_part, riid, ppv);
-}
-
 HRESULT STDMETHODCALLTYPE CNullUnits::GetUnits(INT* pUnits) {
-    m_part.Note(Call::GetUnits);
+    Note(Call::GetUnits);
     if (!pUnits) return E_POINTER;
     *pUnits = 1;
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE CNullGraphics::QueryInterface(REFIID riid, void** ppv) {
-    return QuerySingle<IHostOverlayGraphics>(this, m_part, riid, ppv);
-}
-
 HRESULT STDMETHODCALLTYPE CNullGraphics::CreateElement(const HostOverlayElementDesc* pDesc, DWORD* pElement) {
-    m_part.Note(Call::CreateElement);
+    Note(Call::CreateElement);
     if (!pDesc || !pElement) return E_POINTER;
-    CNullHost* h = m_part.Host();
+    CNullHost* h = Host();
     if (h->m_dwNextElement == 0) h->m_dwNextElement = 1;
     *pElement = h->m_dwNextElement++;
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CNullGraphics::DeleteElement(DWORD) {
-    m_part.Note(Call::DeleteElement);
+    Note(Call::DeleteElement);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CNullGraphics::SetElementFloat(DWORD, DWORD, float) {
-    m_part.Note(Call::SetElementFloat);
+    Note(Call::SetElementFloat);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CNullGraphics::SetElementFloats(DWORD, DWORD, LONG, const float*) {
-    m_part.Note(Call::SetElementFloats);
+    Note(Call::SetElementFloats);
     return S_OK;
 }
 

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "vantor/RefCounted.h"
 #include "vantor/host.h"
 #include "vantor/vantor.h"
 
@@ -105,27 +106,37 @@ public:
     uint64_t m_nCalls = 0;
 };
 
-// One host object: counts its references in the host and logs its calls.
-class CPart {
+// Every object of the null host: its references are counted in the host and
+// its calls logged there. The host owns its objects, so none is ever deleted.
+template <class Derived, class First, class... Rest>
+class CPart : public vantor::RefCounted<Derived, First, Rest...> {
 public:
-    CPart(CNullHost* pHost, Obj obj) : m_pHost(pHost), m_obj(obj) {}
     CNullHost* Host() const { return m_pHost; }
     Obj Id() const { return m_obj; }
-    ULONG Add();
-    ULONG Drop();
     void Note(Call c) const;
+
+protected:
+    using Base = vantor::RefCounted<Derived, First, Rest...>;
+    CPart(CNullHost* pHost, Obj obj) : m_pHost(pHost), m_obj(obj) {}
+    ~CPart() = default;
+
+    friend Base;
+    void OnAddRef();
+    void OnRelease(ULONG cLeft);
+    ULONG OnOverRelease() {
+        OnRelease(0);
+        return 0;
+    }
+    void OnQueryInterface() { Note(Call::QueryInterface); }
 
 private:
     CNullHost* m_pHost;
     Obj m_obj;
 };
 
-class CNullView final : public IHostView, public IHostViewport, public IHostListenerList, public IHostOverlay {
+class CNullView final : public CPart<CNullView, IHostView, IHostViewport, IHostListenerList, IHostOverlay> {
 public:
-    explicit CNullView(CNullHost* pHost) : m_part(pHost, Obj::View) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-    ULONG STDMETHODCALLTYPE AddRef() override { return m_part.Add(); }
-    ULONG STDMETHODCALLTYPE Release() override { return m_part.Drop(); }
+    explicit CNullView(CNullHost* pHost) : CPart(pHost, Obj::View) {}
 
     HRESULT STDMETHODCALLTYPE GetCameraState(IHostCameraState** ppState) override;
     HRESULT STDMETHODCALLTYPE GetBBox(float* pMin, float* pMax) override;
@@ -146,17 +157,11 @@ public:
 
     HRESULT STDMETHODCALLTYPE GetGraphics(IHostOverlayGraphics** ppGraphics) override;
     HRESULT STDMETHODCALLTYPE SetElementVisible(DWORD dwElement, LONG bVisible) override;
-
-private:
-    CPart m_part;
 };
 
-class CNullCamera final : public IHostCamera {
+class CNullCamera final : public CPart<CNullCamera, IHostCamera> {
 public:
-    explicit CNullCamera(CNullHost* pHost) : m_part(pHost, Obj::Camera) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-    ULONG STDMETHODCALLTYPE AddRef() override { return m_part.Add(); }
-    ULONG STDMETHODCALLTYPE Release() override { return m_part.Drop(); }
+    explicit CNullCamera(CNullHost* pHost) : CPart(pHost, Obj::Camera) {}
 
     HRESULT STDMETHODCALLTYPE RotateAboutTarget(float x, float y, float z, float fDegrees) override;
     HRESULT STDMETHODCALLTYPE GetFrame(IHostCameraFrame** ppFrame) override;
@@ -170,17 +175,11 @@ public:
     HRESULT STDMETHODCALLTYPE GetViewDirection(float* pDir) override;
     HRESULT STDMETHODCALLTYPE GetDistance(float* pDistance) override;
     HRESULT STDMETHODCALLTYPE GetState(IHostCameraState** ppState) override;
-
-private:
-    CPart m_part;
 };
 
-class CNullFrame final : public IHostCameraFrame {
+class CNullFrame final : public CPart<CNullFrame, IHostCameraFrame> {
 public:
-    explicit CNullFrame(CNullHost* pHost) : m_part(pHost, Obj::Frame) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-    ULONG STDMETHODCALLTYPE AddRef() override { return m_part.Add(); }
-    ULONG STDMETHODCALLTYPE Release() override { return m_part.Drop(); }
+    explicit CNullFrame(CNullHost* pHost) : CPart(pHost, Obj::Frame) {}
 
     HRESULT STDMETHODCALLTYPE GetMatrix(float* pMatrix) override;
     HRESULT STDMETHODCALLTYPE GetAspect(float* pAspect) override;
@@ -190,55 +189,35 @@ public:
     HRESULT STDMETHODCALLTYPE SetEye(float x, float y, float z) override;
     HRESULT STDMETHODCALLTYPE GetUp(float* pV) override;
     HRESULT STDMETHODCALLTYPE SetUp(float x, float y, float z) override;
-
-private:
-    CPart m_part;
 };
 
 // The live camera state and the snapshot share this class.
-class CNullState final : public IHostCameraState, public IHostPerspectiveCamera, public IHostOrthoCamera {
+class CNullState final : public CPart<CNullState, IHostCameraState, IHostPerspectiveCamera, IHostOrthoCamera> {
 public:
-    CNullState(CNullHost* pHost, Obj obj) : m_part(pHost, obj) {}
+    CNullState(CNullHost* pHost, Obj obj) : CPart(pHost, obj) {}
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-    ULONG STDMETHODCALLTYPE AddRef() override { return m_part.Add(); }
-    ULONG STDMETHODCALLTYPE Release() override { return m_part.Drop(); }
 
     HRESULT STDMETHODCALLTYPE CopyFrom(IHostCameraState* pFrom) override;
     HRESULT STDMETHODCALLTYPE Clone(IHostCameraState** ppClone) override;
     HRESULT STDMETHODCALLTYPE GetFieldOfView(float* pDegrees) override;
     HRESULT STDMETHODCALLTYPE GetHeight(float* pHeight) override;
     HRESULT STDMETHODCALLTYPE SetHeight(float fHeight) override;
-
-private:
-    CPart m_part;
 };
 
-class CNullUnits final : public IHostUnitsSource {
+class CNullUnits final : public CPart<CNullUnits, IHostUnitsSource> {
 public:
-    explicit CNullUnits(CNullHost* pHost) : m_part(pHost, Obj::Units) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-    ULONG STDMETHODCALLTYPE AddRef() override { return m_part.Add(); }
-    ULONG STDMETHODCALLTYPE Release() override { return m_part.Drop(); }
+    explicit CNullUnits(CNullHost* pHost) : CPart(pHost, Obj::Units) {}
     HRESULT STDMETHODCALLTYPE GetUnits(INT* pUnits) override;
-
-private:
-    CPart m_part;
 };
 
-class CNullGraphics final : public IHostOverlayGraphics {
+class CNullGraphics final : public CPart<CNullGraphics, IHostOverlayGraphics> {
 public:
-    explicit CNullGraphics(CNullHost* pHost) : m_part(pHost, Obj::Graphics) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-    ULONG STDMETHODCALLTYPE AddRef() override { return m_part.Add(); }
-    ULONG STDMETHODCALLTYPE Release() override { return m_part.Drop(); }
+    explicit CNullGraphics(CNullHost* pHost) : CPart(pHost, Obj::Graphics) {}
     HRESULT STDMETHODCALLTYPE CreateElement(const HostOverlayElementDesc* pDesc, DWORD* pElement) override;
     HRESULT STDMETHODCALLTYPE DeleteElement(DWORD dwElement) override;
     HRESULT STDMETHODCALLTYPE SetElementFloat(DWORD dwElement, DWORD dwAttribute, float fValue) override;
     HRESULT STDMETHODCALLTYPE SetElementFloats(DWORD dwElement, DWORD dwAttribute, LONG nCount,
                                                const float* pValues) override;
-
-private:
-    CPart m_part;
 };
 
 class CNullHost {
@@ -278,6 +257,7 @@ public:
     bool Overflowed() const { return m_nLog >= kLogCapacity; }
 
 private:
+    template <class, class, class...>
     friend class CPart;
 
     CNullView m_view;
@@ -301,17 +281,20 @@ private:
     Record m_aLog[kLogCapacity];
 };
 
-inline ULONG CPart::Add() {
+template <class Derived, class First, class... Rest>
+inline void CPart<Derived, First, Rest...>::OnAddRef() {
     Note(Call::AddRef);
-    return static_cast<ULONG>(++m_pHost->m_cLive);
+    ++m_pHost->m_cLive;
 }
 
-inline ULONG CPart::Drop() {
+template <class Derived, class First, class... Rest>
+inline void CPart<Derived, First, Rest...>::OnRelease(ULONG) {
     Note(Call::Release);
-    return static_cast<ULONG>(--m_pHost->m_cLive);
+    --m_pHost->m_cLive;
 }
 
-inline void CPart::Note(Call c) const {
+template <class Derived, class First, class... Rest>
+inline void CPart<Derived, First, Rest...>::Note(Call c) const {
     CNullHost* h = m_pHost;
     if (h->m_bRecording && h->m_nLog < CNullHost::kLogCapacity) h->m_aLog[h->m_nLog++] = Record{c, m_obj};
 }

@@ -9,6 +9,7 @@
 #include "platform/vantor_platform.h"
 #include "vantor/InterfaceMap.h"
 #include "vantor/ComPtr.h"
+#include "vantor/RefCounted.h"
 
 using vantor::ComPtr;
 using vantor::QueryTo;
@@ -25,44 +26,46 @@ long g_nOverReleases = 0;
 // from the component can be unwrapped.
 constexpr GUID IID_IFaultWrapper = {0x3f1c2b7a, 0x55d1, 0x4e0b, {0x9a, 0x61, 0x2d, 0x08, 0x7e, 0x44, 0xc1, 0x93}};
 
-// Reference count plus an intrusive free list per wrapper class, so that no
+// Reference counting with an intrusive free list per wrapper class, so that no
 // wrapper is allocated once as many as are ever alive at once have been made.
-template <class T>
-class CPooled {
+// A wrapper's last release drops what it wraps and puts it on the list.
+template <class T, class First, class... Rest>
+class CPooled : public vantor::RefCounted<T, First, Rest...> {
 public:
     static T* Create() {
         T* p = s_pFree;
         if (p) {
             s_pFree = p->m_pNextFree;
             p->m_pNextFree = nullptr;
+            p->AddRef();  // from none to one
         } else {
             p = new T();
         }
-        p->m_cRef = 1;
         ++g_nLive;
         return p;
     }
-    ULONG AddRefImpl() { return ++m_cRef; }
-    ULONG ReleaseImpl() {
-        if (m_cRef == 0) {
-            ++g_nOverReleases;
-            return 0;
-        }
-        if (--m_cRef != 0) return m_cRef;
+
+protected:
+    using Base = vantor::RefCounted<T, First, Rest...>;
+    friend Base;
+    void OnRelease(ULONG cLeft) {
+        if (cLeft != 0) return;
         --g_nLive;
         static_cast<T*>(this)->DropInner();
         m_pNextFree = s_pFree;
         s_pFree = static_cast<T*>(this);
+    }
+    ULONG OnOverRelease() {
+        ++g_nOverReleases;
         return 0;
     }
 
 private:
     static T* s_pFree;
     T* m_pNextFree = nullptr;
-    ULONG m_cRef = 0;
 };
-template <class T>
-T* CPooled<T>::s_pFree = nullptr;
+template <class T, class First, class... Rest>
+T* CPooled<T, First, Rest...>::s_pFree = nullptr;
 
 #define FAULT_CHECK(m)                          \
     do {                                        \
@@ -92,7 +95,7 @@ bool AllFinite(float f, R... rest) {
         }                                                                                             \
     } while (0)
 
-class CState final : public IHostCameraState, public IHostPerspectiveCamera, public IHostOrthoCamera, public CPooled<CState> {
+class CState final : public CPooled<CState, IHostCameraState, IHostPerspectiveCamera, IHostOrthoCamera> {
 public:
     static IHostCameraState* Wrap(IHostCameraState* pInner, uint32_t dwMissing) {
         CState* p = Create();
@@ -130,8 +133,6 @@ public:
                      [this] { return !(m_dwMissing & kMissingOrtho) && InnerOffers<IHostOrthoCamera>(); })
             .Answer();
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return AddRefImpl(); }
-    ULONG STDMETHODCALLTYPE Release() override { return ReleaseImpl(); }
 
     HRESULT STDMETHODCALLTYPE CopyFrom(IHostCameraState* pFrom) override {
         FAULT_CHECK(kCopyFrom);
@@ -179,7 +180,7 @@ HRESULT WrapOut(HRESULT hr, I* pInner, I** ppOut, uint32_t dwMissing) {
     return hr;
 }
 
-class CFrame final : public IHostCameraFrame, public CPooled<CFrame> {
+class CFrame final : public CPooled<CFrame, IHostCameraFrame> {
 public:
     static IHostCameraFrame* Wrap(IHostCameraFrame* pInner, uint32_t dwMissing) {
         CFrame* p = Create();
@@ -188,11 +189,6 @@ public:
         return p;
     }
     void DropInner() { m_inner.Reset(); }
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        return vantor::InterfaceMap(riid, ppv).Identity(this).Entry(static_cast<IHostCameraFrame*>(this)).Answer();
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return AddRefImpl(); }
-    ULONG STDMETHODCALLTYPE Release() override { return ReleaseImpl(); }
     HRESULT STDMETHODCALLTYPE GetMatrix(float* p) override { FAULT_CHECK(kGetMatrix); return m_inner->GetMatrix(p); }
     HRESULT STDMETHODCALLTYPE GetAspect(float* p) override { FAULT_CHECK(kGetAspect); return m_inner->GetAspect(p); }
     HRESULT STDMETHODCALLTYPE GetTarget(float* p) override { FAULT_CHECK(kGetTarget); return m_inner->GetTarget(p); }
@@ -219,7 +215,7 @@ private:
     uint32_t m_dwMissing = 0;  // handed on to the objects this one hands out
 };
 
-class CCamera final : public IHostCamera, public CPooled<CCamera> {
+class CCamera final : public CPooled<CCamera, IHostCamera> {
 public:
     static IHostCamera* Wrap(IHostCamera* pInner, uint32_t dwMissing) {
         CCamera* p = Create();
@@ -228,11 +224,6 @@ public:
         return p;
     }
     void DropInner() { m_inner.Reset(); }
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        return vantor::InterfaceMap(riid, ppv).Identity(this).Entry(static_cast<IHostCamera*>(this)).Answer();
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return AddRefImpl(); }
-    ULONG STDMETHODCALLTYPE Release() override { return ReleaseImpl(); }
     HRESULT STDMETHODCALLTYPE RotateAboutTarget(float x, float y, float z, float d) override {
         REQUIRE_FINITE_ARGS("RotateAboutTarget", x, y, z, d);
         FAULT_CHECK(kRotateAboutTarget);
@@ -298,7 +289,7 @@ private:
     uint32_t m_dwMissing = 0;  // handed on to the objects this one hands out
 };
 
-class CUnits final : public IHostUnitsSource, public CPooled<CUnits> {
+class CUnits final : public CPooled<CUnits, IHostUnitsSource> {
 public:
     static IHostUnitsSource* Wrap(IHostUnitsSource* pInner, uint32_t dwMissing) {
         CUnits* p = Create();
@@ -307,11 +298,6 @@ public:
         return p;
     }
     void DropInner() { m_inner.Reset(); }
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        return vantor::InterfaceMap(riid, ppv).Identity(this).Entry(static_cast<IHostUnitsSource*>(this)).Answer();
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return AddRefImpl(); }
-    ULONG STDMETHODCALLTYPE Release() override { return ReleaseImpl(); }
     HRESULT STDMETHODCALLTYPE GetUnits(INT* p) override { FAULT_CHECK(kGetUnits); return m_inner->GetUnits(p); }
 
 private:
@@ -319,7 +305,7 @@ private:
     uint32_t m_dwMissing = 0;  // handed on to the objects this one hands out
 };
 
-class CGraphics final : public IHostOverlayGraphics, public CPooled<CGraphics> {
+class CGraphics final : public CPooled<CGraphics, IHostOverlayGraphics> {
 public:
     static IHostOverlayGraphics* Wrap(IHostOverlayGraphics* pInner, uint32_t dwMissing) {
         CGraphics* p = Create();
@@ -328,11 +314,6 @@ public:
         return p;
     }
     void DropInner() { m_inner.Reset(); }
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        return vantor::InterfaceMap(riid, ppv).Identity(this).Entry(static_cast<IHostOverlayGraphics*>(this)).Answer();
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return AddRefImpl(); }
-    ULONG STDMETHODCALLTYPE Release() override { return ReleaseImpl(); }
     HRESULT STDMETHODCALLTYPE CreateElement(const HostOverlayElementDesc* pDesc, DWORD* pElement) override {
         FAULT_CHECK(kCreateElement);
         return m_inner->CreateElement(pDesc, pElement);
@@ -354,11 +335,7 @@ private:
     uint32_t m_dwMissing = 0;  // handed on to the objects this one hands out
 };
 
-class CView final : public IHostView,
-                    public IHostViewport,
-                    public IHostListenerList,
-                    public IHostOverlay,
-                    public CPooled<CView> {
+class CView final : public CPooled<CView, IHostView, IHostViewport, IHostListenerList, IHostOverlay> {
 public:
     static CView* Wrap(IUnknown* pInner, uint32_t dwMissing) {
         CView* p = Create();
@@ -384,8 +361,6 @@ public:
             .Entry(static_cast<IHostOverlay*>(this), !(m_dwMissing & kMissingOverlay))
             .Answer();
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return AddRefImpl(); }
-    ULONG STDMETHODCALLTYPE Release() override { return ReleaseImpl(); }
 
     // IHostView
     HRESULT STDMETHODCALLTYPE GetCameraState(IHostCameraState** pp) override {

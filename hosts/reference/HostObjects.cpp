@@ -20,12 +20,6 @@ HRESULT HandOut(T* p, T** pp) {
     return S_OK;
 }
 
-// QueryInterface of an object with a single interface I.
-template <class I>
-HRESULT QuerySingle(I* self, REFIID riid, void** ppv) {
-    return vantor::InterfaceMap(riid, ppv).Identity(self).Entry(self).Answer();
-}
-
 // The host's own state data behind a state interface, or null for a foreign object.
 ComPtr<IRefHostCameraState> OwnState(IHostCameraState* p) {
     ComPtr<IRefHostCameraState> own;
@@ -38,59 +32,18 @@ constexpr LONG kMaxAttributeValues = 4096;
 
 }  // namespace
 
-// ---- reference counts -------------------------------------------------------------
+// ---- snapshots --------------------------------------------------------------------
 
-ULONG CRefCount::Add() {
-    m_pRoot->AddLive();
-    return ++m_cRef;
-}
-
-ULONG CRefCount::Drop(bool* pbLast) {
-    *pbLast = false;
-    if (m_cRef == 0) {
-        m_pRoot->NoteOverRelease();
-        return 0;
-    }
-    const ULONG c = --m_cRef;
-    *pbLast = c == 0;
-    return c;
-}
-
-// Parts: dropping a reference may end the view, so nothing is touched after it.
-#define REFHOST_PART_RELEASE(Class)              \
-    ULONG STDMETHODCALLTYPE Class::Release() {   \
-        bool bLast;                              \
-        const ULONG c = m_count.Drop(&bLast);    \
-        if (c != 0 || bLast) m_count.Root()->DropLive(); \
-        return c;                                \
-    }
-REFHOST_PART_RELEASE(CHostLiveState)
-REFHOST_PART_RELEASE(CHostCamera)
-REFHOST_PART_RELEASE(CHostFrame)
-REFHOST_PART_RELEASE(CHostUnits)
-REFHOST_PART_RELEASE(CHostGraphics)
-#undef REFHOST_PART_RELEASE
-
-ULONG STDMETHODCALLTYPE CHostView::Release() {
-    bool bLast;
-    const ULONG c = m_count.Drop(&bLast);
-    if (c != 0 || bLast) DropLive();
-    return c;
-}
-
-ULONG STDMETHODCALLTYPE CHostSnapshot::Release() {
-    bool bLast;
-    const ULONG c = m_count.Drop(&bLast);
-    if (c == 0 && !bLast) return 0;  // over-release, noted
-    CHostView* pRoot = m_pRoot;
-    if (bLast) pRoot->RecycleSnapshot(this);
+void CHostSnapshot::OnRelease(ULONG cLeft) {
+    CHostView* pRoot = Root();
+    if (cLeft == 0) pRoot->RecycleSnapshot(this);
     pRoot->DropLive();
-    return c;
 }
 
 // ---- camera states ----------------------------------------------------------------
 
-HRESULT STDMETHODCALLTYPE CStateBase::QueryInterface(REFIID riid, void** ppv) {
+template <class Derived>
+HRESULT STDMETHODCALLTYPE CStateBase<Derived>::QueryInterface(REFIID riid, void** ppv) {
     const Projection projection = Data().projection;
     return vantor::InterfaceMap(riid, ppv)
         .Identity(static_cast<IHostCameraState*>(this))
@@ -101,7 +54,8 @@ HRESULT STDMETHODCALLTYPE CStateBase::QueryInterface(REFIID riid, void** ppv) {
         .Answer();
 }
 
-HRESULT STDMETHODCALLTYPE CStateBase::CopyFrom(IHostCameraState* pFrom) {
+template <class Derived>
+HRESULT STDMETHODCALLTYPE CStateBase<Derived>::CopyFrom(IHostCameraState* pFrom) {
     if (!pFrom) return E_POINTER;
     ComPtr<IRefHostCameraState> from = OwnState(pFrom);
     if (!from) return E_INVALIDARG;
@@ -110,31 +64,38 @@ HRESULT STDMETHODCALLTYPE CStateBase::CopyFrom(IHostCameraState* pFrom) {
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE CStateBase::Clone(IHostCameraState** ppClone) {
+template <class Derived>
+HRESULT STDMETHODCALLTYPE CStateBase<Derived>::Clone(IHostCameraState** ppClone) {
     if (!ppClone) return E_POINTER;
     *ppClone = nullptr;
-    CHostSnapshot* p = m_pRoot->NewSnapshot(Data());
+    CHostSnapshot* p = this->Root()->NewSnapshot(Data());
     if (!p) return E_OUTOFMEMORY;
     return HandOut<IHostCameraState>(p, ppClone);
 }
 
-HRESULT STDMETHODCALLTYPE CStateBase::GetFieldOfView(float* pDegrees) {
+template <class Derived>
+HRESULT STDMETHODCALLTYPE CStateBase<Derived>::GetFieldOfView(float* pDegrees) {
     if (!pDegrees) return E_POINTER;
     *pDegrees = static_cast<float>(Data().fov);
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE CStateBase::GetHeight(float* pHeight) {
+template <class Derived>
+HRESULT STDMETHODCALLTYPE CStateBase<Derived>::GetHeight(float* pHeight) {
     if (!pHeight) return E_POINTER;
     *pHeight = static_cast<float>(Data().orthoHeight);
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE CStateBase::SetHeight(float fHeight) { return SetOrthoHeight(fHeight); }
+template <class Derived>
+HRESULT STDMETHODCALLTYPE CStateBase<Derived>::SetHeight(float fHeight) { return SetOrthoHeight(fHeight); }
 
-const CameraData& CHostLiveState::Data() const { return m_pRoot->m_model.Data(); }
-void CHostLiveState::Assign(const CameraData& data) { m_pRoot->m_model.Assign(data); }
-HRESULT CHostLiveState::SetOrthoHeight(float fHeight) { return m_pRoot->m_model.SetOrthoHeight(fHeight); }
+template class CStateBase<CHostLiveState>;
+template class CStateBase<CHostSnapshot>;
+
+const CameraData& CHostLiveState::Data() const { return Root()->m_model.Data(); }
+void CHostLiveState::Assign(const CameraData& data) { Root()->m_model.Assign(data); }
+HRESULT CHostLiveState::SetOrthoHeight(float fHeight) { return Root()->m_model.SetOrthoHeight(fHeight); }
 
 HRESULT CHostSnapshot::SetOrthoHeight(float fHeight) {
     if (!std::isfinite(fHeight) || !(fHeight > 0.0f)) return E_INVALIDARG;
@@ -144,20 +105,16 @@ HRESULT CHostSnapshot::SetOrthoHeight(float fHeight) {
 
 // ---- camera -----------------------------------------------------------------------
 
-HRESULT STDMETHODCALLTYPE CHostCamera::QueryInterface(REFIID riid, void** ppv) {
-    return QuerySingle<IHostCamera>(this, riid, ppv);
-}
-
 HRESULT STDMETHODCALLTYPE CHostCamera::RotateAboutTarget(float x, float y, float z, float fDegrees) {
-    return m_count.Root()->m_model.RotateAboutTarget(x, y, z, fDegrees);
+    return Root()->m_model.RotateAboutTarget(x, y, z, fDegrees);
 }
 
 HRESULT STDMETHODCALLTYPE CHostCamera::GetFrame(IHostCameraFrame** ppFrame) {
-    return HandOut<IHostCameraFrame>(&m_count.Root()->m_frame, ppFrame);
+    return HandOut<IHostCameraFrame>(&Root()->m_frame, ppFrame);
 }
 
 HRESULT STDMETHODCALLTYPE CHostCamera::RotateAboutEye(float x, float y, float z, float fDegrees) {
-    return m_count.Root()->m_model.RotateAboutEye(x, y, z, fDegrees);
+    return Root()->m_model.RotateAboutEye(x, y, z, fDegrees);
 }
 
 HRESULT STDMETHODCALLTYPE CHostCamera::Interpolate(IHostCameraState* pFrom, IHostCameraState* pTo, float t) {
@@ -168,133 +125,121 @@ HRESULT STDMETHODCALLTYPE CHostCamera::Interpolate(IHostCameraState* pFrom, IHos
     if (!from || !to) return E_INVALIDARG;
     CameraData blend;
     CCameraModel::Interpolate(*from->StateData(), *to->StateData(), t, &blend);
-    m_count.Root()->m_model.Assign(blend);
+    Root()->m_model.Assign(blend);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CHostCamera::Translate(float dx, float dy, float dz) {
-    return m_count.Root()->m_model.Translate(dx, dy, dz);
+    return Root()->m_model.Translate(dx, dy, dz);
 }
 
 HRESULT STDMETHODCALLTYPE CHostCamera::SetTargetDistance(float d) {
-    return m_count.Root()->m_model.SetTargetDistance(d);
+    return Root()->m_model.SetTargetDistance(d);
 }
 
-HRESULT STDMETHODCALLTYPE CHostCamera::SetDistance(float d) { return m_count.Root()->m_model.SetDistance(d); }
+HRESULT STDMETHODCALLTYPE CHostCamera::SetDistance(float d) { return Root()->m_model.SetDistance(d); }
 
-HRESULT STDMETHODCALLTYPE CHostCamera::Roll(float fDegrees) { return m_count.Root()->m_model.Roll(fDegrees); }
+HRESULT STDMETHODCALLTYPE CHostCamera::Roll(float fDegrees) { return Root()->m_model.Roll(fDegrees); }
 
 HRESULT STDMETHODCALLTYPE CHostCamera::FitSphere(float x, float y, float z, float fRadius) {
-    CHostView* pRoot = m_count.Root();
+    CHostView* pRoot = Root();
     if (pRoot->m_fitSphere) return pRoot->m_fitSphere(x, y, z, fRadius);
     return pRoot->m_model.FitSphere(x, y, z, fRadius, static_cast<double>(pRoot->m_lWidth) / pRoot->m_lHeight);
 }
 
 HRESULT STDMETHODCALLTYPE CHostCamera::GetViewDirection(float* pDir) {
     if (!pDir) return E_POINTER;
-    m_count.Root()->m_model.ViewDirection().ToFloats(pDir);
+    Root()->m_model.ViewDirection().ToFloats(pDir);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CHostCamera::GetDistance(float* pDistance) {
     if (!pDistance) return E_POINTER;
-    *pDistance = static_cast<float>(m_count.Root()->m_model.Distance());
+    *pDistance = static_cast<float>(Root()->m_model.Distance());
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CHostCamera::GetState(IHostCameraState** ppState) {
-    return HandOut<IHostCameraState>(&m_count.Root()->m_state, ppState);
+    return HandOut<IHostCameraState>(&Root()->m_state, ppState);
 }
 
 // ---- frame ------------------------------------------------------------------------
 
-HRESULT STDMETHODCALLTYPE CHostFrame::QueryInterface(REFIID riid, void** ppv) {
-    return QuerySingle<IHostCameraFrame>(this, riid, ppv);
-}
-
 HRESULT STDMETHODCALLTYPE CHostFrame::GetMatrix(float* pMatrix) {
     if (!pMatrix) return E_POINTER;
-    m_count.Root()->m_model.GetMatrix(pMatrix);
+    Root()->m_model.GetMatrix(pMatrix);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CHostFrame::GetAspect(float* pAspect) {
     if (!pAspect) return E_POINTER;
-    *pAspect = m_count.Root()->Aspect();
+    *pAspect = Root()->Aspect();
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CHostFrame::GetTarget(float* pV) {
     if (!pV) return E_POINTER;
-    m_count.Root()->m_model.Data().target.ToFloats(pV);
+    Root()->m_model.Data().target.ToFloats(pV);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CHostFrame::SetTarget(float x, float y, float z) {
-    return m_count.Root()->m_model.SetTarget(x, y, z);
+    return Root()->m_model.SetTarget(x, y, z);
 }
 
 HRESULT STDMETHODCALLTYPE CHostFrame::GetEye(float* pV) {
     if (!pV) return E_POINTER;
-    m_count.Root()->m_model.Data().eye.ToFloats(pV);
+    Root()->m_model.Data().eye.ToFloats(pV);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CHostFrame::SetEye(float x, float y, float z) {
-    return m_count.Root()->m_model.SetEye(x, y, z);
+    return Root()->m_model.SetEye(x, y, z);
 }
 
 HRESULT STDMETHODCALLTYPE CHostFrame::GetUp(float* pV) {
     if (!pV) return E_POINTER;
-    m_count.Root()->m_model.Basis().up.ToFloats(pV);
+    Root()->m_model.Basis().up.ToFloats(pV);
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE CHostFrame::SetUp(float x, float y, float z) { return m_count.Root()->m_model.SetUp(x, y, z); }
+HRESULT STDMETHODCALLTYPE CHostFrame::SetUp(float x, float y, float z) { return Root()->m_model.SetUp(x, y, z); }
 
 // ---- units and overlay graphics -------------------------------------------------------
 
-HRESULT STDMETHODCALLTYPE CHostUnits::QueryInterface(REFIID riid, void** ppv) {
-    return QuerySingle<IHostUnitsSource>(this, riid, ppv);
-}
-
 HRESULT STDMETHODCALLTYPE CHostUnits::GetUnits(INT* pUnits) {
     if (!pUnits) return E_POINTER;
-    *pUnits = m_count.Root()->m_iUnits;
+    *pUnits = Root()->m_iUnits;
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE CHostGraphics::QueryInterface(REFIID riid, void** ppv) {
-    return QuerySingle<IHostOverlayGraphics>(this, riid, ppv);
-}
-
 HRESULT STDMETHODCALLTYPE CHostGraphics::CreateElement(const HostOverlayElementDesc* pDesc, DWORD* pElement) {
-    return m_count.Root()->CreateElement(pDesc, pElement);
+    return Root()->CreateElement(pDesc, pElement);
 }
 
 HRESULT STDMETHODCALLTYPE CHostGraphics::DeleteElement(DWORD dwElement) {
-    return m_count.Root()->DeleteElement(dwElement);
+    return Root()->DeleteElement(dwElement);
 }
 
 HRESULT STDMETHODCALLTYPE CHostGraphics::SetElementFloat(DWORD dwElement, DWORD dwAttribute, float fValue) {
-    return m_count.Root()->SetElementFloats(dwElement, dwAttribute, 1, &fValue);
+    return Root()->SetElementFloats(dwElement, dwAttribute, 1, &fValue);
 }
 
 HRESULT STDMETHODCALLTYPE CHostGraphics::SetElementFloats(DWORD dwElement, DWORD dwAttribute, LONG nCount,
                                                           const float* pValues) {
-    return m_count.Root()->SetElementFloats(dwElement, dwAttribute, nCount, pValues);
+    return Root()->SetElementFloats(dwElement, dwAttribute, nCount, pValues);
 }
 
 // ---- view: lifetime ---------------------------------------------------------------
 
 CHostView::CHostView(CReferenceHost* pOwner)
-    : m_pOwner(pOwner),
+    : CPart(this),
+      m_pOwner(pOwner),
       m_camera(this),
       m_frame(this),
       m_state(this),
       m_units(this),
-      m_graphics(this),
-      m_count(this) {
+      m_graphics(this) {
     m_scene.ComputeBounds(m_bboxMin, m_bboxMax);
     m_listeners.reserve(8);
 }
@@ -347,16 +292,6 @@ void CHostView::RecycleSnapshot(CHostSnapshot* pSnapshot) {
     m_pFreeSnapshots = pSnapshot;
     --m_cSnapshots;
     // The snapshot's reference still counts as live here; DropLive follows.
-}
-
-HRESULT STDMETHODCALLTYPE CHostView::QueryInterface(REFIID riid, void** ppv) {
-    return vantor::InterfaceMap(riid, ppv)
-        .Identity(static_cast<IHostView*>(this))
-        .Entry(static_cast<IHostView*>(this))
-        .Entry(static_cast<IHostViewport*>(this))
-        .Entry(static_cast<IHostListenerList*>(this))
-        .Entry(static_cast<IHostOverlay*>(this))
-        .Answer();
 }
 
 // ---- view: IHostView --------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "reference/ReferenceHost.h"
 #include "reference/Scene.h"
 #include "vantor/ComPtr.h"
+#include "vantor/RefCounted.h"
 #include "vantor/host.h"
 
 using vantor::ComPtr;
@@ -32,26 +33,33 @@ namespace refhost {
 
 class CHostView;
 
-// Reference count of a part or snapshot; every change also moves the root's live count.
-class CRefCount {
+// Counting of every object of the view: a reference handed out by any of them
+// also moves the root's live count, and the view lives while any is out. The
+// objects start with none of their own (the view holds its parts as members).
+template <class Derived, class First, class... Rest>
+class CPart : public vantor::RefCounted<Derived, First, Rest...> {
 public:
-    explicit CRefCount(CHostView* pRoot) : m_pRoot(pRoot) {}
-    ULONG Add();
-    // Returns the remaining count; *pbLast is set when it dropped to 0.
-    ULONG Drop(bool* pbLast);
-    ULONG Count() const { return m_cRef; }
     CHostView* Root() const { return m_pRoot; }
+
+protected:
+    using Base = vantor::RefCounted<Derived, First, Rest...>;
+    explicit CPart(CHostView* pRoot) : Base(0), m_pRoot(pRoot) {}
+    ~CPart() = default;
+
+    friend Base;
+    void OnAddRef();
+    // Dropping a reference may end the view, so nothing is touched after it.
+    void OnRelease(ULONG cLeft);
+    ULONG OnOverRelease();
 
 private:
     CHostView* m_pRoot;
-    ULONG m_cRef = 0;
 };
 
 // IHostCameraState with its projection interfaces, over some CameraData.
-class CStateBase : public IHostCameraState,
-                   public IHostPerspectiveCamera,
-                   public IHostOrthoCamera,
-                   public IRefHostCameraState {
+template <class Derived>
+class CStateBase
+    : public CPart<Derived, IHostCameraState, IHostPerspectiveCamera, IHostOrthoCamera, IRefHostCameraState> {
 public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
 
@@ -63,52 +71,45 @@ public:
     const CameraData* STDMETHODCALLTYPE StateData() override { return &Data(); }
 
 protected:
-    explicit CStateBase(CHostView* pRoot) : m_pRoot(pRoot) {}
+    explicit CStateBase(CHostView* pRoot)
+        : CPart<Derived, IHostCameraState, IHostPerspectiveCamera, IHostOrthoCamera, IRefHostCameraState>(pRoot) {}
     ~CStateBase() = default;
     virtual const CameraData& Data() const = 0;
     virtual void Assign(const CameraData& data) = 0;
     virtual HRESULT SetOrthoHeight(float fHeight) = 0;
-
-    CHostView* m_pRoot;
 };
 
 // The state object of the live camera: reads and writes the camera itself.
-class CHostLiveState final : public CStateBase {
+class CHostLiveState final : public CStateBase<CHostLiveState> {
 public:
-    explicit CHostLiveState(CHostView* pRoot) : CStateBase(pRoot), m_count(pRoot) {}
-    ULONG STDMETHODCALLTYPE AddRef() override { return m_count.Add(); }
-    ULONG STDMETHODCALLTYPE Release() override;
+    explicit CHostLiveState(CHostView* pRoot) : CStateBase(pRoot) {}
 
 private:
     const CameraData& Data() const override;
     void Assign(const CameraData& data) override;
     HRESULT SetOrthoHeight(float fHeight) override;
-    CRefCount m_count;
 };
 
 // An independent copy of a camera state (made by Clone).
-class CHostSnapshot final : public CStateBase {
+class CHostSnapshot final : public CStateBase<CHostSnapshot> {
 public:
-    explicit CHostSnapshot(CHostView* pRoot) : CStateBase(pRoot), m_count(pRoot) {}
-    ULONG STDMETHODCALLTYPE AddRef() override { return m_count.Add(); }
-    ULONG STDMETHODCALLTYPE Release() override;
+    explicit CHostSnapshot(CHostView* pRoot) : CStateBase(pRoot) {}
 
     CameraData m_data;
     CHostSnapshot* m_pNextFree = nullptr;
 
 private:
+    friend Base;
+    // The last reference puts the snapshot back on the view's free list.
+    void OnRelease(ULONG cLeft);
     const CameraData& Data() const override { return m_data; }
     void Assign(const CameraData& data) override { m_data = data; }
     HRESULT SetOrthoHeight(float fHeight) override;
-    CRefCount m_count;
 };
 
-class CHostCamera final : public IHostCamera {
+class CHostCamera final : public CPart<CHostCamera, IHostCamera> {
 public:
-    explicit CHostCamera(CHostView* pRoot) : m_count(pRoot) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-    ULONG STDMETHODCALLTYPE AddRef() override { return m_count.Add(); }
-    ULONG STDMETHODCALLTYPE Release() override;
+    explicit CHostCamera(CHostView* pRoot) : CPart(pRoot) {}
 
     HRESULT STDMETHODCALLTYPE RotateAboutTarget(float x, float y, float z, float fDegrees) override;
     HRESULT STDMETHODCALLTYPE GetFrame(IHostCameraFrame** ppFrame) override;
@@ -122,17 +123,11 @@ public:
     HRESULT STDMETHODCALLTYPE GetViewDirection(float* pDir) override;
     HRESULT STDMETHODCALLTYPE GetDistance(float* pDistance) override;
     HRESULT STDMETHODCALLTYPE GetState(IHostCameraState** ppState) override;
-
-private:
-    CRefCount m_count;
 };
 
-class CHostFrame final : public IHostCameraFrame {
+class CHostFrame final : public CPart<CHostFrame, IHostCameraFrame> {
 public:
-    explicit CHostFrame(CHostView* pRoot) : m_count(pRoot) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-    ULONG STDMETHODCALLTYPE AddRef() override { return m_count.Add(); }
-    ULONG STDMETHODCALLTYPE Release() override;
+    explicit CHostFrame(CHostView* pRoot) : CPart(pRoot) {}
 
     HRESULT STDMETHODCALLTYPE GetMatrix(float* pMatrix) override;
     HRESULT STDMETHODCALLTYPE GetAspect(float* pAspect) override;
@@ -142,38 +137,23 @@ public:
     HRESULT STDMETHODCALLTYPE SetEye(float x, float y, float z) override;
     HRESULT STDMETHODCALLTYPE GetUp(float* pV) override;
     HRESULT STDMETHODCALLTYPE SetUp(float x, float y, float z) override;
-
-private:
-    CRefCount m_count;
 };
 
-class CHostUnits final : public IHostUnitsSource {
+class CHostUnits final : public CPart<CHostUnits, IHostUnitsSource> {
 public:
-    explicit CHostUnits(CHostView* pRoot) : m_count(pRoot) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-    ULONG STDMETHODCALLTYPE AddRef() override { return m_count.Add(); }
-    ULONG STDMETHODCALLTYPE Release() override;
+    explicit CHostUnits(CHostView* pRoot) : CPart(pRoot) {}
     HRESULT STDMETHODCALLTYPE GetUnits(INT* pUnits) override;
-
-private:
-    CRefCount m_count;
 };
 
-class CHostGraphics final : public IHostOverlayGraphics {
+class CHostGraphics final : public CPart<CHostGraphics, IHostOverlayGraphics> {
 public:
-    explicit CHostGraphics(CHostView* pRoot) : m_count(pRoot) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-    ULONG STDMETHODCALLTYPE AddRef() override { return m_count.Add(); }
-    ULONG STDMETHODCALLTYPE Release() override;
+    explicit CHostGraphics(CHostView* pRoot) : CPart(pRoot) {}
 
     HRESULT STDMETHODCALLTYPE CreateElement(const HostOverlayElementDesc* pDesc, DWORD* pElement) override;
     HRESULT STDMETHODCALLTYPE DeleteElement(DWORD dwElement) override;
     HRESULT STDMETHODCALLTYPE SetElementFloat(DWORD dwElement, DWORD dwAttribute, float fValue) override;
     HRESULT STDMETHODCALLTYPE SetElementFloats(DWORD dwElement, DWORD dwAttribute, LONG nCount,
                                                const float* pValues) override;
-
-private:
-    CRefCount m_count;
 };
 
 struct OverlayAttribute {
@@ -187,16 +167,9 @@ struct OverlayRecord {
     std::vector<OverlayAttribute> attributes;
 };
 
-class CHostView final : public IHostView, public IHostViewport, public IHostListenerList, public IHostOverlay {
+class CHostView final : public CPart<CHostView, IHostView, IHostViewport, IHostListenerList, IHostOverlay> {
 public:
     explicit CHostView(CReferenceHost* pOwner);
-    CHostView(const CHostView&) = delete;
-    CHostView& operator=(const CHostView&) = delete;
-
-    // IUnknown
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-    ULONG STDMETHODCALLTYPE AddRef() override { return m_count.Add(); }
-    ULONG STDMETHODCALLTYPE Release() override;
 
     // IHostView
     HRESULT STDMETHODCALLTYPE GetCameraState(IHostCameraState** ppState) override;
@@ -284,9 +257,24 @@ private:
     ~CHostView();
     void DestroyIfUnused();
 
-    CRefCount m_count;
     bool m_bOwned = true;
     CHostSnapshot* m_pFreeSnapshots = nullptr;
 };
+
+template <class Derived, class First, class... Rest>
+void CPart<Derived, First, Rest...>::OnAddRef() {
+    m_pRoot->AddLive();
+}
+
+template <class Derived, class First, class... Rest>
+void CPart<Derived, First, Rest...>::OnRelease(ULONG) {
+    m_pRoot->DropLive();
+}
+
+template <class Derived, class First, class... Rest>
+ULONG CPart<Derived, First, Rest...>::OnOverRelease() {
+    m_pRoot->NoteOverRelease();
+    return 0;
+}
 
 }  // namespace refhost

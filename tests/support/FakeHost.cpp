@@ -6,24 +6,25 @@
 #include <cstring>
 
 #include "vantor/InterfaceMap.h"
+#include "vantor/RefCounted.h"
 
 namespace fake {
 
 namespace {
 
-// Reference counting shared by every fake object. Objects the host owns start
-// with the host's own reference, which is not counted as live.
-#define FAKE_REFCOUNT                                              \
-    ULONG STDMETHODCALLTYPE AddRef() override {                    \
-        m_pHost->RefChanged(+1);                                   \
-        return ++m_cRef;                                           \
-    }                                                              \
-    ULONG STDMETHODCALLTYPE Release() override {                   \
-        m_pHost->RefChanged(-1);                                   \
-        ULONG c = --m_cRef;                                        \
-        if (c == 0) delete this;                                   \
-        return c;                                                  \
+// Every fake object: each reference handed out is counted as live in the host;
+// an object the host owns starts with the host's own reference, not counted.
+template <class Derived, class First, class... Rest>
+struct FakeObject : vantor::RefCounted<Derived, First, Rest...> {
+    using Base = vantor::RefCounted<Derived, First, Rest...>;
+    explicit FakeObject(FakeHost* pHost, ULONG cInitial = 1) : Base(cInitial), m_pHost(pHost) {}
+    void OnAddRef() { m_pHost->RefChanged(+1); }
+    void OnRelease(ULONG cLeft) {
+        m_pHost->RefChanged(-1);
+        Base::OnRelease(cLeft);
     }
+    FakeHost* m_pHost;
+};
 
 // Hands out p with a new reference (an out-parameter known to be non-null).
 template <class T>
@@ -55,8 +56,10 @@ struct FakeHost::Impl {
     int nextSnapshot = 1;
 };
 
-struct FakeState final : IHostCameraState, IHostPerspectiveCamera, IHostOrthoCamera {
-    FakeState(FakeHost* pHost, int id, const CameraPose* pPose) : m_pHost(pHost), m_id(id) {
+struct FakeState final : FakeObject<FakeState, IHostCameraState, IHostPerspectiveCamera, IHostOrthoCamera> {
+    // A snapshot starts with no reference: its first is the one Clone hands out.
+    FakeState(FakeHost* pHost, int id, const CameraPose* pPose)
+        : FakeObject(pHost, id == FakeHost::kLiveStateId ? 1 : 0), m_id(id) {
         if (pPose) m_pose = *pPose;
     }
     ~FakeState() {
@@ -74,7 +77,6 @@ struct FakeState final : IHostCameraState, IHostPerspectiveCamera, IHostOrthoCam
                      [&] { return Pose().projection == Projection::Orthographic && !m_pHost->Missing("IHostOrthoCamera"); })
             .Answer();
     }
-    FAKE_REFCOUNT
 
     HRESULT STDMETHODCALLTYPE CopyFrom(IHostCameraState* pFrom) override {
         FakeState* p = dynamic_cast<FakeState*>(pFrom);
@@ -93,7 +95,6 @@ struct FakeState final : IHostCameraState, IHostPerspectiveCamera, IHostOrthoCam
         FakeHost::Impl* pImpl = m_pHost->m_pImpl;
         int id = pImpl->nextSnapshot++;
         FakeState* p = new FakeState(m_pHost, id, &Pose());
-        p->m_cRef = 0;
         pImpl->snapshots[id] = p;
         return Hand(static_cast<IHostCameraState*>(p), reinterpret_cast<void**>(ppClone));
     }
@@ -116,34 +117,22 @@ struct FakeState final : IHostCameraState, IHostPerspectiveCamera, IHostOrthoCam
         return hr;
     }
 
-    FakeHost* m_pHost;
     int m_id;
     CameraPose m_pose;
-    ULONG m_cRef = 1;
 };
 
-struct FakeHost::Impl::Units final : IHostUnitsSource {
-    explicit Units(FakeHost* p) : m_pHost(p) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        return vantor::InterfaceMap(riid, ppv).Identity(this).Entry(static_cast<IHostUnitsSource*>(this)).Answer();
-    }
-    FAKE_REFCOUNT
+struct FakeHost::Impl::Units final : FakeObject<FakeHost::Impl::Units, IHostUnitsSource> {
+    explicit Units(FakeHost* p) : FakeObject(p) {}
     HRESULT STDMETHODCALLTYPE GetUnits(INT* pUnits) override {
         m_pHost->Log("GetUnits");
         HRESULT hr = m_pHost->Result("GetUnits");
         if (SUCCEEDED(hr) && pUnits) *pUnits = m_pHost->units;
         return hr;
     }
-    FakeHost* m_pHost;
-    ULONG m_cRef = 1;
 };
 
-struct FakeHost::Impl::Frame final : IHostCameraFrame {
-    explicit Frame(FakeHost* p) : m_pHost(p) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        return vantor::InterfaceMap(riid, ppv).Identity(this).Entry(static_cast<IHostCameraFrame*>(this)).Answer();
-    }
-    FAKE_REFCOUNT
+struct FakeHost::Impl::Frame final : FakeObject<FakeHost::Impl::Frame, IHostCameraFrame> {
+    explicit Frame(FakeHost* p) : FakeObject(p) {}
     HRESULT Get(const char* name, const float* src, float* dst, int n) {
         m_pHost->Log(name);
         HRESULT hr = m_pHost->Result(name);
@@ -168,16 +157,10 @@ struct FakeHost::Impl::Frame final : IHostCameraFrame {
     HRESULT STDMETHODCALLTYPE SetEye(float x, float y, float z) override { return Set("SetEye", m_pHost->pose.eye, x, y, z); }
     HRESULT STDMETHODCALLTYPE GetUp(float* pV) override { return Get("GetUp", m_pHost->pose.up, pV, 3); }
     HRESULT STDMETHODCALLTYPE SetUp(float x, float y, float z) override { return Set("SetUp", m_pHost->pose.up, x, y, z); }
-    FakeHost* m_pHost;
-    ULONG m_cRef = 1;
 };
 
-struct FakeHost::Impl::Camera final : IHostCamera {
-    explicit Camera(FakeHost* p) : m_pHost(p) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        return vantor::InterfaceMap(riid, ppv).Identity(this).Entry(static_cast<IHostCamera*>(this)).Answer();
-    }
-    FAKE_REFCOUNT
+struct FakeHost::Impl::Camera final : FakeObject<FakeHost::Impl::Camera, IHostCamera> {
+    explicit Camera(FakeHost* p) : FakeObject(p) {}
     HRESULT Simple(const char* name, std::vector<double> args) {
         m_pHost->Log(name, std::move(args));
         return m_pHost->Result(name);
@@ -285,16 +268,10 @@ struct FakeHost::Impl::Camera final : IHostCamera {
         if (FAILED(hr)) return hr;
         return Hand(static_cast<IHostCameraState*>(m_pHost->m_pImpl->liveState), reinterpret_cast<void**>(ppState));
     }
-    FakeHost* m_pHost;
-    ULONG m_cRef = 1;
 };
 
-struct FakeHost::Impl::Graphics final : IHostOverlayGraphics {
-    explicit Graphics(FakeHost* p) : m_pHost(p) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        return vantor::InterfaceMap(riid, ppv).Identity(this).Entry(static_cast<IHostOverlayGraphics*>(this)).Answer();
-    }
-    FAKE_REFCOUNT
+struct FakeHost::Impl::Graphics final : FakeObject<FakeHost::Impl::Graphics, IHostOverlayGraphics> {
+    explicit Graphics(FakeHost* p) : FakeObject(p) {}
     HRESULT STDMETHODCALLTYPE CreateElement(const HostOverlayElementDesc* pDesc, DWORD* pElement) override {
         std::vector<double> args;
         std::vector<float> points;
@@ -345,12 +322,11 @@ struct FakeHost::Impl::Graphics final : IHostOverlayGraphics {
         if (SUCCEEDED(hr) && it != m_pHost->m_elements.end()) it->second.attributes[dwAttribute] = values;
         return hr;
     }
-    FakeHost* m_pHost;
-    ULONG m_cRef = 1;
 };
 
-struct FakeHost::Impl::View final : IHostView, IHostViewport, IHostListenerList, IHostOverlay {
-    explicit View(FakeHost* p) : m_pHost(p) {}
+struct FakeHost::Impl::View final
+    : FakeObject<FakeHost::Impl::View, IHostView, IHostViewport, IHostListenerList, IHostOverlay> {
+    explicit View(FakeHost* p) : FakeObject(p) {}
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
         const auto offered = [this](const char* itf) { return [this, itf] { return !m_pHost->Missing(itf); }; };
         return vantor::InterfaceMap(riid, ppv)
@@ -361,7 +337,6 @@ struct FakeHost::Impl::View final : IHostView, IHostViewport, IHostListenerList,
             .EntryIf(static_cast<IHostOverlay*>(this), offered("IHostOverlay"))
             .Answer();
     }
-    FAKE_REFCOUNT
 
     // IHostView
     HRESULT STDMETHODCALLTYPE GetCameraState(IHostCameraState** ppState) override {
@@ -494,9 +469,6 @@ struct FakeHost::Impl::View final : IHostView, IHostViewport, IHostListenerList,
         if (SUCCEEDED(hr) && it != m_pHost->m_elements.end()) it->second.visible = bVisible != 0;
         return hr;
     }
-
-    FakeHost* m_pHost;
-    ULONG m_cRef = 1;
 };
 
 FakeHost::FakeHost() : m_pImpl(new Impl) {

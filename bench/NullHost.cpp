@@ -364,14 +364,6 @@ HRESULT STDMETHODCALLTYPE CNullGraphics::SetElementFloats(DWORD, DWORD, LONG, co
 
 // ---- timer client ---------------------------------------------------------------
 
-HRESULT STDMETHODCALLTYPE CNullSink::QueryInterface(REFIID riid, void** ppv) {
-    // AddRef is a no-op here: the sink lives as long as the benchmark.
-    return vantor::InterfaceMap(riid, ppv).Identity(this).Entry(static_cast<INavTimerSink*>(this)).Answer();
-}
-
-ULONG STDMETHODCALLTYPE CNullSink::AddRef() { return 1; }
-ULONG STDMETHODCALLTYPE CNullSink::Release() { return 1; }
-
 HRESULT STDMETHODCALLTYPE CNullSink::NavTimer(float fFramerate) {
     m_fRate = fFramerate;
     ++m_nCalls;

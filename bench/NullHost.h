@@ -92,14 +92,12 @@ const char* ObjName(Obj o);
 
 class CNullHost;
 
-// A timer client that notes the rate and returns. Lives as long as its owner;
-// references are not counted. Defined out of line so that no caller can see
-// through the interface call.
-class CNullSink : public INavTimerSink {
+// A timer client that notes the rate and returns. Lives as long as its owner:
+// its count never deletes it. NavTimer is defined out of line so that no
+// caller can see through the interface call.
+class CNullSink final : public vantor::RefCounted<CNullSink, INavTimerSink> {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
+    void OnRelease(ULONG) {}
     HRESULT STDMETHODCALLTYPE NavTimer(float fFramerate) override;
 
     float m_fRate = 0.0f;

@@ -11,7 +11,6 @@
 #include <limits>
 
 #include "scene/LoadProgress.h"
-#include "vantor/InterfaceMap.h"
 #include "vantor_platform.h"
 #include "vantor_registry.h"
 
@@ -23,12 +22,6 @@ double Diagonal(const float* lo, const float* hi) {
     double d2 = 0.0;
     for (int a = 0; a < 3; ++a) d2 += (static_cast<double>(hi[a]) - lo[a]) * (static_cast<double>(hi[a]) - lo[a]);
     return std::sqrt(d2);
-}
-
-// QueryInterface of the demo's small host objects: IUnknown and one interface.
-template <class I>
-HRESULT Answer(I* self, REFIID riid, void** ppv) {
-    return vantor::InterfaceMap(riid, ppv).Identity(self).Entry(self).Answer();
 }
 
 std::string FormatClsid(const GUID& g) {
@@ -89,18 +82,10 @@ double Now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-HRESULT STDMETHODCALLTYPE CRateSink::QueryInterface(REFIID riid, void** ppv) {
-    return Answer<INavTimerSink>(this, riid, ppv);
-}
-
 HRESULT STDMETHODCALLTYPE CRateSink::NavTimer(float fFramerate) {
     m_fRate = fFramerate;
     ++m_nTicks;
     return S_OK;
-}
-
-HRESULT STDMETHODCALLTYPE CFrameTap::QueryInterface(REFIID riid, void** ppv) {
-    return Answer<IHostFrameListener>(this, riid, ppv);
 }
 
 CDemoHost::CDemoHost() = default;

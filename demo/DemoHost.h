@@ -12,6 +12,7 @@
 #include "scene/Model.h"
 #include "scene/Renderer.h"
 #include "vantor/ComPtr.h"
+#include "vantor/RefCounted.h"
 #include "vantor/vantor.h"
 
 using vantor::ComPtr;
@@ -19,12 +20,11 @@ using vantor::QueryTo;
 
 namespace demo {
 
-// A timer client that remembers the rate the component reports.
-class CRateSink final : public INavTimerSink {
+// A timer client that remembers the rate the component reports. It lives as
+// long as its host: its count never deletes it.
+class CRateSink final : public vantor::RefCounted<CRateSink, INavTimerSink> {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }  // lives as long as its host
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    void OnRelease(ULONG) {}
     HRESULT STDMETHODCALLTYPE NavTimer(float fFramerate) override;
 
     float Rate() const { return m_fRate; }
@@ -36,12 +36,10 @@ private:
 };
 
 // A listener the host calls after the component's own: the frame is complete
-// then, rubber band included.
-class CFrameTap final : public IHostFrameListener {
+// then, rubber band included. It lives as long as its host, as CRateSink.
+class CFrameTap final : public vantor::RefCounted<CFrameTap, IHostFrameListener> {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    void OnRelease(ULONG) {}
     HRESULT STDMETHODCALLTYPE FrameBegin(DWORD, DWORD) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE FrameEnd(DWORD, DWORD) override {
         if (m_onFrame) m_onFrame();

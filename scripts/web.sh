@@ -11,16 +11,18 @@ source "$(dirname "$0")/common.sh"
 ensure_packages "${VANTOR_PACKAGES[@]}"
 web="$VANTOR_ROOT/build/web"
 site="$web/site"
-emcmake cmake -S "$VANTOR_ROOT/web/wasm" -B "$web" -G Ninja -DVANTOR_WERROR=ON >/dev/null
+native="$VANTOR_ROOT/build/release"
+demo=""
+[ "${1:-}" = test ] && demo="$native/demo/vantor-demo"  # the page's record replays natively
+emcmake cmake -S "$VANTOR_ROOT/web/wasm" -B "$web" -G Ninja -DVANTOR_WERROR=ON -DVANTOR_NATIVE_DEMO="$demo" >/dev/null
 cmake --build "$web" -j "$VANTOR_JOBS"
 
 (cd "$VANTOR_ROOT/web" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
 
 # The village from the native scene generator, the demo's own scene.
-native="$VANTOR_ROOT/build/release"
 [ -f "$native/build.ninja" ] || cmake -S "$VANTOR_ROOT" -B "$native" -G Ninja "${VANTOR_STRICT[@]}" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$native" --target vantor-scenegen -j "$VANTOR_JOBS" >/dev/null
+cmake --build "$native" --target vantor-scenegen ${demo:+vantor-demo} -j "$VANTOR_JOBS" >/dev/null
 mkdir -p "$site"
 if [ ! -f "$site/village.glb" ] || [ "$native/demo/scene/vantor-scenegen" -nt "$site/village.glb" ]; then
     "$native/demo/scene/vantor-scenegen" village "$site/village.glb"

@@ -126,5 +126,5 @@ renderer.setAnimationLoop((now) => {
 
 const params = new URLSearchParams(location.search);
 const start = params.get('model') || 'village.glb';
-window.vantorPage = { THREE, scene, camera, renderer, controls, loadBuffer, model,
+window.vantorPage = { THREE, scene, camera, renderer, controls, loadBuffer, loadUrl, model,
   ready: loadUrl(start, start).catch((e) => { status.textContent = `cannot open ${start}: ${e.message || e}`; throw e; }) };

@@ -272,6 +272,8 @@ export class VantorControls extends THREE.EventDispatcher {
   }
 
   get animating() { return this.session.animating; }
+  // Puts the view at a camera ({ eye, target, up, fov }, any of them), as a host would set its own.
+  setCamera(v) { this.session.camera = v; this.sync(); }
   viewAll() { const hr = this.session.viewAll(); this.sync(); return hr; }
   goHome() { const hr = this.session.goHome(); this.sync(); return hr; }
   setHome() { return this.session.setHome(); }

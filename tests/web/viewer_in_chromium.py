@@ -4,7 +4,11 @@ input events (Input.dispatchMouseEvent, Input.dispatchTouchEvent): the page is
 served from 127.0.0.1 on a free port, each check reads the camera back from
 the page. Exits non-zero with the failed check on stderr.
 
-    viewer_in_chromium.py CHROMIUM SITE_DIR PROFILE_DIR
+    viewer_in_chromium.py CHROMIUM SITE_DIR PROFILE_DIR [VANTOR_DEMO]
+
+With VANTOR_DEMO, a session recorded in the page is replayed by the native
+"vantor-demo replay" on the same scene and window size: both end at the same
+camera (within 1e-4 of the scene's size).
 """
 import functools
 import http.server
@@ -12,6 +16,7 @@ import json
 import math
 import os
 import shutil
+import subprocess
 import sys
 import threading
 import time
@@ -248,8 +253,53 @@ def run(page, profile):
     check(max(ys) - min(ys) > 0.3 * H, "the box fills the view: %s" % pts)
 
 
+def replay_parity(page, profile, demo):
+    """Records a drag, a wheel notch and a seek in the page at the native
+    replay's window size and start view, replays the log natively, and
+    compares the two end cameras."""
+    b = page.b
+    rw, rh = 960, 600
+    b.send("Emulation.setDeviceMetricsOverride", {"width": rw, "height": rh + 28, "deviceScaleFactor": 1, "mobile": False})
+    deadline = time.time() + 10
+    while page.js("vantorPage.controls.session.camera.width") != rw:
+        if time.time() > deadline:
+            raise RuntimeError("the view did not take the replay's size")
+        time.sleep(0.1)
+    page.js("vantorPage.loadUrl('village.glb', 'village.glb')")
+    page.settle()
+    page.js("vantorPage.controls.setTransitions(true, 0.5)")
+    # vantor-demo's start view of the built-in scene.
+    page.js("vantorPage.controls.setCamera({ eye: [170, 75, 215], target: [0, 4, 0], up: [0, 1, 0], fov: 45 })")
+    check(page.js("vantorPage.controls.startRecording()") == 0, "recording starts")
+    page.drag((480, 300), (540, 320))
+    page.mouse("mouseWheel", 500, 330, button="none", buttons=0, deltaX=0, deltaY=-100)
+    for clicks in (1, 2):
+        page.mouse("mousePressed", 470, 310, clicks=clicks)
+        page.mouse("mouseReleased", 470, 310, buttons=0, clicks=clicks)
+    time.sleep(0.1)
+    page.settle()
+    log = page.js("vantorPage.controls.stopRecording()")
+    check(log.startswith("vantor-record 1") and ".Seek " in log, "the page's record holds the seek: %s" % log[:200])
+    web = page.camera()
+    path = os.path.join(profile, "page.log")
+    with open(path, "w") as f:
+        f.write(log)
+    out = subprocess.run([demo, "replay", path, "--size", "%dx%d" % (rw, rh), "--print-camera"],
+                         capture_output=True, text=True, timeout=120)
+    check(out.returncode == 0, "the native replay plays the page's record: %s" % (out.stderr or out.stdout))
+    line = next(l for l in out.stdout.splitlines() if l.startswith("camera end"))
+    words = line.split()
+    eye = [float(v) for v in words[words.index("eye") + 1:][:3]]
+    target = [float(v) for v in words[words.index("target") + 1:][:3]]
+    box = page.js("vantorPage.controls.bounds()")
+    size = math.dist(box["min"], box["max"])
+    check(math.dist(eye, web["eye"]) <= 1e-4 * size and math.dist(target, web["target"]) <= 1e-4 * size,
+          "the native replay ends at the page's camera: %s vs %s (scene size %g)" % (line, web, size))
+
+
 def main():
     chromium, site, profile = sys.argv[1:4]
+    demo = sys.argv[4] if len(sys.argv) > 4 else None
     shutil.rmtree(profile, ignore_errors=True)
     os.makedirs(profile)
     class Quiet(http.server.SimpleHTTPRequestHandler):
@@ -271,6 +321,8 @@ def main():
         browser.send("Page.navigate", {"url": url})
         browser.wait_event("Page.loadEventFired", 30)
         run(Page(browser), profile)
+        if demo:
+            replay_parity(Page(browser), profile, demo)
     except Exception as e:
         print("FAILED:", e, file=sys.stderr)
         try:

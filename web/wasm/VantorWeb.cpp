@@ -279,9 +279,27 @@ EMSCRIPTEN_KEEPALIVE const char* vantor_web_get_bookmark(CSession* s) {
 EMSCRIPTEN_KEEPALIVE int vantor_web_go_to_bookmark(CSession* s, const char* pszText, int bAnimate) {
     return Call<IVantor4>(s, [&](IVantor4* p) { return p->GoToBookmark(pszText, bAnimate); });
 }
-// Recording to a file of the module's in-memory file system (the page reads it out).
+// Recording to a file of the module's in-memory file system (the page reads it
+// out). A log plays on a new object: it begins with the binding (and so the
+// frame clock) and the settings a page changes, made again while it records.
 EMSCRIPTEN_KEEPALIVE int vantor_web_start_recording(CSession* s, const char* pszPath) {
-    return Call<IVantor4>(s, [&](IVantor4* p) { return p->StartRecording(pszPath); });
+    ComPtr<IVantor> p1 = As<IVantor>(s);
+    ComPtr<IVantor4> p4 = As<IVantor4>(s);
+    if (!p1 || !p4) return E_NOINTERFACE;
+    const HRESULT hr = p4->StartRecording(pszPath);
+    if (FAILED(hr)) return hr;
+    (void)s->pHost->Bind(s->pVantor.Get());
+    INT iStyle = 0;
+    LONG b = 0;
+    float f = 0.0f;
+    if (SUCCEEDED(p4->GetOrbitStyle(&iStyle))) (void)p4->SetOrbitStyle(iStyle);
+    if (SUCCEEDED(p1->GetInterpolateCameraTime(&f))) (void)p1->SetInterpolateCameraTime(f);
+    if (SUCCEEDED(p1->GetInterpolateCameraEnabled(&b))) (void)p1->SetInterpolateCameraEnabled(b);
+    if (SUCCEEDED(p4->GetInertiaEnabled(&b))) (void)p4->SetInertiaEnabled(b);
+    if (SUCCEEDED(p4->GetGestureHistoryEnabled(&b))) (void)p4->SetGestureHistoryEnabled(b);
+    if (SUCCEEDED(p4->GetAutoRotateSpeed(&f))) (void)p4->SetAutoRotateSpeed(f);
+    if (SUCCEEDED(p4->GetPivotIndicatorEnabled(&b))) (void)p4->SetPivotIndicatorEnabled(b);
+    return hr;
 }
 EMSCRIPTEN_KEEPALIVE int vantor_web_stop_recording(CSession* s) {
     return Call<IVantor4>(s, [](IVantor4* p) { return p->StopRecording(); });

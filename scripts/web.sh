@@ -6,6 +6,7 @@
 #   web.sh          build the module and the page
 #   web.sh test     ... then run their tests (ctest in build/web)
 #   web.sh serve    ... then serve the page on 127.0.0.1 (PORT, default 8033)
+#   web.sh bench    ... then run the benchmark page (web/bench.html) in headless Chromium
 source "$(dirname "$0")/common.sh"
 
 ensure_packages "${VANTOR_PACKAGES[@]}"
@@ -33,6 +34,10 @@ ln -sfn "$VANTOR_ROOT/web/node_modules" "$site/node_modules"
 case "${1:-}" in
 test)
     ctest --test-dir "$web" --output-on-failure
+    ;;
+bench)
+    ensure_packages chromium python3
+    python3 "$VANTOR_ROOT/tests/web/bench_in_chromium.py" "$(command -v chromium)" "$site" "$web/bench-profile"
     ;;
 serve)
     port="${PORT:-8033}"

@@ -10,6 +10,8 @@
 source "$(dirname "$0")/common.sh"
 
 ensure_packages "${VANTOR_PACKAGES[@]}"
+# npm for the page's packages: Debian's, unless a Node.js of its own brings it.
+command -v npm >/dev/null || ensure_packages npm
 web="$VANTOR_ROOT/build/web"
 site="$web/site"
 native="$VANTOR_ROOT/build/release"

@@ -184,6 +184,8 @@ struct SplitOut {
 template <class F>
 void ParallelBlocks(uint32_t n, unsigned nThreads, const F& fn);
 
+uint32_t ParallelPartition(PrimRef* prims, uint32_t n, uint32_t split, unsigned nThreads);
+
 bool SplitStep(PrimRef* prims, const BuildItem& item, const float* nodeMin, const float* nodeMax, SplitOut* pOut,
                unsigned nThreads = 1) {
     const uint32_t n = item.count;
@@ -262,8 +264,8 @@ bool SplitStep(PrimRef* prims, const BuildItem& item, const float* nodeMin, cons
         const double splitCost = kTraversalCost + (nodeArea > 0.0 ? bestCost / nodeArea : double(n));
         if (n <= kMaxLeaf && splitCost >= double(n)) return false;
         const uint32_t split = static_cast<uint32_t>(bestSplit);
-        PrimRef* mid = std::partition(prims, prims + n, [split](const PrimRef& p) { return p.bin < split; });
-        nLeft = static_cast<uint32_t>(mid - prims);
+        nLeft = nThreads > 1 ? ParallelPartition(prims, n, split, nThreads)
+                             : static_cast<uint32_t>(std::partition(prims, prims + n, [split](const PrimRef& p) { return p.bin < split; }) - prims);
         for (int b = 0; b < kBins; ++b) {
             (b < bestSplit ? o.leftBox : o.rightBox).Grow(bins[b].box);
             (b < bestSplit ? o.leftCentroids : o.rightCentroids).Grow(bins[b].centroids);
@@ -311,7 +313,7 @@ void ApplySplit(std::vector<BvhNode>& nodes, const BuildItem& item, bool bSplit,
 
 // Builds the subtree of item into nodes (item.node indexes nodes, whose box is
 // already set).
-void BuildSubtree(std::vector<PrimRef>& refs, std::vector<BvhNode>& nodes, const BuildItem& root, uint32_t* pDepth) {
+void BuildSubtree(PrimRef* refs, std::vector<BvhNode>& nodes, const BuildItem& root, uint32_t* pDepth) {
     std::vector<BuildItem> work;
     work.push_back(root);
     while (!work.empty()) {
@@ -321,7 +323,7 @@ void BuildSubtree(std::vector<PrimRef>& refs, std::vector<BvhNode>& nodes, const
         SplitOut o;
         const BvhNode& node = nodes[item.node];
         const float lo[3] = {node.bmin[0], node.bmin[1], node.bmin[2]}, hi[3] = {node.bmax[0], node.bmax[1], node.bmax[2]};
-        const bool bSplit = SplitStep(refs.data() + item.first, item, lo, hi, &o);
+        const bool bSplit = SplitStep(refs + item.first, item, lo, hi, &o);
         ApplySplit(nodes, item, bSplit, o, &work);
     }
 }
@@ -341,13 +343,61 @@ void ParallelBlocks(uint32_t n, unsigned nThreads, const F& fn) {
     for (auto& th : threads) th.join();
 }
 
+// Partitions prims by bin < split in place on nThreads threads: each block is
+// partitioned on its own, then the right-hand items left of the final boundary
+// trade places with the left-hand items right of it, the k-th with the k-th.
+// Returns the number of left-hand items.
+uint32_t ParallelPartition(PrimRef* prims, uint32_t n, uint32_t split, unsigned nThreads) {
+    std::vector<uint32_t> begin(nThreads + 1), mid(nThreads);
+    for (unsigned t = 0; t <= nThreads; ++t) begin[t] = uint32_t(uint64_t(n) * t / nThreads);
+    ParallelBlocks(n, nThreads, [&](uint32_t b, uint32_t e, unsigned t) {
+        mid[t] = static_cast<uint32_t>(std::partition(prims + b, prims + e, [split](const PrimRef& p) { return p.bin < split; }) - prims);
+    });
+    uint32_t nLeft = 0;
+    for (unsigned t = 0; t < nThreads; ++t) nLeft += mid[t] - begin[t];
+    // Misplaced runs, in order: right-hand items in [0, nLeft), left-hand items in [nLeft, n).
+    struct Run {
+        uint32_t first, count;
+    };
+    std::vector<Run> wrongRight, wrongLeft;
+    for (unsigned t = 0; t < nThreads; ++t) {
+        const uint32_t rb = mid[t], re = std::min(begin[t + 1], nLeft);  // block t's right-hand part below nLeft
+        if (rb < re) wrongRight.push_back(Run{rb, re - rb});
+        const uint32_t lb = std::max(begin[t], nLeft), le = mid[t];  // block t's left-hand part at or above nLeft
+        if (lb < le) wrongLeft.push_back(Run{lb, le - lb});
+    }
+    uint64_t nWrong = 0;
+    for (const Run& r : wrongRight) nWrong += r.count;
+    if (nWrong == 0) return nLeft;
+    // Position of the k-th item of a run list.
+    auto locate = [](const std::vector<Run>& runs, uint64_t k, size_t* pRun, uint32_t* pOffset) {
+        size_t r = 0;
+        while (k >= runs[r].count) k -= runs[r++].count;
+        *pRun = r;
+        *pOffset = static_cast<uint32_t>(k);
+    };
+    ParallelBlocks(static_cast<uint32_t>(nWrong), nThreads, [&](uint32_t b, uint32_t e, unsigned) {
+        if (b == e) return;
+        size_t ra, rb;
+        uint32_t oa, ob;
+        locate(wrongRight, b, &ra, &oa);
+        locate(wrongLeft, b, &rb, &ob);
+        for (uint32_t k = b; k < e; ++k) {
+            std::swap(prims[wrongRight[ra].first + oa], prims[wrongLeft[rb].first + ob]);
+            if (++oa == wrongRight[ra].count) ++ra, oa = 0;
+            if (++ob == wrongLeft[rb].count) ++rb, ob = 0;
+        }
+    });
+    return nLeft;
+}
+
 }  // namespace
 
 void CBvh::Clear() {
     // Released, not only emptied: a large model's hierarchy is most of its memory.
     std::vector<BvhNode>().swap(m_nodes);
-    std::vector<Leaf>().swap(m_leaves);
-    std::vector<uint32_t>().swap(m_ids);
+    decltype(m_leaves)().swap(m_leaves);
+    decltype(m_ids)().swap(m_ids);
     m_pVertices = nullptr;
     m_depth = 0;
 }
@@ -359,7 +409,7 @@ bool CBvh::Build(const float* pVertices, const uint32_t* pIndices, uint32_t nTri
         const unsigned hw = std::thread::hardware_concurrency();
         const bool bParallel = hw > 1 && nTriangles > 2 * kParallelGrain;
         const unsigned nThreads = bParallel ? std::min(8u, hw) : 1u;
-        std::vector<PrimRef> refs(nTriangles);
+        std::vector<PrimRef, UninitAllocator<PrimRef>> refs(nTriangles);
         BuildItem root{0, 0, nTriangles, 0, Box()};
         std::vector<Box> boxes(2 * size_t(nThreads));
         ParallelBlocks(nTriangles, nThreads, [&](uint32_t b, uint32_t e, unsigned t) {
@@ -388,7 +438,7 @@ bool CBvh::Build(const float* pVertices, const uint32_t* pIndices, uint32_t nTri
 
         uint32_t depth = 0;
         if (!bParallel) {
-            BuildSubtree(refs, m_nodes, root, &depth);
+            BuildSubtree(refs.data(), m_nodes, root, &depth);
         } else {
             // The top of the tree level by level, the nodes of a level split side
             // by side; subtrees below the grain then on worker threads, each into
@@ -402,22 +452,26 @@ bool CBvh::Build(const float* pVertices, const uint32_t* pIndices, uint32_t nTri
                 std::vector<SplitOut> outs(big.size());
                 std::vector<uint8_t> split(big.size());
                 std::atomic<size_t> next{0};
-                // Fewer nodes than threads: the threads share each node's binning instead.
-                const unsigned nInner = big.size() < nThreads ? nThreads : 1u;
-                if (nInner > 1) {
-                    for (size_t i = 0; i < big.size(); ++i) {
-                        const BvhNode& node = m_nodes[big[i].node];
-                        split[i] = SplitStep(refs.data() + big[i].first, big[i], node.bmin, node.bmax, &outs[i], nInner);
-                    }
-                    next = big.size();
+                // Nodes of more than a sixteenth of all triangles (the top levels) are
+                // each split by all threads together, binning and partition alike, so
+                // that no thread waits for one that holds a big node alone.
+                const uint32_t sharedMin = nTriangles / (2 * nThreads);
+                std::vector<size_t> rest;
+                for (size_t i = 0; i < big.size(); ++i) {
+                    const BvhNode& node = m_nodes[big[i].node];
+                    if (big[i].count >= sharedMin)
+                        split[i] = SplitStep(refs.data() + big[i].first, big[i], node.bmin, node.bmax, &outs[i], nThreads);
+                    else
+                        rest.push_back(i);
                 }
-                ParallelBlocks(std::min<uint32_t>(nThreads, static_cast<uint32_t>(big.size())),
-                               std::min<unsigned>(nThreads, static_cast<unsigned>(big.size())), [&](uint32_t, uint32_t, unsigned) {
-                                   for (size_t i; (i = next.fetch_add(1)) < big.size();) {
-                                       const BvhNode& node = m_nodes[big[i].node];
-                                       split[i] = SplitStep(refs.data() + big[i].first, big[i], node.bmin, node.bmax, &outs[i]);
-                                   }
-                               });
+                const unsigned nWorkers = std::min<unsigned>(nThreads, static_cast<unsigned>(rest.size()));
+                if (nWorkers > 0) ParallelBlocks(nWorkers, nWorkers, [&](uint32_t, uint32_t, unsigned) {
+                    for (size_t k; (k = next.fetch_add(1)) < rest.size();) {
+                        const size_t i = rest[k];
+                        const BvhNode& node = m_nodes[big[i].node];
+                        split[i] = SplitStep(refs.data() + big[i].first, big[i], node.bmin, node.bmax, &outs[i]);
+                    }
+                });
                 for (size_t i = 0; i < big.size(); ++i) {
                     depth = std::max(depth, big[i].depth);
                     ApplySplit(m_nodes, big[i], split[i] != 0, outs[i], &frontier);
@@ -445,7 +499,7 @@ bool CBvh::Build(const float* pVertices, const uint32_t* pIndices, uint32_t nTri
                     Part& part = parts[i];
                     try {
                         part.nodes.push_back(m_nodes[deferred[i].node]);
-                        BuildSubtree(refs, part.nodes, part.item, &part.depth);
+                        BuildSubtree(refs.data(), part.nodes, part.item, &part.depth);
                     } catch (...) {
                         part.bFailed = true;
                     }

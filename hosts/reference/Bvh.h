@@ -8,9 +8,33 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace refhost {
+
+// std::vector storage that leaves trivial elements uninitialised, so that
+// large arrays are first touched by the threads that fill them.
+template <class T>
+struct UninitAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitAllocator<U>;
+    };
+    UninitAllocator() = default;
+    template <class U>
+    UninitAllocator(const UninitAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+};
 
 struct RayHit {
     float t = 0.0f;                     // distance along the ray, in units of its direction's length
@@ -85,9 +109,9 @@ private:
         uint32_t v[3];
     };
     std::vector<BvhNode> m_nodes;
-    std::vector<Leaf> m_leaves;         // vertex indices of each triangle in leaf order
+    std::vector<Leaf, UninitAllocator<Leaf>> m_leaves;         // vertex indices of each triangle in leaf order
     const float* m_pVertices = nullptr;
-    std::vector<uint32_t> m_ids;        // scene index of each triangle in leaf order
+    std::vector<uint32_t, UninitAllocator<uint32_t>> m_ids;        // scene index of each triangle in leaf order
     uint32_t m_depth = 0;
 };
 

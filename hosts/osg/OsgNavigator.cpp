@@ -274,6 +274,12 @@ void CNavigator::Seek(int x, int y, bool bAlign) {
     });
 }
 
+void CNavigator::Say(const char* text) {
+    std::printf("%s\n", text);
+    std::fflush(stdout);
+    if (m_onMessage) m_onMessage(text);
+}
+
 void CNavigator::OnKey(int key, int mod) {
     if (key >= 'A' && key <= 'Z') key = key - 'A' + 'a';
     // The host kit's table says what the key does (ctrl+Z may come as a control character).
@@ -283,10 +289,7 @@ void CNavigator::OnKey(int key, int mod) {
     const vantor::kit::Binding* row = m_pInput->Find(KitKeyOf(key), mods);
     if (!row) return;
     using vantor::kit::Action;
-    auto say = [](const char* text) {
-        std::printf("%s\n", text);
-        std::fflush(stdout);
-    };
+    auto say = [this](const char* text) { Say(text); };
     switch (row->action == Action::Host ? HostLabel(row->iParam) : ActionLabel(row->action)) {
     case HostLabel(vantor::kit::kHostEscape): m_bQuit = true; return;
     case ActionLabel(Action::ViewAll): Post([this] { (void)m_v->ViewAll(); }); break;
@@ -399,7 +402,14 @@ void CNavigator::OnKey(int key, int mod) {
         break;
     case HostLabel(vantor::kit::kHostProjection): Post([this] { m_host.SetOrthographic(!m_host.Pose().bOrtho, true); }); break;
     case HostLabel(vantor::kit::kHostPrintCamera): Post([this] { PrintCamera("now"); }); break;
-    case HostLabel(vantor::kit::kHostHelp): std::printf("%s", NavBindingsText().c_str()); std::fflush(stdout); break;
+    case HostLabel(vantor::kit::kHostHelp):
+        if (m_onHelp) {
+            m_onHelp();
+        } else {
+            std::printf("%s", NavBindingsText().c_str());
+            std::fflush(stdout);
+        }
+        break;
     default: return;
     }
     m_bDirty = true;

@@ -48,6 +48,10 @@ public:
     // With the frame clock, a change still moving prints once it has arrived:
     // the loop calls PrintCamera(nullptr) after each Advance.
     void PrintCamera(const char* why);
+    // Where messages go besides the terminal (the window's message line), and
+    // what H does instead of printing the bindings (a help overlay).
+    void SetMessageSink(std::function<void(const std::string&)> sink) { m_onMessage = std::move(sink); }
+    void SetHelpToggle(std::function<void()> toggle) { m_onHelp = std::move(toggle); }
 
 private:
     void Post(std::function<void()> call) {
@@ -55,6 +59,7 @@ private:
         else m_pending.push_back(std::move(call));
     }
     void OnKey(int key, int mod);
+    void Say(const char* text);
     void Seek(int x, int y, bool bAlign);
     void Held();
     void FollowTerrain();
@@ -84,6 +89,8 @@ private:
     bool m_bDirty = true;
     bool m_bQuit = false;
     float m_fSceneSize = 1.0f;
+    std::function<void(const std::string&)> m_onMessage;
+    std::function<void()> m_onHelp;
 };
 
 }  // namespace osghost

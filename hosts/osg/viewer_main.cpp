@@ -4,6 +4,8 @@
 #include <osgDB/FileNameUtils>
 #include <osgDB/ReadFile>
 #include <osgDB/Registry>
+#include <osgDB/WriteFile>
+#include <osgText/Text>
 #include <osgViewer/Viewer>
 
 #include <chrono>
@@ -39,6 +41,8 @@ const char kUsage[] =
     "  --size WxH      window size in pixels (default 960x600)\n"
     "  --up x|y|z      the models' up axis (default: what their format says; y for most)\n"
     "  --ortho         start with an orthographic projection\n"
+    "  --help-overlay  start with the help shown in the window (H shows and hides it)\n"
+    "  --screenshot F  write the last frame to image file F at exit (.png, .ppm, ...)\n"
     "  --print-camera  print the camera after every change made by input\n"
     "  --frames N      render N frames and quit (for scripts)\n";
 
@@ -54,6 +58,67 @@ int Fail(const std::string& message, int code) {
     std::fprintf(stderr, "vantor-osgviewer: %s\n", message.c_str());
     return code;
 }
+
+// The window's text: the status line at the bottom, the last message at the
+// top (for a few seconds) and the help overlay, drawn over the scene.
+struct TextOverlay {
+    TextOverlay() {
+        hud->setReferenceFrame(osg::Transform::ABSOLUTE_RF);
+        hud->setViewMatrix(osg::Matrixd::identity());
+        hud->setClearMask(0);
+        hud->setRenderOrder(osg::Camera::POST_RENDER, 1);
+        hud->setAllowEventFocus(false);
+        hud->setComputeNearFarMode(osg::CullSettings::DO_NOT_COMPUTE_NEAR_FAR);
+        osg::StateSet* ss = hud->getOrCreateStateSet();
+        ss->setMode(GL_LIGHTING, osg::StateAttribute::OFF | osg::StateAttribute::PROTECTED);
+        ss->setMode(GL_DEPTH_TEST, osg::StateAttribute::OFF | osg::StateAttribute::PROTECTED);
+        osg::ref_ptr<osg::Geode> geode = new osg::Geode;
+        for (osgText::Text* t : {status.get(), message.get(), help.get()}) {
+            t->setCharacterSize(t == help.get() ? 13.0f : 15.0f);
+            t->setColor(osg::Vec4(1, 1, 1, 1));
+            t->setBackdropType(osgText::Text::OUTLINE);
+            t->setBackdropColor(osg::Vec4(0, 0, 0, 1));
+            t->setDataVariance(osg::Object::DYNAMIC);
+            geode->addDrawable(t);
+        }
+        help->setText(helpText);
+        help->setAlignment(osgText::Text::LEFT_TOP);
+        message->setAlignment(osgText::Text::LEFT_TOP);
+        hud->addChild(geode.get());
+    }
+    // Places the text for a view of w x h pixels and sets the status line.
+    void Update(int w, int h, const std::string& line, double now) {
+        hud->setProjectionMatrix(osg::Matrixd::ortho2D(0, w, 0, h));
+        status->setPosition(osg::Vec3(8, 8, 0));
+        message->setPosition(osg::Vec3(8, static_cast<float>(h - 8), 0));
+        help->setPosition(osg::Vec3(8, static_cast<float>(h - 34), 0));
+        if (line != statusText) status->setText(statusText = line);
+        const bool bMessage = now < messageUntil;
+        if (bMessage != messageShown) message->setText((messageShown = bMessage) ? messageText : std::string());
+        help->setNodeMask(helpShown ? ~0u : 0u);
+    }
+    void Say(const std::string& text, double now) {
+        messageText = text;
+        messageUntil = now + 4.0;
+        messageShown = false;
+    }
+    osg::ref_ptr<osg::Camera> hud = new osg::Camera;
+    osg::ref_ptr<osgText::Text> status = new osgText::Text, message = new osgText::Text, help = new osgText::Text;
+    const std::string helpText = "keys and mouse (H hides this):\n" + osghost::NavBindingsText();
+    std::string statusText, messageText;
+    double messageUntil = -1.0;
+    bool messageShown = false, helpShown = false;
+};
+
+// The last frame's pixels, for --screenshot.
+struct FrameCapture : osg::Camera::DrawCallback {
+    void operator()(osg::RenderInfo& info) const override {
+        const osg::Viewport* vp = info.getCurrentCamera()->getViewport();
+        if (vp) image->readPixels(static_cast<int>(vp->x()), static_cast<int>(vp->y()), static_cast<int>(vp->width()),
+                                  static_cast<int>(vp->height()), GL_RGB, GL_UNSIGNED_BYTE);
+    }
+    osg::ref_ptr<osg::Image> image = new osg::Image;
+};
 
 osg::ref_ptr<osg::Node> BuiltinScene(std::string* pError) {
     refhost::CScene scene;
@@ -72,6 +137,8 @@ int main(int argc, char** argv) {
     int width = 960, height = 600, frames = -1;
     bool bOrtho = false, bPrintCamera = false;
     char up = 0;  // 0: each format's own
+    bool bHelpShown = false;
+    std::string screenshot;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -93,6 +160,13 @@ int main(int argc, char** argv) {
             if (i + 1 >= argc || std::strlen(argv[i + 1]) != 1 || !std::strchr("xyzXYZ", argv[i + 1][0]))
                 return Fail("--up wants x, y or z", 2);
             up = static_cast<char>(std::tolower(static_cast<unsigned char>(argv[++i][0])));
+        } else if (a == "--help-overlay") {
+            bHelpShown = true;
+        } else if (a == "--screenshot") {
+            if (i + 1 >= argc || !*argv[i + 1]) return Fail("--screenshot wants an image file name", 2);
+            screenshot = argv[++i];
+            if (!osgDB::Registry::instance()->getReaderWriterForExtension(osgDB::getLowerCaseFileExtension(screenshot)))
+                return Fail("--screenshot: no OpenSceneGraph plugin writes ." + osgDB::getLowerCaseFileExtension(screenshot) + " files", 2);
         } else if (a == "--ortho") {
             bOrtho = true;
         } else if (a == "--print-camera") {
@@ -226,13 +300,33 @@ int main(int argc, char** argv) {
         osg::ref_ptr<osghost::CNavigator> nav = new osghost::CNavigator(host, v.Get(), bPrintCamera);
         viewer->addEventHandler(nav.get());
         viewer->setKeyEventSetsDone(0);
-        host.Frame();
+        // The status line, messages and help in the window.
+        TextOverlay text;
+        text.helpShown = bHelpShown;
+        viewer->getCamera()->addChild(text.hud.get());
+        auto seconds = [tStart] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count(); };
+        nav->SetMessageSink([&text, seconds](const std::string& m) { text.Say(m, seconds()); });
+        nav->SetHelpToggle([&text] { text.helpShown = !text.helpShown; });
+        auto frame = [&] {
+            const osghost::CameraPose& p = host.Pose();
+            char line[160];
+            std::snprintf(line, sizeof line, "%s   distance %.2f   H help", p.bOrtho ? "orthographic" : "perspective",
+                          (p.eye - p.target).length());
+            text.Update(host.Width(), host.Height(), line, seconds());
+            host.Frame();
+        };
+        osg::ref_ptr<FrameCapture> capture;
+        if (!screenshot.empty()) {
+            capture = new FrameCapture;
+            viewer->getCamera()->setFinalDrawCallback(capture.get());
+        }
+        frame();
         if (bPrintCamera) {
             const double dStart = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
             std::printf("first frame after %.3f s\n", dStart);
         }
         nav->PrintCamera("start");
-        if (frames < 0) std::printf("Vantor on OpenSceneGraph: H prints the key bindings, Esc quits.\n");
+        if (frames < 0) std::printf("Vantor on OpenSceneGraph: H shows the key bindings, Esc quits.\n");
         std::fflush(stdout);
         int nFrames = 1;
         auto tLast = std::chrono::steady_clock::now();
@@ -252,7 +346,7 @@ int main(int argc, char** argv) {
             }
             if (nav->Dirty() || frames >= 0 || viewer->checkNeedToDoFrame()) {
                 nav->ClearDirty();
-                host.Frame();
+                frame();
                 ++nFrames;
             } else {
                 viewer->eventTraversal();
@@ -260,6 +354,10 @@ int main(int argc, char** argv) {
             }
         }
         nav->PrintCamera("end");
+        if (capture && (!capture->image->data() || !osgDB::writeImageFile(*capture->image, screenshot)))
+            code = Fail("cannot write the screenshot " + screenshot, 1);
+        viewer->getCamera()->setFinalDrawCallback(nullptr);
+        viewer->getCamera()->removeChild(text.hud.get());
         viewer->removeEventHandler(nav.get());
         nav = nullptr;
         if (!v5) (void)utils->UnregisterInterestInTimer(&sink);

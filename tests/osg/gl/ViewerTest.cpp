@@ -2,6 +2,7 @@
 // asked to read, the built-in scene, and clear refusals of bad input.
 #include <gtest/gtest.h>
 
+#include <osgDB/ReadFile>
 #include <osgDB/WriteFile>
 
 #include <cstdint>
@@ -180,6 +181,42 @@ TEST(OsgViewer, UpAxisTurnsTheModelUpright) {
     }
 }
 
+// Pixels of the text's black outline (the status line, messages and help are
+// white on black; the lit scene has no black).
+int TextPixels(const osg::Image& image, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const unsigned char* p = image.data(x, y);
+            n += p[0] < 40 && p[1] < 40 && p[2] < 40;
+        }
+    return n;
+}
+
+// The window shows the status line always and the help overlay when asked
+// (--help-overlay, as H does), read back from the frame the viewer wrote.
+TEST(OsgViewer, ShowsTheStatusLineAndTheHelpInTheWindow) {
+    TempDir dir;
+    WritePly(dir.path + "/box.ply");
+    int help[2] = {0, 0};
+    for (int shown = 0; shown < 2; ++shown) {
+        const std::string shot = dir.path + "/shot" + std::to_string(shown) + ".png";
+        const ViewerRun r = Viewer(std::string("--frames 3 --size 640x480 --screenshot ") + Quote(shot) + (shown ? " --help-overlay " : " ") +
+                                   Quote(dir.path + "/box.ply"));
+        ASSERT_EQ(0, r.code) << r.output;
+        osg::ref_ptr<osg::Image> image = osgDB::readImageFile(shot);
+        ASSERT_TRUE(image && image->s() == 640 && image->t() == 480) << shot;
+        // Row 0 is the bottom of the window: the status line is there, and nothing else is white.
+        const int status = TextPixels(*image, 0, 0, 640, 28);
+        EXPECT_GT(status, 100) << "the status line is missing";
+        if (!shown) {
+            EXPECT_EQ(0, TextPixels(*image, 0, 28, 640, 480)) << "text above the status line without help";
+        }
+        help[shown] = TextPixels(*image, 0, 28, 640, 450);
+    }
+    EXPECT_GT(help[1], 2000) << "the help overlay is missing";
+}
+
 TEST(OsgViewer, StartsOnTheBuiltInSceneInEitherProjection) {
     for (const char* extra : {"", "--ortho"}) {
         const ViewerRun r = Viewer(std::string("--frames 3 --print-camera --size 320x200 ") + extra);
@@ -216,6 +253,8 @@ TEST(OsgViewer, RefusesBadInputWithOneClearLine) {
         {"--size 300", 2, "--size wants WIDTHxHEIGHT", ""},
         {"--frames 0", 2, "--frames wants a number", ""},
         {"--wobble", 2, "unknown option --wobble", ""},
+        {"--screenshot", 2, "--screenshot wants an image file name", ""},
+        {"--screenshot shot.xyz", 2, "--screenshot: no OpenSceneGraph plugin writes .xyz files", ""},
     };
     for (const auto& c : cases) {
         const ViewerRun r = Viewer(c.args, c.env);

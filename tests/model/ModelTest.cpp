@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "reference/ReferenceHost.h"
+#include "scene/BuiltinScene.h"
 #include "scene/Model.h"
 #include "scene/ModelInternal.h"
 #include "scene/SceneGen.h"
@@ -237,6 +238,34 @@ TEST_F(ModelFiles, EveryFormatLoadsTheCubeAndTheHouseWithTheirTrianglesBoundsAnd
             EXPECT_EQ(fmt.bZUp ? 'z' : 'y', info.cUp);
         }
     }
+}
+
+// The village as glTF (what the web page opens) reads back as the built-in
+// scene itself: every corner bit for bit, in the same order, with its colour,
+// so picks on either land on the same triangles.
+TEST_F(ModelFiles, TheVillageAsGltfIsTheBuiltinSceneCornerForCorner) {
+    refhost::GenMesh mesh;
+    ASSERT_TRUE(refhost::GenerateVillage(&mesh));
+    std::string error;
+    const std::string path = Path("village.glb");
+    ASSERT_TRUE(refhost::WriteGenMesh(path, mesh, &error)) << error;
+    CScene builtin;
+    refhost::BuiltinSceneInfo builtinInfo;
+    ASSERT_EQ(S_OK, refhost::BuildBuiltinScene(builtin, &builtinInfo));
+    CScene loaded;
+    ModelInfo info;
+    ASSERT_TRUE(LoadModel(path, ModelLoadOptions(), loaded, &info, &error)) << error;
+    ASSERT_EQ(builtin.TriangleCount(), loaded.TriangleCount());
+    ASSERT_EQ(builtinInfo.colors.size(), info.colors.size());
+    size_t nDifferent = 0;
+    for (uint32_t i = 0; i < builtin.TriangleCount(); ++i) {
+        float a[9], b[9];
+        builtin.GetTriangle(i, a);
+        loaded.GetTriangle(i, b);
+        if (std::memcmp(a, b, sizeof a) != 0 || builtinInfo.colors[i] != info.colors[i]) ++nDifferent;
+    }
+    EXPECT_EQ(0u, nDifferent);
+    EXPECT_EQ('y', info.cUp);
 }
 
 TEST_F(ModelFiles, TheUpAxisComesFromTheOptionOrTheFile) {

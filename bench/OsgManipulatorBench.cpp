@@ -193,6 +193,32 @@ void BM_PickManipulator(benchmark::State& state) {
     state.counters["hit_fraction"] = i ? static_cast<double>(hits) / i : 0;
 }
 
+// A walk step with collision detection on the million triangles: the
+// component's Navigate, whose collision test picks through the manipulator's
+// host; forward and back in turn, so the eye stays near where it started.
+// Argument: collision detection on (1) or off (0), for what the test adds.
+void BM_CollisionWalkStep(benchmark::State& state) {
+    osg::ref_ptr<vantor::osg::Manipulator> m = new vantor::osg::Manipulator;
+    osg::ref_ptr<osgViewer::View> view = MakeView(Large(), m.get());
+    m->home(0.0);
+    osg::ref_ptr<GA> frame = new GA;
+    frame->setEventType(GA::FRAME);
+    (void)m->handle(*frame, *view);
+    IVantor2* v = m->GetComponent();
+    (void)v->SetInterpolateCameraEnabled(0);
+    (void)v->SetAccelEnabled(0);
+    (void)v->SetCollisionDetectionEnabled(static_cast<LONG>(state.range(0)));
+    vantor::ComPtr<IHostView> host;
+    (void)vantor::QueryTo(m->GetCameraHost()->View(), host);
+    POINT pt = {kW / 2, kH / 2};
+    float p[3], n[3];
+    (void)host->Pick(&pt, p, n);  // builds the KdTree
+    int i = 0;
+    for (auto _ : state) (void)v->Navigate((i++ % 2) ? -0.01f : 0.01f, 0.0f);
+    const osg::Vec3d eye = m->getMatrix().getTrans();
+    state.counters["eye_y"] = eye.y();
+}
+
 // The same intersector over the same triangles without a KdTree.
 void BM_PickWithoutKdTree(benchmark::State& state) {
     osg::ref_ptr<osg::Geode> g = HeightField(708);
@@ -235,6 +261,7 @@ BENCHMARK(BM_Orbit)->UseManualTime();
 BENCHMARK(BM_Pan)->UseManualTime();
 BENCHMARK(BM_Zoom)->UseManualTime();
 BENCHMARK(BM_PickManipulator)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CollisionWalkStep)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PickWithoutKdTree)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KdTreeBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -28,6 +28,7 @@ run_one() {
         --show-leak-kinds=definite,indirect,possible --errors-for-leak-kinds=definite,indirect,possible \
         --soname-synonyms=somalloc=nouserintercepts --num-callers=40 \
         --suppressions="$VANTOR_ROOT/tests/vtk/valgrind-vtk.supp" \
+        --suppressions="$VANTOR_ROOT/tests/osg/valgrind-osg.supp" \
         "$exe" --gtest_brief=1 >"$logs/$name.log" 2>&1; then
         echo "ok      $name"
     else

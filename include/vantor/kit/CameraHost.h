@@ -116,7 +116,9 @@ public:
     // inertia and auto-rotate then move with the engine's frames, not with
     // message-loop timers. Replaces a bound one.
     HRESULT Bind(IUnknown* pVantor);
-    // Unbinds (SetView3DObjectInterface(null)) and lets the component go.
+    // Lets the component go: the kit releases its references to it. The component
+    // keeps the view it was bound to (SetView3DObjectInterface refuses a null one)
+    // until the host releases it.
     HRESULT Unbind();
 
     // The engine drew a frame dSeconds after the previous one: the component's

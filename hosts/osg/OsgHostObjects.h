@@ -1,5 +1,5 @@
 // The OSG host's COM objects, declared for the files that implement them: the
-// reference count they share (CRefCount), the camera states (live and
+// counting they share (CPart), the camera states (live and
 // snapshots), the camera, its frame, the units source, the overlay graphics and
 // the view (CHostView), which owns the others. Private to hosts/osg.
 #pragma once
@@ -27,6 +27,7 @@
 
 #include "vantor/ComPtr.h"
 #include "vantor/InterfaceMap.h"
+#include "vantor/RefCounted.h"
 #include "vantor_platform.h"
 
 // Private interface by which the host recognises its own camera-state objects.
@@ -50,11 +51,6 @@ HRESULT HandOut(T* p, T** pp) {
     return S_OK;
 }
 
-template <class I>
-HRESULT QuerySingle(I* self, REFIID riid, void** ppv) {
-    return vantor::InterfaceMap(riid, ppv).Identity(self).Entry(self).Answer();
-}
-
 inline ComPtr<IOsgHostCameraState> OwnState(IHostCameraState* p) {
     ComPtr<IOsgHostCameraState> own;
     if (p) (void)QueryTo(p, own);
@@ -72,19 +68,32 @@ inline void ToFloats(const osg::Vec3d& v, float* p) {
 
 class CHostView;
 
-class CRefCount {
+// Counting of every object of the view: a reference handed out by any of them
+// also moves the root's live count, and the view lives while any is out. The
+// objects start with none of their own (the view holds its parts as members).
+template <class Derived, class First, class... Rest>
+class CPart : public vantor::RefCounted<Derived, First, Rest...> {
 public:
-    explicit CRefCount(CHostView* pRoot) : m_pRoot(pRoot) {}
-    ULONG Add();
-    ULONG Drop(bool* pbLast);
     CHostView* Root() const { return m_pRoot; }
+
+protected:
+    using Base = vantor::RefCounted<Derived, First, Rest...>;
+    explicit CPart(CHostView* pRoot) : Base(0), m_pRoot(pRoot) {}
+    ~CPart() = default;
+
+    friend Base;
+    void OnAddRef();
+    // Dropping a reference may end the view, so nothing is touched after it.
+    void OnRelease(ULONG cLeft);
+    ULONG OnOverRelease();
 
 private:
     CHostView* m_pRoot;
-    ULONG m_cRef = 0;
 };
 
-class CStateBase : public IHostCameraState, public IHostPerspectiveCamera, public IHostOrthoCamera, public IOsgHostCameraState {
+template <class Derived>
+class CStateBase
+    : public CPart<Derived, IHostCameraState, IHostPerspectiveCamera, IHostOrthoCamera, IOsgHostCameraState> {
 public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
     HRESULT STDMETHODCALLTYPE CopyFrom(IHostCameraState* pFrom) override;
@@ -95,48 +104,42 @@ public:
     const CameraPose* STDMETHODCALLTYPE PoseData() override { return &Data(); }
 
 protected:
-    explicit CStateBase(CHostView* pRoot) : m_pRoot(pRoot) {}
+    explicit CStateBase(CHostView* pRoot)
+        : CPart<Derived, IHostCameraState, IHostPerspectiveCamera, IHostOrthoCamera, IOsgHostCameraState>(pRoot) {}
     ~CStateBase() = default;
     virtual const CameraPose& Data() = 0;
     virtual HRESULT Assign(const CameraPose& pose) = 0;
-    CHostView* m_pRoot;
 };
 
-class CHostLiveState final : public CStateBase {
+class CHostLiveState final : public CStateBase<CHostLiveState> {
 public:
-    explicit CHostLiveState(CHostView* pRoot) : CStateBase(pRoot), m_count(pRoot) {}
-    ULONG STDMETHODCALLTYPE AddRef() override { return m_count.Add(); }
-    ULONG STDMETHODCALLTYPE Release() override;
+    explicit CHostLiveState(CHostView* pRoot) : CStateBase(pRoot) {}
 
 private:
     const CameraPose& Data() override;
     HRESULT Assign(const CameraPose& pose) override;
-    CRefCount m_count;
 };
 
-class CHostSnapshot final : public CStateBase {
+class CHostSnapshot final : public CStateBase<CHostSnapshot> {
 public:
-    explicit CHostSnapshot(CHostView* pRoot) : CStateBase(pRoot), m_count(pRoot) {}
-    ULONG STDMETHODCALLTYPE AddRef() override { return m_count.Add(); }
-    ULONG STDMETHODCALLTYPE Release() override;
+    explicit CHostSnapshot(CHostView* pRoot) : CStateBase(pRoot) {}
     CameraPose m_pose;
     CHostSnapshot* m_pNextFree = nullptr;
 
 private:
+    friend Base;
+    // The last reference puts the snapshot back on the view's free list.
+    void OnRelease(ULONG cLeft);
     const CameraPose& Data() override { return m_pose; }
     HRESULT Assign(const CameraPose& pose) override {
         m_pose = pose;
         return S_OK;
     }
-    CRefCount m_count;
 };
 
-class CHostCamera final : public IHostCamera {
+class CHostCamera final : public CPart<CHostCamera, IHostCamera> {
 public:
-    explicit CHostCamera(CHostView* pRoot) : m_count(pRoot) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override { return QuerySingle<IHostCamera>(this, riid, ppv); }
-    ULONG STDMETHODCALLTYPE AddRef() override { return m_count.Add(); }
-    ULONG STDMETHODCALLTYPE Release() override;
+    explicit CHostCamera(CHostView* pRoot) : CPart(pRoot) {}
     HRESULT STDMETHODCALLTYPE RotateAboutTarget(float x, float y, float z, float fDegrees) override;
     HRESULT STDMETHODCALLTYPE GetFrame(IHostCameraFrame** ppFrame) override;
     HRESULT STDMETHODCALLTYPE RotateAboutEye(float x, float y, float z, float fDegrees) override;
@@ -149,19 +152,11 @@ public:
     HRESULT STDMETHODCALLTYPE GetViewDirection(float* pDir) override;
     HRESULT STDMETHODCALLTYPE GetDistance(float* pDistance) override;
     HRESULT STDMETHODCALLTYPE GetState(IHostCameraState** ppState) override;
-
-private:
-    CRefCount m_count;
 };
 
-class CHostFrame final : public IHostCameraFrame {
+class CHostFrame final : public CPart<CHostFrame, IHostCameraFrame> {
 public:
-    explicit CHostFrame(CHostView* pRoot) : m_count(pRoot) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        return QuerySingle<IHostCameraFrame>(this, riid, ppv);
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return m_count.Add(); }
-    ULONG STDMETHODCALLTYPE Release() override;
+    explicit CHostFrame(CHostView* pRoot) : CPart(pRoot) {}
     HRESULT STDMETHODCALLTYPE GetMatrix(float* pMatrix) override;
     HRESULT STDMETHODCALLTYPE GetAspect(float* pAspect) override;
     HRESULT STDMETHODCALLTYPE GetTarget(float* pV) override;
@@ -170,40 +165,21 @@ public:
     HRESULT STDMETHODCALLTYPE SetEye(float x, float y, float z) override;
     HRESULT STDMETHODCALLTYPE GetUp(float* pV) override;
     HRESULT STDMETHODCALLTYPE SetUp(float x, float y, float z) override;
-
-private:
-    CRefCount m_count;
 };
 
-class CHostUnits final : public IHostUnitsSource {
+class CHostUnits final : public CPart<CHostUnits, IHostUnitsSource> {
 public:
-    explicit CHostUnits(CHostView* pRoot) : m_count(pRoot) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        return QuerySingle<IHostUnitsSource>(this, riid, ppv);
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return m_count.Add(); }
-    ULONG STDMETHODCALLTYPE Release() override;
+    explicit CHostUnits(CHostView* pRoot) : CPart(pRoot) {}
     HRESULT STDMETHODCALLTYPE GetUnits(INT* pUnits) override;
-
-private:
-    CRefCount m_count;
 };
 
-class CHostGraphics final : public IHostOverlayGraphics {
+class CHostGraphics final : public CPart<CHostGraphics, IHostOverlayGraphics> {
 public:
-    explicit CHostGraphics(CHostView* pRoot) : m_count(pRoot) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        return QuerySingle<IHostOverlayGraphics>(this, riid, ppv);
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return m_count.Add(); }
-    ULONG STDMETHODCALLTYPE Release() override;
+    explicit CHostGraphics(CHostView* pRoot) : CPart(pRoot) {}
     HRESULT STDMETHODCALLTYPE CreateElement(const HostOverlayElementDesc* pDesc, DWORD* pElement) override;
     HRESULT STDMETHODCALLTYPE DeleteElement(DWORD dwElement) override;
     HRESULT STDMETHODCALLTYPE SetElementFloat(DWORD dwElement, DWORD dwAttribute, float fValue) override;
     HRESULT STDMETHODCALLTYPE SetElementFloats(DWORD dwElement, DWORD dwAttribute, LONG nCount, const float* pValues) override;
-
-private:
-    CRefCount m_count;
 };
 
 struct OverlayRecord {
@@ -217,15 +193,9 @@ struct OverlayRecord {
     float fWidth = 1.0f;
 };
 
-class CHostView final : public IHostView, public IHostViewport, public IHostListenerList, public IHostOverlay {
+class CHostView final : public CPart<CHostView, IHostView, IHostViewport, IHostListenerList, IHostOverlay> {
 public:
     explicit CHostView(osgViewer::View* pView);
-    CHostView(const CHostView&) = delete;
-    CHostView& operator=(const CHostView&) = delete;
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-    ULONG STDMETHODCALLTYPE AddRef() override { return m_count.Add(); }
-    ULONG STDMETHODCALLTYPE Release() override;
 
     HRESULT STDMETHODCALLTYPE GetCameraState(IHostCameraState** ppState) override {
         return HandOut<IHostCameraState>(&m_state, ppState);
@@ -337,10 +307,24 @@ private:
     void UpdateBand();
     void CallListeners();
 
-    CRefCount m_count;
     bool m_bOwned = true;
     CHostSnapshot* m_pFreeSnapshots = nullptr;
 };
 
+template <class Derived, class First, class... Rest>
+void CPart<Derived, First, Rest...>::OnAddRef() {
+    m_pRoot->AddLive();
+}
+
+template <class Derived, class First, class... Rest>
+void CPart<Derived, First, Rest...>::OnRelease(ULONG) {
+    m_pRoot->DropLive();
+}
+
+template <class Derived, class First, class... Rest>
+ULONG CPart<Derived, First, Rest...>::OnOverRelease() {
+    m_pRoot->NoteOverRelease();
+    return 0;
+}
 
 }  // namespace osghost

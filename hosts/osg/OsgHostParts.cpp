@@ -1,61 +1,20 @@
-// The host's parts: reference counts, camera states, the camera, its frame, units and overlay graphics.
+// The host's parts: camera states, the camera, its frame, units and overlay graphics.
 #include "osg/OsgHostObjects.h"
 
 namespace osghost {
 
-// ---- reference counts -------------------------------------------------------------
+// ---- snapshots --------------------------------------------------------------------
 
-ULONG CRefCount::Add() {
-    m_pRoot->AddLive();
-    return ++m_cRef;
-}
-
-ULONG CRefCount::Drop(bool* pbLast) {
-    *pbLast = false;
-    if (m_cRef == 0) {
-        m_pRoot->NoteOverRelease();
-        return 0;
-    }
-    const ULONG c = --m_cRef;
-    *pbLast = c == 0;
-    return c;
-}
-
-// Dropping a reference may end the view, so nothing is touched after it.
-#define OSGHOST_PART_RELEASE(Class)                       \
-    ULONG STDMETHODCALLTYPE Class::Release() {            \
-        bool bLast;                                       \
-        const ULONG c = m_count.Drop(&bLast);             \
-        if (c != 0 || bLast) m_count.Root()->DropLive();  \
-        return c;                                         \
-    }
-OSGHOST_PART_RELEASE(CHostLiveState)
-OSGHOST_PART_RELEASE(CHostCamera)
-OSGHOST_PART_RELEASE(CHostFrame)
-OSGHOST_PART_RELEASE(CHostUnits)
-OSGHOST_PART_RELEASE(CHostGraphics)
-#undef OSGHOST_PART_RELEASE
-
-ULONG STDMETHODCALLTYPE CHostView::Release() {
-    bool bLast;
-    const ULONG c = m_count.Drop(&bLast);
-    if (c != 0 || bLast) DropLive();
-    return c;
-}
-
-ULONG STDMETHODCALLTYPE CHostSnapshot::Release() {
-    bool bLast;
-    const ULONG c = m_count.Drop(&bLast);
-    if (c == 0 && !bLast) return 0;
-    CHostView* pRoot = m_pRoot;
-    if (bLast) pRoot->RecycleSnapshot(this);
+void CHostSnapshot::OnRelease(ULONG cLeft) {
+    CHostView* pRoot = Root();
+    if (cLeft == 0) pRoot->RecycleSnapshot(this);
     pRoot->DropLive();
-    return c;
 }
 
 // ---- camera states ----------------------------------------------------------------
 
-HRESULT STDMETHODCALLTYPE CStateBase::QueryInterface(REFIID riid, void** ppv) {
+template <class Derived>
+HRESULT STDMETHODCALLTYPE CStateBase<Derived>::QueryInterface(REFIID riid, void** ppv) {
     // The projection interfaces follow the state's projection.
     return vantor::InterfaceMap(riid, ppv)
         .Identity(static_cast<IHostCameraState*>(this))
@@ -66,7 +25,8 @@ HRESULT STDMETHODCALLTYPE CStateBase::QueryInterface(REFIID riid, void** ppv) {
         .Answer();
 }
 
-HRESULT STDMETHODCALLTYPE CStateBase::CopyFrom(IHostCameraState* pFrom) {
+template <class Derived>
+HRESULT STDMETHODCALLTYPE CStateBase<Derived>::CopyFrom(IHostCameraState* pFrom) {
     if (!pFrom) return E_POINTER;
     ComPtr<IOsgHostCameraState> from = OwnState(pFrom);
     if (!from) return E_INVALIDARG;
@@ -74,54 +34,61 @@ HRESULT STDMETHODCALLTYPE CStateBase::CopyFrom(IHostCameraState* pFrom) {
     return Assign(pose);
 }
 
-HRESULT STDMETHODCALLTYPE CStateBase::Clone(IHostCameraState** ppClone) {
+template <class Derived>
+HRESULT STDMETHODCALLTYPE CStateBase<Derived>::Clone(IHostCameraState** ppClone) {
     if (!ppClone) return E_POINTER;
     *ppClone = nullptr;
-    CHostSnapshot* p = m_pRoot->NewSnapshot(Data());
+    CHostSnapshot* p = this->Root()->NewSnapshot(Data());
     if (!p) return E_OUTOFMEMORY;
     return HandOut<IHostCameraState>(p, ppClone);
 }
 
-HRESULT STDMETHODCALLTYPE CStateBase::GetFieldOfView(float* pDegrees) {
+template <class Derived>
+HRESULT STDMETHODCALLTYPE CStateBase<Derived>::GetFieldOfView(float* pDegrees) {
     if (!pDegrees) return E_POINTER;
     *pDegrees = static_cast<float>(Data().fov);
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE CStateBase::GetHeight(float* pHeight) {
+template <class Derived>
+HRESULT STDMETHODCALLTYPE CStateBase<Derived>::GetHeight(float* pHeight) {
     if (!pHeight) return E_POINTER;
     *pHeight = static_cast<float>(Data().orthoHeight);
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE CStateBase::SetHeight(float fHeight) {
+template <class Derived>
+HRESULT STDMETHODCALLTYPE CStateBase<Derived>::SetHeight(float fHeight) {
     if (!std::isfinite(fHeight) || !(fHeight > 0.0f)) return E_INVALIDARG;
     CameraPose next = Data();
     next.orthoHeight = fHeight;
     return Assign(next);
 }
 
-const CameraPose& CHostLiveState::Data() { return m_pRoot->Pose(); }
-HRESULT CHostLiveState::Assign(const CameraPose& pose) { return m_pRoot->Commit(pose); }
+template class CStateBase<CHostLiveState>;
+template class CStateBase<CHostSnapshot>;
+
+const CameraPose& CHostLiveState::Data() { return Root()->Pose(); }
+HRESULT CHostLiveState::Assign(const CameraPose& pose) { return Root()->Commit(pose); }
 
 // ---- camera -----------------------------------------------------------------------
 
 HRESULT STDMETHODCALLTYPE CHostCamera::RotateAboutTarget(float x, float y, float z, float fDegrees) {
-    CHostView* r = m_count.Root();
+    CHostView* r = Root();
     CameraPose next;
     const HRESULT hr = camera::Rotate(r->Pose(), x, y, z, fDegrees, true, &next);
     return FAILED(hr) ? hr : r->Commit(next);
 }
 
 HRESULT STDMETHODCALLTYPE CHostCamera::RotateAboutEye(float x, float y, float z, float fDegrees) {
-    CHostView* r = m_count.Root();
+    CHostView* r = Root();
     CameraPose next;
     const HRESULT hr = camera::Rotate(r->Pose(), x, y, z, fDegrees, false, &next);
     return FAILED(hr) ? hr : r->Commit(next);
 }
 
 HRESULT STDMETHODCALLTYPE CHostCamera::GetFrame(IHostCameraFrame** ppFrame) {
-    return HandOut<IHostCameraFrame>(&m_count.Root()->m_frame, ppFrame);
+    return HandOut<IHostCameraFrame>(&Root()->m_frame, ppFrame);
 }
 
 HRESULT STDMETHODCALLTYPE CHostCamera::Interpolate(IHostCameraState* pFrom, IHostCameraState* pTo, float t) {
@@ -130,39 +97,39 @@ HRESULT STDMETHODCALLTYPE CHostCamera::Interpolate(IHostCameraState* pFrom, IHos
     ComPtr<IOsgHostCameraState> from = OwnState(pFrom);
     ComPtr<IOsgHostCameraState> to = OwnState(pTo);
     if (!from || !to) return E_INVALIDARG;
-    return m_count.Root()->Commit(camera::Interpolate(*from->PoseData(), *to->PoseData(), t));
+    return Root()->Commit(camera::Interpolate(*from->PoseData(), *to->PoseData(), t));
 }
 
 HRESULT STDMETHODCALLTYPE CHostCamera::Translate(float dx, float dy, float dz) {
-    CHostView* r = m_count.Root();
+    CHostView* r = Root();
     CameraPose next;
     const HRESULT hr = camera::Translate(r->Pose(), dx, dy, dz, &next);
     return FAILED(hr) ? hr : r->Commit(next);
 }
 
 HRESULT STDMETHODCALLTYPE CHostCamera::SetTargetDistance(float d) {
-    CHostView* r = m_count.Root();
+    CHostView* r = Root();
     CameraPose next;
     const HRESULT hr = camera::SetDistance(r->Pose(), d, false, &next);
     return FAILED(hr) ? hr : r->Commit(next);
 }
 
 HRESULT STDMETHODCALLTYPE CHostCamera::SetDistance(float d) {
-    CHostView* r = m_count.Root();
+    CHostView* r = Root();
     CameraPose next;
     const HRESULT hr = camera::SetDistance(r->Pose(), d, true, &next);
     return FAILED(hr) ? hr : r->Commit(next);
 }
 
 HRESULT STDMETHODCALLTYPE CHostCamera::Roll(float fDegrees) {
-    CHostView* r = m_count.Root();
+    CHostView* r = Root();
     CameraPose next;
     const HRESULT hr = camera::Roll(r->Pose(), fDegrees, &next);
     return FAILED(hr) ? hr : r->Commit(next);
 }
 
 HRESULT STDMETHODCALLTYPE CHostCamera::FitSphere(float x, float y, float z, float fRadius) {
-    CHostView* r = m_count.Root();
+    CHostView* r = Root();
     CameraPose next;
     const HRESULT hr = camera::FitSphere(r->Pose(), x, y, z, fRadius * r->m_fFitMargin, r->Aspect(), &next);
     return FAILED(hr) ? hr : r->Commit(next);
@@ -170,7 +137,7 @@ HRESULT STDMETHODCALLTYPE CHostCamera::FitSphere(float x, float y, float z, floa
 
 HRESULT STDMETHODCALLTYPE CHostCamera::GetViewDirection(float* pDir) {
     if (!pDir) return E_POINTER;
-    const CameraPose& p = m_count.Root()->Pose();
+    const CameraPose& p = Root()->Pose();
     osg::Vec3d d = p.target - p.eye;
     d.normalize();
     for (int i = 0; i < 3; ++i) pDir[i] = static_cast<float>(d[i]);
@@ -179,13 +146,13 @@ HRESULT STDMETHODCALLTYPE CHostCamera::GetViewDirection(float* pDir) {
 
 HRESULT STDMETHODCALLTYPE CHostCamera::GetDistance(float* pDistance) {
     if (!pDistance) return E_POINTER;
-    const CameraPose& p = m_count.Root()->Pose();
+    const CameraPose& p = Root()->Pose();
     *pDistance = static_cast<float>((p.target - p.eye).length());
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CHostCamera::GetState(IHostCameraState** ppState) {
-    return HandOut<IHostCameraState>(&m_count.Root()->m_state, ppState);
+    return HandOut<IHostCameraState>(&Root()->m_state, ppState);
 }
 
 // ---- frame ------------------------------------------------------------------------
@@ -193,54 +160,54 @@ HRESULT STDMETHODCALLTYPE CHostCamera::GetState(IHostCameraState** ppState) {
 
 HRESULT STDMETHODCALLTYPE CHostFrame::GetMatrix(float* pMatrix) {
     if (!pMatrix) return E_POINTER;
-    (void)m_count.Root()->Pose();
+    (void)Root()->Pose();
     // OSG keeps the world-to-view transform for row vectors: element (i, k) is
     // world component i of view axis k, the layout the component reads.
-    const double* m = m_count.Root()->m_lastView.ptr();
+    const double* m = Root()->m_lastView.ptr();
     for (int i = 0; i < 16; ++i) pMatrix[i] = static_cast<float>(m[i]);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CHostFrame::GetAspect(float* pAspect) {
     if (!pAspect) return E_POINTER;
-    *pAspect = static_cast<float>(m_count.Root()->Aspect());
+    *pAspect = static_cast<float>(Root()->Aspect());
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CHostFrame::GetTarget(float* pV) {
     if (!pV) return E_POINTER;
-    ToFloats(m_count.Root()->Pose().target, pV);
+    ToFloats(Root()->Pose().target, pV);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CHostFrame::GetEye(float* pV) {
     if (!pV) return E_POINTER;
-    ToFloats(m_count.Root()->Pose().eye, pV);
+    ToFloats(Root()->Pose().eye, pV);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CHostFrame::GetUp(float* pV) {
     if (!pV) return E_POINTER;
-    ToFloats(camera::Axes(m_count.Root()->Pose()).up, pV);
+    ToFloats(camera::Axes(Root()->Pose()).up, pV);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CHostFrame::SetTarget(float x, float y, float z) {
-    CHostView* r = m_count.Root();
+    CHostView* r = Root();
     CameraPose next;
     const HRESULT hr = camera::SetPoint(r->Pose(), x, y, z, false, &next);
     return FAILED(hr) ? hr : r->Commit(next);
 }
 
 HRESULT STDMETHODCALLTYPE CHostFrame::SetEye(float x, float y, float z) {
-    CHostView* r = m_count.Root();
+    CHostView* r = Root();
     CameraPose next;
     const HRESULT hr = camera::SetPoint(r->Pose(), x, y, z, true, &next);
     return FAILED(hr) ? hr : r->Commit(next);
 }
 
 HRESULT STDMETHODCALLTYPE CHostFrame::SetUp(float x, float y, float z) {
-    CHostView* r = m_count.Root();
+    CHostView* r = Root();
     CameraPose next;
     const HRESULT hr = camera::SetUp(r->Pose(), x, y, z, &next);
     if (hr != S_OK) return hr;
@@ -251,20 +218,20 @@ HRESULT STDMETHODCALLTYPE CHostFrame::SetUp(float x, float y, float z) {
 
 HRESULT STDMETHODCALLTYPE CHostUnits::GetUnits(INT* pUnits) {
     if (!pUnits) return E_POINTER;
-    *pUnits = m_count.Root()->m_iUnits;
+    *pUnits = Root()->m_iUnits;
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CHostGraphics::CreateElement(const HostOverlayElementDesc* pDesc, DWORD* pElement) {
-    return m_count.Root()->CreateElement(pDesc, pElement);
+    return Root()->CreateElement(pDesc, pElement);
 }
-HRESULT STDMETHODCALLTYPE CHostGraphics::DeleteElement(DWORD dwElement) { return m_count.Root()->DeleteElement(dwElement); }
+HRESULT STDMETHODCALLTYPE CHostGraphics::DeleteElement(DWORD dwElement) { return Root()->DeleteElement(dwElement); }
 HRESULT STDMETHODCALLTYPE CHostGraphics::SetElementFloat(DWORD dwElement, DWORD dwAttribute, float fValue) {
-    return m_count.Root()->SetElementFloats(dwElement, dwAttribute, 1, &fValue);
+    return Root()->SetElementFloats(dwElement, dwAttribute, 1, &fValue);
 }
 HRESULT STDMETHODCALLTYPE CHostGraphics::SetElementFloats(DWORD dwElement, DWORD dwAttribute, LONG nCount,
                                                           const float* pValues) {
-    return m_count.Root()->SetElementFloats(dwElement, dwAttribute, nCount, pValues);
+    return Root()->SetElementFloats(dwElement, dwAttribute, nCount, pValues);
 }
 
 }  // namespace osghost

@@ -6,7 +6,7 @@ namespace osghost {
 // ---- view: lifetime -----------------------------------------------------------------
 
 CHostView::CHostView(osgViewer::View* pView)
-    : m_view(pView), m_camera(this), m_frame(this), m_state(this), m_units(this), m_graphics(this), m_count(this) {
+    : CPart(this), m_view(pView), m_camera(this), m_frame(this), m_state(this), m_units(this), m_graphics(this) {
     osg::Camera* cam = m_view->getCamera();
     // The host owns the projection: OSG neither rescales it on resize nor moves near and far.
     cam->setProjectionResizePolicy(osg::Camera::FIXED);
@@ -74,16 +74,6 @@ void CHostView::RecycleSnapshot(CHostSnapshot* p) {
     p->m_pNextFree = m_pFreeSnapshots;
     m_pFreeSnapshots = p;
     --m_cSnapshots;
-}
-
-HRESULT STDMETHODCALLTYPE CHostView::QueryInterface(REFIID riid, void** ppv) {
-    return vantor::InterfaceMap(riid, ppv)
-        .Identity(static_cast<IHostView*>(this))
-        .Entry(static_cast<IHostView*>(this))
-        .Entry(static_cast<IHostViewport*>(this))
-        .Entry(static_cast<IHostListenerList*>(this))
-        .Entry(static_cast<IHostOverlay*>(this))
-        .Answer();
 }
 
 // ---- view: the OSG camera -------------------------------------------------------------

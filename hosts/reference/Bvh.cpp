@@ -204,20 +204,36 @@ bool SplitStep(PrimRef* prims, const BuildItem& item, const float* nodeMin, cons
         Bin bins[kBins];
         const float lo = cb.bmin[axis];
         const float scale = float(kBins) / extent;
+        auto binOne = [&](PrimRef& p, Bin* pBins) {
+            const float c[3] = {p.Centroid(0), p.Centroid(1), p.Centroid(2)};
+            // Compared before the conversion: boxes near the float limits give an
+            // infinite extent and so a NaN or infinite position, which counts as bin 0
+            // or the last one rather than an undefined conversion.
+            const float fBin = (c[axis] - lo) * scale;
+            const int b = fBin >= float(kBins - 1) ? kBins - 1 : (fBin > 0.0f ? static_cast<int>(fBin) : 0);
+            p.bin = static_cast<uint32_t>(b);
+            pBins[b].box.Grow(p.bmin, p.bmax);
+            pBins[b].centroids.Grow(c, c);
+            ++pBins[b].count;
+        };
+        // Neighbouring triangles mostly fall in the same bin, so each update would
+        // wait for the one before it; even and odd triangles go to two sets of bins
+        // in the same step, which halves that chain. Min, max and counts merge exactly.
         auto binRange = [&](uint32_t first, uint32_t last, Bin* pBins) {
-            for (uint32_t i = first; i < last; ++i) {
-                PrimRef& p = prims[i];
-                const float c[3] = {p.Centroid(0), p.Centroid(1), p.Centroid(2)};
-                // Compared before the conversion: boxes near the float limits give an
-                // infinite extent and so a NaN or infinite position, which counts as bin 0
-                // or the last one rather than an undefined conversion.
-                const float fBin = (c[axis] - lo) * scale;
-                const int b = fBin >= float(kBins - 1) ? kBins - 1 : (fBin > 0.0f ? static_cast<int>(fBin) : 0);
-                p.bin = static_cast<uint32_t>(b);
-                pBins[b].box.Grow(p.bmin, p.bmax);
-                pBins[b].centroids.Grow(c, c);
-                ++pBins[b].count;
+            uint32_t i = first;
+            if (last - first >= 64) {
+                Bin odd[kBins];
+                for (; i + 1 < last; i += 2) {
+                    binOne(prims[i], pBins);
+                    binOne(prims[i + 1], odd);
+                }
+                for (int b = 0; b < kBins; ++b) {
+                    pBins[b].box.Grow(odd[b].box);
+                    pBins[b].centroids.Grow(odd[b].centroids);
+                    pBins[b].count += odd[b].count;
+                }
             }
+            for (; i < last; ++i) binOne(prims[i], pBins);
         };
         if (nThreads > 1) {
             // The top nodes: each thread bins a block, the bins are merged.

@@ -63,6 +63,15 @@ int RunReplay(const ReplayOptions& o) {
     }
     // The view's start: the host's home view.
     host.StartView();
+    ComPtr<IVantor4> v4;
+    if (!o.recordPath.empty()) {
+        HRESULT hr = QueryTo(v.Get(), v4);
+        if (SUCCEEDED(hr)) hr = v4->StartRecording(o.recordPath.c_str());
+        if (FAILED(hr)) {
+            std::fprintf(stderr, "vantor-demo: cannot record to %s (0x%08X)\n", o.recordPath.c_str(), static_cast<unsigned>(hr));
+            return 1;
+        }
+    }
     host.SetRenderEnabled(!o.outDir.empty());
     int nFrame = 0;
     int nCallFrames = 0;  // of the call being made
@@ -94,6 +103,10 @@ int RunReplay(const ReplayOptions& o) {
                " frames (a minute at 60 frames a second); the replay stops here";
     });
     PlatformSetManualClock(FALSE, 0);
+    if (v4 && FAILED(v4->StopRecording())) {
+        std::fprintf(stderr, "vantor-demo: cannot write the record %s\n", o.recordPath.c_str());
+        return 1;
+    }
     if (!bPlayed) {
         std::fprintf(stderr, "vantor-demo: %s: %s\n", o.logPath.c_str(), error.c_str());
         return 2;

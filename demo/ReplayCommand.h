@@ -19,6 +19,8 @@ struct ReplayOptions {
     std::string outDir;
     // Prints the camera after the last call, in the view's --print-camera format.
     bool bPrintCamera = false;
+    // Records the replayed calls to this file, as the view's --record does.
+    std::string recordPath;
 };
 
 // The exit code: 0, 1 when the replay cannot run, 2 for a bad log or model

@@ -3,7 +3,7 @@
 //
 //   vantor-demo [tour] [--model FILE] [--up x|y|z] [--out DIR] [--size WxH] [--steps LIST] ...
 //   vantor-demo view [FILE] [--up x|y|z] [--size WxH] [--print-camera] [--allow-offscreen] [--record LOG] [--bookmark FILE]
-//   vantor-demo replay LOG [--model FILE] [--up x|y|z] [--size WxH] [--out DIR] [--print-camera]
+//   vantor-demo replay LOG [--model FILE] [--up x|y|z] [--size WxH] [--out DIR] [--print-camera] [--record LOG]
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +22,7 @@ void Usage(FILE* f) {
                  "       vantor-demo view [FILE] [--up x|y|z] [--size WxH] [--print-camera] [--allow-offscreen]\n"
                  "                   [--record LOG] [--bookmark FILE] [--first-frame] [--clock frames|pump]\n"
                  "       vantor-demo replay LOG [--model FILE] [--up x|y|z] [--size WxH] [--out DIR] [--print-camera]\n"
+                 "                   [--record LOG]\n"
                  "       vantor-demo --help\n\n"
                  "tour (the default) plays a scripted tour of everything the component does and writes numbered PNG\n"
                  "frames, a contact sheet, an animated tour.webp, steps.tsv and index.html into DIR (default:\n"
@@ -50,7 +51,8 @@ void Usage(FILE* f) {
                  "line with the component's clock; --bookmark FILE is where B saves the view and J reads it back.\n"
                  "replay LOG makes the same calls again on a new object with the manual clock (give the size and\n"
                  "model of the recorded session); --out DIR writes every frame as numbered PNG files, --print-camera\n"
-                 "prints the camera after the last call as the view's --print-camera does. A bad log is refused at\n"
+                 "prints the camera after the last call as the view's --print-camera does, --record LOG records the\n"
+                 "replayed calls as the view does. A bad log is refused at\n"
                  "its first bad line, with nothing called.\n",
                  demo::ViewBindings().c_str());
 }
@@ -127,6 +129,9 @@ int main(int argc, char** argv) {
             if (replay.outDir.empty()) return UsageError("--out needs a folder name");
         } else if (a == "--print-camera" && command == "replay") {
             replay.bPrintCamera = true;
+        } else if (a == "--record" && command == "replay") {
+            replay.recordPath = argv[++i];
+            if (replay.recordPath.empty()) return UsageError("--record needs a file name");
         } else if (a == "--record" || a == "--bookmark") {
             if (command != "view") return only(a, "view");
             std::string& target = a == "--record" ? view.recordPath : view.bookmarkPath;

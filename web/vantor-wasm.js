@@ -156,6 +156,13 @@ export async function loadVantor(options = {}) {
       this.recordPath = null;
       return text;
     }
+    // Plays a record's text (the page's or a native host's) on this session:
+    // null when it played, else why not ("line N: ...").
+    replay(text) {
+      const r = this.withString(text, (p) => M._vantor_web_replay(this.ptr, p));
+      if (r === (0x8007000E | 0)) return 'out of memory';
+      return r ? M.UTF8ToString(r) : null;
+    }
     withString(s, f) {
       const n = M.lengthBytesUTF8(s) + 1;
       const p = M._malloc(n);

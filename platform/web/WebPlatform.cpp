@@ -40,6 +40,11 @@ VANTOR_PLATFORM_API UINT_PTR SetTimer(HWND, UINT_PTR, UINT, TIMERPROC) { return 
 
 VANTOR_PLATFORM_API BOOL KillTimer(HWND, UINT_PTR) { return FALSE; }
 
+// No message queue: nothing is ever posted, since no timer is ever set.
+VANTOR_PLATFORM_API BOOL PeekMessage(MSG*, HWND, UINT, UINT, UINT) { return FALSE; }
+
+VANTOR_PLATFORM_API LRESULT DispatchMessage(const MSG*) { return 0; }
+
 VANTOR_PLATFORM_API HDC GetDC(HWND) { return nullptr; }
 
 VANTOR_PLATFORM_API int ReleaseDC(HWND, HDC) { return 0; }

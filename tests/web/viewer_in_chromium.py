@@ -8,7 +8,8 @@ the page. Exits non-zero with the failed check on stderr.
 
 With VANTOR_DEMO, a session recorded in the page is replayed by the native
 "vantor-demo replay" on the same scene and window size: both end at the same
-camera (within 1e-4 of the scene's size).
+camera (within 1e-4 of the scene's size); the native replay's own record,
+played in the page, ends there too.
 """
 import functools
 import http.server
@@ -253,10 +254,15 @@ def run(page, profile):
     check(max(ys) - min(ys) > 0.3 * H, "the box fills the view: %s" % pts)
 
 
+# vantor-demo's start view of the built-in scene.
+START = "vantorPage.controls.setCamera({ eye: [170, 75, 215], target: [0, 4, 0], up: [0, 1, 0], fov: 45 })"
+
+
 def replay_parity(page, profile, demo):
     """Records a drag, a wheel notch and a seek in the page at the native
     replay's window size and start view, replays the log natively, and
-    compares the two end cameras."""
+    compares the two end cameras; then plays the native replay's own record
+    in the page and compares again."""
     b = page.b
     rw, rh = 960, 600
     b.send("Emulation.setDeviceMetricsOverride", {"width": rw, "height": rh + 28, "deviceScaleFactor": 1, "mobile": False})
@@ -268,8 +274,7 @@ def replay_parity(page, profile, demo):
     page.js("vantorPage.loadUrl('village.glb', 'village.glb')")
     page.settle()
     page.js("vantorPage.controls.setTransitions(true, 0.5)")
-    # vantor-demo's start view of the built-in scene.
-    page.js("vantorPage.controls.setCamera({ eye: [170, 75, 215], target: [0, 4, 0], up: [0, 1, 0], fov: 45 })")
+    page.js(START)
     check(page.js("vantorPage.controls.startRecording()") == 0, "recording starts")
     page.drag((480, 300), (540, 320))
     page.mouse("mouseWheel", 500, 330, button="none", buttons=0, deltaX=0, deltaY=-100)
@@ -284,7 +289,8 @@ def replay_parity(page, profile, demo):
     path = os.path.join(profile, "page.log")
     with open(path, "w") as f:
         f.write(log)
-    out = subprocess.run([demo, "replay", path, "--size", "%dx%d" % (rw, rh), "--print-camera"],
+    native_log = os.path.join(profile, "native.log")
+    out = subprocess.run([demo, "replay", path, "--size", "%dx%d" % (rw, rh), "--print-camera", "--record", native_log],
                          capture_output=True, text=True, timeout=120)
     check(out.returncode == 0, "the native replay plays the page's record: %s" % (out.stderr or out.stdout))
     line = next(l for l in out.stdout.splitlines() if l.startswith("camera end"))
@@ -295,6 +301,21 @@ def replay_parity(page, profile, demo):
     size = math.dist(box["min"], box["max"])
     check(math.dist(eye, web["eye"]) <= 1e-4 * size and math.dist(target, web["target"]) <= 1e-4 * size,
           "the native replay ends at the page's camera: %s vs %s (scene size %g)" % (line, web, size))
+
+    # The reverse: the native record of that replay, played in the page from the
+    # same start view, ends at the native camera.
+    with open(native_log) as f:
+        native = f.read()
+    check(native.startswith("vantor-record 1") and ".Seek " in native, "the native record holds the seek: %s" % native[:200])
+    page.js(START)
+    played = page.js("vantorPage.controls.session.replay(%s)" % json.dumps(native))
+    check(played is None, "the page plays the native record: %s" % played)
+    page.settle()
+    back = page.camera()
+    check(math.dist(eye, back["eye"]) <= 1e-4 * size and math.dist(target, back["target"]) <= 1e-4 * size,
+          "the page's replay of the native record ends at the native camera: %s vs %s (scene size %g)" % (line, back, size))
+    check(page.js("vantorPage.controls.session.replay('vantor-record 1\\nnot a call\\n')").startswith("line 2:"),
+          "a bad record is refused with its line")
 
 
 def main():

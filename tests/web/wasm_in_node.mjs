@@ -1,8 +1,8 @@
 // The WebAssembly module under Node, through web/vantor-wasm.js as a page uses
 // it: a session on a JavaScript host (a box scene picked by ray casting here),
 // mouse input through the kit's input table, frame-by-frame transitions, the
-// bookmark text, recording to memory, every host object released, and the
-// module's compressed size.
+// bookmark text, recording to memory and replaying it on another session,
+// every host object released, and the module's compressed size.
 //
 //   node --no-experimental-fetch wasm_in_node.mjs BUILD_DIR
 import assert from 'node:assert/strict';
@@ -154,6 +154,7 @@ assert.ok(sameCamera(s.camera, expected), 'the end pose is exact');
 s.setTransitions(false);
 
 // Recording goes to memory and is handed out as text.
+const recordStart = s.camera;
 assert.equal(s.startRecording(), 0);
 drag(s, 1, Mod.Ctrl, [320, 240], [330, 250], 2);
 s.wheel(320, 240, 1, 0);
@@ -161,6 +162,15 @@ const text = s.stopRecording();
 assert.ok(text.startsWith('vantor-record 1\n'), text.slice(0, 40));
 assert.match(text, /IVantor4\.ZoomToPixel 320 240 /);
 assert.match(text, /\.Pan /);
+
+// The record plays on another session from the same start to the same camera;
+// a bad record is refused at its line with nothing called.
+other.camera = recordStart;
+assert.equal(other.replay('vantor-record 1\n0 IVantor4.Orbit 1 2\nnot a call\n').slice(0, 7), 'line 3:');
+assert.ok(sameCamera(other.camera, recordStart), 'a refused record changes nothing');
+assert.equal(other.replay(text), null);
+assert.ok(!sameCamera(s.camera, recordStart), 'the recorded input moved the camera');
+assert.ok(sameCamera(other.camera, s.camera), 'the replay ends at the recorded camera');
 
 // The help text is the kit's input table.
 assert.match(s.helpText(), /orbit/i);

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "demo/Replay.h"
+#include "platform/vantor_platform.h"
 #include "vantor/ComPtr.h"
 #include "vantor/kit/CameraHost.h"
 #include "vantor/kit/InputMap.h"
@@ -303,6 +305,30 @@ EMSCRIPTEN_KEEPALIVE int vantor_web_start_recording(CSession* s, const char* psz
 }
 EMSCRIPTEN_KEEPALIVE int vantor_web_stop_recording(CSession* s) {
     return Call<IVantor4>(s, [](IVantor4* p) { return p->StopRecording(); });
+}
+
+// Plays a record's text (a page's or a native host's) on the session's object,
+// its binding to the session's own host view, on the log's manual clock; the
+// page's clock comes back afterwards. Null when it played, else why not
+// ("line N: ..."; a bad log is refused before anything is called).
+EMSCRIPTEN_KEEPALIVE const char* vantor_web_replay(CSession* s, const char* pszText) {
+    if (!s || !pszText) return "no session or no text";
+    try {
+        replay::CReplayLog log;
+        std::string strError;
+        bool bOk = log.Load(pszText, &strError);
+        if (bOk) {
+            const BOOL bManual = PlatformIsManualClock();
+            const DWORD dwNow = GetTickCount();
+            bOk = log.Play(s->pVantor.Get(), s->pHost->View(), nullptr, &strError);
+            PlatformSetManualClock(bManual, dwNow);
+        }
+        if (bOk) return nullptr;
+        s->strText = strError;
+        return s->strText.c_str();
+    } catch (...) {
+        return "out of memory";
+    }
 }
 
 }  // extern "C"

@@ -144,35 +144,12 @@ void CHostView::Frame() {
         LONG bw = 0, bh = 0;
         if (DWORD* px = PlatformGetWindowPixels(m_hBand, &bw, &bh)) std::fill(px, px + static_cast<size_t>(bw) * bh, 0u);
     }
-    CallListeners();
+    (void)refhost::CallFrameListeners(m_listeners);
     if (m_observer) m_observer();
     m_bInFrame = false;
     // A redraw asked for during the frame comes from the application's loop.
     if (m_bRedrawAsked && m_view) m_view->requestRedraw();
     m_bRedrawAsked = false;
-}
-
-void CHostView::CallListeners() {
-    // A copy, so that a listener may remove itself (or another) meanwhile.
-    constexpr size_t kInline = 16;
-    ComPtr<IHostFrameListener> inlineCopy[kInline];
-    std::vector<ComPtr<IHostFrameListener>> heapCopy;
-    const size_t n = m_listeners.size();
-    ComPtr<IHostFrameListener>* copy = inlineCopy;
-    if (n > kInline) {
-        try {
-            heapCopy.resize(n);
-        } catch (const std::bad_alloc&) {
-            return;
-        }
-        copy = heapCopy.data();
-    }
-    for (size_t i = 0; i < n; ++i) copy[i] = m_listeners[i];
-    for (size_t i = 0; i < n; ++i) {
-        bool bStillListening = false;
-        for (const auto& l : m_listeners) bStillListening = bStillListening || l == copy[i];
-        if (bStillListening) (void)copy[i]->FrameEnd(0, 0);
-    }
 }
 
 }  // namespace osghost

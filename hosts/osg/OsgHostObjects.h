@@ -5,6 +5,7 @@
 #pragma once
 
 #include "osg/OsgHost.h"
+#include "reference/FrameListeners.h"
 
 #include <osg/BlendFunc>
 #include <osg/ComputeBoundsVisitor>
@@ -280,7 +281,7 @@ public:
     bool m_bRedrawAsked = false;
     std::function<void()> m_frameFunction;
     std::function<void()> m_observer;
-    std::vector<ComPtr<IHostFrameListener>> m_listeners;
+    refhost::FrameListeners m_listeners;
     std::vector<OverlayRecord> m_elements;
     DWORD m_dwNextElement = 1;
     bool m_bOverlayDirty = true;
@@ -305,7 +306,6 @@ private:
     void BuildHud();
     void UpdateHud();
     void UpdateBand();
-    void CallListeners();
 
     bool m_bOwned = true;
     CHostSnapshot* m_pFreeSnapshots = nullptr;

@@ -281,25 +281,11 @@ HRESULT STDMETHODCALLTYPE CHostView::PrepareZoomWindow(float fTop, float fLeft, 
 // ---- view: listeners and overlay --------------------------------------------------------
 
 HRESULT STDMETHODCALLTYPE CHostView::AddListener(IHostFrameListener* pListener) {
-    if (!pListener) return E_POINTER;
-    try {
-        m_listeners.emplace_back(pListener);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+    return refhost::AddFrameListener(m_listeners, pListener);
 }
 
 HRESULT STDMETHODCALLTYPE CHostView::RemoveListener(IHostFrameListener* pListener) {
-    if (!pListener) return E_POINTER;
-    for (auto it = m_listeners.begin(); it != m_listeners.end(); ++it) {
-        if (it->Get() == pListener) {
-            ComPtr<IHostFrameListener> removed = std::move(*it);
-            m_listeners.erase(it);
-            return S_OK;
-        }
-    }
-    return E_INVALIDARG;
+    return refhost::RemoveFrameListener(m_listeners, pListener);
 }
 
 HRESULT STDMETHODCALLTYPE CHostView::SetElementVisible(DWORD dwElement, LONG bVisible) {

@@ -328,27 +328,7 @@ HRESULT STDMETHODCALLTYPE CHostView::Redraw(LONG lFlags) {
         m_bNoSample = FALSE;
     }
 
-    // The listeners of this frame, held so that one may remove itself (or another) meanwhile.
-    constexpr size_t kInline = 16;
-    ComPtr<IHostFrameListener> inlineCopy[kInline];
-    std::vector<ComPtr<IHostFrameListener>> heapCopy;
-    const size_t n = m_listeners.size();
-    ComPtr<IHostFrameListener>* copy = inlineCopy;
-    if (n > kInline) {
-        try {
-            heapCopy.resize(n);
-        } catch (const std::bad_alloc&) {
-            return E_OUTOFMEMORY;
-        }
-        copy = heapCopy.data();
-    }
-    for (size_t i = 0; i < n; ++i) copy[i] = m_listeners[i];
-    for (size_t i = 0; i < n; ++i) {
-        bool bStillListening = false;
-        for (const auto& l : m_listeners) bStillListening = bStillListening || l == copy[i];
-        if (bStillListening) (void)copy[i]->FrameEnd(0, 0);
-    }
-    return S_OK;
+    return CallFrameListeners(m_listeners);
 }
 
 void CHostView::GetRay(double dX, double dY, float* pOrigin, float* pDir) const {
@@ -443,26 +423,11 @@ HRESULT STDMETHODCALLTYPE CHostView::PrepareZoomWindow(float fTop, float fLeft, 
 // ---- view: IHostListenerList ----------------------------------------------------
 
 HRESULT STDMETHODCALLTYPE CHostView::AddListener(IHostFrameListener* pListener) {
-    if (!pListener) return E_POINTER;
-    try {
-        m_listeners.emplace_back(pListener);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+    return AddFrameListener(m_listeners, pListener);
 }
 
 HRESULT STDMETHODCALLTYPE CHostView::RemoveListener(IHostFrameListener* pListener) {
-    if (!pListener) return E_POINTER;
-    for (auto it = m_listeners.begin(); it != m_listeners.end(); ++it) {
-        if (it->Get() == pListener) {
-            // Out of the list before the release, which may re-enter the view.
-            ComPtr<IHostFrameListener> removed = std::move(*it);
-            m_listeners.erase(it);
-            return S_OK;
-        }
-    }
-    return E_INVALIDARG;
+    return RemoveFrameListener(m_listeners, pListener);
 }
 
 // ---- view: IHostOverlay and the element store -----------------------------------

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "reference/CameraModel.h"
+#include "reference/FrameListeners.h"
 #include "reference/ReferenceHost.h"
 #include "reference/Scene.h"
 #include "vantor/ComPtr.h"
@@ -245,7 +246,7 @@ public:
     std::function<void(LONG)> m_render;
     std::function<void(LONG)> m_onFrame;
     std::function<HRESULT(float, float, float, float)> m_fitSphere;
-    std::vector<ComPtr<IHostFrameListener>> m_listeners;
+    FrameListeners m_listeners;
     std::vector<OverlayRecord> m_elements;
     DWORD m_dwNextElement = 1;
 

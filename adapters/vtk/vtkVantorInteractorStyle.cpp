@@ -35,13 +35,13 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "reference/Bvh.h"
 #include "vantor/ComPtr.h"
 #include "vantor/kit/CameraHost.h"
+#include "vantor/kit/HeldKeys.h"
 #include "vantor/kit/InputMap.h"
 
 using vantor::ComPtr;
@@ -550,7 +550,7 @@ public:
             for (OverlayActor& a : m_overlay) m_pRenderer->RemoveViewProp(a.actor);
     }
 
-    bool Held() const { return !m_held.empty(); }
+    bool Held() const { return !m_held.Empty(); }
 
     void Tick(double dSeconds) {
         StepHeld(dSeconds);
@@ -715,7 +715,7 @@ public:
     void KeyRelease() {
         vtkRenderWindowInteractor* rwi = m_pStyle->GetInteractor();
         if (!rwi) return;
-        m_held.erase(KeyCode(rwi));
+        m_held.Release(KeyCode(rwi));
         UpdateTimer();
     }
 
@@ -727,7 +727,7 @@ public:
         switch (iCommand) {
         case kit::kHostRoll:
             if (m_bFly) {
-                m_held.insert(key);
+                m_held.Press(key);
             } else {
                 (void)m_v->SetAccelEnabled(0);
                 (void)m_v->Twist(key == 'q' ? -5.0f : 5.0f);
@@ -735,7 +735,7 @@ public:
             break;
         case kit::kHostWalk:
         case kit::kHostTurn:
-        case kit::kHostPitch: m_held.insert(key); break;
+        case kit::kHostPitch: m_held.Press(key); break;
         case kit::kHostFly:
             m_bFly = !m_bFly;
             Say(iCommand, m_bFly ? "fly mode: W/S forward and back, arrows and page up/down turn, Q/E roll" : "walk mode");
@@ -769,47 +769,16 @@ public:
         }
     }
 
-    // The world axis nearest the view's up, as a unit vector.
-    void UpVector(float* pUp) {
-        INT axis = 2;
-        ComPtr<INavUtils> utils;
-        if (SUCCEEDED(m_v.As(utils))) (void)utils->GetCurrentUpAxis(&axis);
-        if (axis < 0 || axis > 5) axis = 2;
-        pUp[0] = pUp[1] = pUp[2] = 0.0f;
-        pUp[axis / 2] = axis % 2 ? -1.0f : 1.0f;
-    }
-
-    // Terrain following starts level, at the eye's present height above the ground.
     void StartTerrain() {
-        ComPtr<INavUtils> utils;
-        INT axis = 2;
-        if (SUCCEEDED(m_v.As(utils))) (void)utils->GetCurrentUpAxis(&axis);
-        (void)m_v->Level(axis, 1, 1);
-        ComPtr<INavTerrain> terrain;
-        float fHeight = 0.0f, fAdjust = 0.0f;
-        if (FAILED(m_v.As(terrain)) || FAILED(terrain->GetAboveHeight(&fHeight))) return;
-        if (fHeight <= 0.0f && SUCCEEDED(terrain->Update(m_camera.lWidth / 2, m_camera.lHeight / 2, &fAdjust)) &&
-            std::isfinite(fAdjust) && fAdjust < 0.0f)
-            (void)terrain->SetAboveHeight(-fAdjust);
+        kit::StartTerrain(m_v.Get(), m_camera);
         m_bFrameWanted = true;
     }
 
-    // After a walk step: eye and target rise or sink with the ground below the view's centre.
     void FollowTerrain() {
-        ComPtr<INavTerrain> terrain;
-        float fAdjust = 0.0f;
-        if (!m_bTerrain || FAILED(m_v.As(terrain))) return;
+        if (!m_bTerrain) return;
         kit::Camera k;
         ReadCamera(&k);
-        if (FAILED(terrain->Update(k.lWidth / 2, k.lHeight / 2, &fAdjust)) || !std::isfinite(fAdjust) || fAdjust == 0.0f)
-            return;
-        float up[3];
-        UpVector(up);
-        for (int i = 0; i < 3; ++i) {
-            k.eye[i] += fAdjust * up[i];
-            k.target[i] += fAdjust * up[i];
-        }
-        if (kit::IsValid(k)) WriteCamera(k);
+        if (kit::FollowTerrain(m_v.Get(), &k)) WriteCamera(k);
     }
 
     void ToggleProjection() {
@@ -830,53 +799,20 @@ public:
     }
 
     void SaveBookmark() {
-        LONG n = 0;
-        if (!m_v4 || FAILED(m_v4->GetBookmark(0, nullptr, &n)) || n <= 0) return;
-        std::string text(static_cast<size_t>(n), '\0');
-        if (FAILED(m_v4->GetBookmark(n, &text[0], &n)) || n <= 0) return;
-        text.resize(static_cast<size_t>(n - 1));
-        m_bookmark = text;
-        Say(kit::kHostSaveBookmark, m_bookmark.c_str());
+        if (kit::ReadBookmark(m_v4.Get(), &m_bookmark)) Say(kit::kHostSaveBookmark, m_bookmark.c_str());
     }
 
     float SceneSize() {
         float mn[3], mx[3];
-        if (!Bounds(mn, mx)) return 1.0f;
-        const float d = std::sqrt((mx[0] - mn[0]) * (mx[0] - mn[0]) + (mx[1] - mn[1]) * (mx[1] - mn[1]) +
-                                  (mx[2] - mn[2]) * (mx[2] - mn[2]));
-        return d > 0 && std::isfinite(d) ? d : 1.0f;
+        return Bounds(mn, mx) ? kit::GetSceneSize(mn, mx) : 1.0f;
     }
 
     // The walk of the held keys, one step per frame.
     void StepHeld(double dSeconds) {
-        if (m_held.empty() || !m_v) return;
+        if (m_held.Empty() || !m_v) return;
         if (m_pInput && m_pInput->Dragging() != kit::Action::None) return;
-        auto held = [this](int k) { return m_held.count(k) != 0; };
-        float fwd = 0, yaw = 0, pitch = 0, roll = 0;
-        if (held('w') || held(kit::kKeyUp)) fwd -= 1;
-        if (held('s') || held(kit::kKeyDown)) fwd += 1;
-        if (held(kit::kKeyLeft)) yaw -= 1;
-        if (held(kit::kKeyRight)) yaw += 1;
-        if (held(kit::kKeyPageUp)) pitch += 1;
-        if (held(kit::kKeyPageDown)) pitch -= 1;
-        if (m_bFly && held('q')) roll -= 1;
-        if (m_bFly && held('e')) roll += 1;
-        if (fwd == 0 && yaw == 0 && pitch == 0 && roll == 0) return;
-        (void)m_v->SetAccelEnabled(m_bAccel ? 1 : 0);
-        const double size = SceneSize();
-        const double speed = m_dWalkSpeed > 0 ? m_dWalkSpeed : 0.1 * size;
-        // Navigate's amount for a step of that length (the component scales it by
-        // the frame time itself with acceleration on).
-        const double metres = std::min(0.5 * size, m_bAccel ? speed : speed * dSeconds);
-        const float f = fwd * static_cast<float>(0.5 * (1.0 / (1.0 - metres / size) - 1.0));
-        if (m_bFly) {
-            const float turn = m_bAccel ? 0.01f : 0.0025f;
-            (void)m_v->Fly(f, yaw * turn, pitch * turn, roll * turn);
-        } else {
-            const float turn = m_bAccel ? 0.03f : 0.005f;
-            if (f != 0 || yaw != 0) (void)m_v->Navigate(f, yaw * turn);
-            if (pitch != 0) (void)m_v->Pitch(pitch * (m_bAccel ? 0.5f : 0.004f));
-        }
+        if (!m_held.Moves(m_bFly)) return;
+        (void)m_held.Step(m_v.Get(), m_bFly, m_bAccel, m_dWalkSpeed, SceneSize(), dSeconds);
         FollowTerrain();
         m_bFrameWanted = true;
     }
@@ -911,7 +847,7 @@ public:
     double m_dLastFrame = 0;
     int m_iPointer = -1;
     bool m_bDoubleClicked = false;
-    std::set<int> m_held;
+    kit::HeldKeys m_held;
     bool m_bFly = false, m_bCollision = false, m_bAccel = true, m_bTerrain = false;
     double m_dWalkSpeed = 0;
     std::string m_bookmark;

@@ -93,6 +93,12 @@ DisplayState ProbeX11(const char* display) {
     return ConnectTcp(host.empty() ? "localhost" : host, 6000 + static_cast<int>(n));
 }
 
+std::string X11Refusal(const char* display) {
+    if (!display || !*display) return "no display (DISPLAY is not set)";
+    if (ProbeX11(display) == DisplayState::Absent) return std::string("no display (DISPLAY=") + display + " cannot be opened)";
+    return std::string();
+}
+
 DisplayState ProbeWayland(const char* waylandDisplay, const char* runtimeDir, const char* waylandSocket) {
     if (waylandSocket && *waylandSocket) return DisplayState::Unknown;
     const std::string name = waylandDisplay && *waylandDisplay ? waylandDisplay : "wayland-0";

@@ -14,6 +14,11 @@ enum class DisplayState { Absent, Present, Unknown };
 // socket path followed by :number. Unknown for a form it does not read.
 DisplayState ProbeX11(const char* display);
 
+// For a viewer that needs X: why no window can open there ("no display
+// (DISPLAY is not set)", "no display (DISPLAY=:9 cannot be opened)"), or empty
+// when the display is there or its form is not one ProbeX11 reads.
+std::string X11Refusal(const char* display);
+
 // WAYLAND_DISPLAY (default wayland-0) under XDG_RUNTIME_DIR, or an absolute
 // path; Unknown when the compositor hands over a socket (WAYLAND_SOCKET).
 DisplayState ProbeWayland(const char* waylandDisplay, const char* runtimeDir, const char* waylandSocket);

@@ -180,10 +180,8 @@ int main(int argc, char** argv) {
     }
 
     // No display: one line, before OpenSceneGraph opens anything (it would print its own).
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) return Fail("cannot open a window: no display (DISPLAY is not set)", 2);
-    if (demo::ProbeX11(display) == demo::DisplayState::Absent)
-        return Fail(std::string("cannot open a window: no display (DISPLAY=") + display + " cannot be opened)", 2);
+    if (const std::string why = demo::X11Refusal(std::getenv("DISPLAY")); !why.empty())
+        return Fail("cannot open a window: " + why, 2);
 
     // Files are checked first; the scene is then read or built while the window opens.
     for (const std::string& f : files) {

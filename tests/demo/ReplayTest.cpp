@@ -102,7 +102,9 @@ void Session(IUnknown* pView, IVantor2* v, const std::string& strLog, bool bFram
 }
 
 void RecordAndReplay(bool bFrameClock) {
-    const std::string log = ::testing::TempDir() + "vantor_replay_session.log";
+    // One file per mode: ctest runs the two cases at once.
+    const std::string log = ::testing::TempDir() +
+                            (bFrameClock ? "vantor_replay_frames.log" : "vantor_replay_pump.log");
     refhost::CameraData recorded;
     {
         PlatformSetManualClock(TRUE, 123456);

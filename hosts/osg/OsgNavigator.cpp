@@ -16,7 +16,7 @@ constexpr float kEyeHeight = 1.7f;
 constexpr float kWheelFactor = 1.2f;
 constexpr double kDoubleClickSeconds = 0.4;
 
-// The demo view's rows, but where this viewer does otherwise: it keeps no
+// The table's rows, but where this handler does otherwise: it keeps no
 // bookmark file and prints its help instead of overlaying it.
 const NavBinding kOwnActions[] = {
     {"B", "print the view as a bookmark and keep it (GetBookmark)"},
@@ -51,7 +51,9 @@ constexpr int HostLabel(int iCode) { return 1000 + iCode; }
 
 const std::vector<NavBinding>& NavBindings() {
     static const std::vector<NavBinding> bindings = [] {
-        std::vector<NavBinding> rows = demo::ViewBindingTable();
+        std::vector<NavBinding> rows;
+        for (const vantor::kit::Binding& b : vantor::kit::DefaultBindings())
+            if (b.keys) rows.push_back({b.keys, b.description});
         for (NavBinding& row : rows)
             for (const NavBinding& own : kOwnActions)
                 if (std::strcmp(row.keys, own.keys) == 0) row.action = own.action;
@@ -60,7 +62,15 @@ const std::vector<NavBinding>& NavBindings() {
     return bindings;
 }
 
-std::string NavBindingsText() { return demo::BindingsText(NavBindings()); }
+std::string NavBindingsText() {
+    std::string out;
+    for (const NavBinding& b : NavBindings()) {
+        char line[200];
+        std::snprintf(line, sizeof line, "  %-28s %s\n", b.keys, b.action ? b.action : "");
+        out += line;
+    }
+    return out;
+}
 
 CNavigator::CNavigator(COsgHost& host, IVantor2* pVantor, bool bPrintCamera)
     : m_host(host), m_v(pVantor), m_bPrintCamera(bPrintCamera) {

@@ -1,6 +1,6 @@
-// The OpenSceneGraph viewer's input: an osgGA event handler that hands the
-// mouse to the host kit's input mapping (vantor/kit/InputMap.h, the bindings of
-// vantor-demo view) and maps the keys itself, with the same table's rows.
+// The OpenSceneGraph test host's input: an osgGA event handler that hands the
+// mouse to the host kit's input mapping (vantor/kit/InputMap.h, the bindings
+// vantor-demo view follows too) and maps the keys itself, with the same table's rows.
 //
 // Events arrive inside the viewer's frame. With the component's frame clock
 // (IVantor5) the calls they stand for run at once; with the pump clock they run
@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "bindings/ViewBindings.h"
 #include "osg/OsgHost.h"
 #include "vantor/ComPtr.h"
 #include "vantor/kit/InputMap.h"
@@ -24,9 +23,13 @@
 
 namespace osghost {
 
-using NavBinding = demo::ViewBinding;
-// vantor-demo view's bindings, in the order of the help text, with this
-// viewer's words where it acts otherwise.
+// A row of the help: how the input is named and what it does.
+struct NavBinding {
+    const char* keys;
+    const char* action;
+};
+// The kit's bindings table (vantor::kit::DefaultBindings), in the order of the
+// help text, with this handler's words where it acts otherwise.
 const std::vector<NavBinding>& NavBindings();
 std::string NavBindingsText();
 

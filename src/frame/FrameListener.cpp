@@ -1,5 +1,6 @@
 // Frame listener: per-frame sampling of the host's frame time, the running mean
 // the timer service turns into a rate, and the redraw and motion-start commands.
+#include "object/HostWindowOverlay.h"
 #include "object/Vantor.h"
 
 HRESULT STDMETHODCALLTYPE CVantor::FrameBegin(DWORD, DWORD) { return S_OK; }
@@ -18,8 +19,10 @@ HRESULT STDMETHODCALLTYPE CVantor::FrameEnd(DWORD, DWORD) {
         m_frames.OnFrame(dTime2, fRender, bNoSample);
     }
     // The frame has painted over the rubber band: draw it again.
-    if (m_rubberBand.bShown)
-        DrawZoomAreaRect(m_rubberBand.hWnd, m_rubberBand.iOrigY, m_rubberBand.iOrigX, m_rubberBand.iNewY, m_rubberBand.iNewX);
+    if (m_rubberBand.Shown()) {
+        CHostWindowOverlay overlay;
+        m_rubberBand.Redraw(overlay);
+    }
     return E_FAIL;
 }
 

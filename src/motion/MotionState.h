@@ -41,14 +41,3 @@ struct COrbitPointState {
     BOOL bCenterRotatePointEnabled = FALSE;
     BOOL bSeekOrbitPointEnabled = TRUE;
 };
-
-// The zoom rectangle shown while it is dragged (src/motion/RubberBand.cpp); every
-// rendered frame draws it again while it is shown.
-struct CRubberBand {
-    HWND hWnd = nullptr;
-    BOOL bShown = FALSE;
-    INT iOrigY = 0;
-    INT iNewY = 0;
-    INT iOrigX = 0;
-    INT iNewX = 0;
-};

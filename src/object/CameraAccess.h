@@ -28,6 +28,24 @@ public:
     virtual HRESULT GetUp(Vec3* pv) = 0;
     virtual HRESULT SetEye(const Vec3& v) = 0;
     virtual HRESULT SetUp(const Vec3& v) = 0;
+    // Seek and zoom to window. The frame fetched now, as the first frame
+    // operation would: the host's own result, E_FAIL when it gave no frame.
+    virtual HRESULT ReadFrame() = 0;
+    // The frame fetched again after a move (a host may answer with a new
+    // object); the later frame operations use it.
+    virtual HRESULT ReadFrameAgain() = 0;
+    virtual HRESULT SetTarget(const Vec3& v) = 0;
+    // The view's width over its height.
+    virtual HRESULT GetAspect(float* pfAspect) = 0;
+    // Moves eye and target together by a view-space offset (z points back), world units.
+    virtual HRESULT Translate(float fX, float fY, float fZ) = 0;
+    // True when the camera's projection is perspective; asked with Orthographic's
+    // state. Its field of view in degrees; E_FAIL on a camera that is not perspective.
+    virtual bool Perspective() = 0;
+    virtual HRESULT GetFieldOfView(float* pfDegrees) = 0;
+    // The centre of the scene's box, world coordinates; nothing is written while
+    // the host has no bounds.
+    virtual HRESULT GetSceneCentre(Vec3* pv) = 0;
 
 protected:
     ~ICameraAccess() = default;

@@ -26,6 +26,15 @@ public:
         }
         return static_cast<bool>(m_pOrtho);
     }
+    bool Perspective() override {
+        (void)Orthographic();
+        if (!m_bPerspAsked) {
+            m_bPerspAsked = true;
+            if (m_pState) (void)m_pState.As(m_pPersp);
+        }
+        return static_cast<bool>(m_pPersp);
+    }
+    HRESULT GetFieldOfView(float* pfDegrees) override { return Perspective() ? m_pPersp->GetFieldOfView(pfDegrees) : E_FAIL; }
     HRESULT GetDistance(float* pfDistance) override { return m_pCamera->GetDistance(pfDistance); }
     HRESULT SetDistance(float fDistance) override { return m_pCamera->SetDistance(fDistance); }
     HRESULT GetHeight(float* pfHeight) override { return Orthographic() ? m_pOrtho->GetHeight(pfHeight) : E_FAIL; }
@@ -39,15 +48,34 @@ public:
     HRESULT GetUp(Vec3* pv) override { return WithFrame([&] { return m_pFrame->GetUp(pv->Data()); }); }
     HRESULT SetEye(const Vec3& v) override { return WithFrame([&] { return m_pFrame->SetEye(v.x, v.y, v.z); }); }
     HRESULT SetUp(const Vec3& v) override { return WithFrame([&] { return m_pFrame->SetUp(v.x, v.y, v.z); }); }
+    HRESULT ReadFrame() override {
+        FetchFrame();
+        return m_hrFrame;
+    }
+    HRESULT ReadFrameAgain() override {
+        // The old frame is held until the new one is in.
+        vantor::ComPtr<IHostCameraFrame> pOld;
+        pOld.Swap(m_pFrame);
+        m_bFrameAsked = true;
+        m_hrFrame = ReadCameraFrame(m_pCamera, &m_pFrame);
+        return m_hrFrame;
+    }
+    HRESULT SetTarget(const Vec3& v) override { return WithFrame([&] { return m_pFrame->SetTarget(v.x, v.y, v.z); }); }
+    HRESULT GetAspect(float* pfAspect) override { return WithFrame([&] { return m_pFrame->GetAspect(pfAspect); }); }
+    HRESULT Translate(float fX, float fY, float fZ) override { return m_pCamera->Translate(fX, fY, fZ); }
+    HRESULT GetSceneCentre(Vec3* pv) override { return m_pUtils->GetBBoxData(pv->Data(), nullptr); }
 
 private:
     // The frame, asked of the host once; its failure stands for every frame operation.
-    template <class F>
-    HRESULT WithFrame(F f) {
+    void FetchFrame() {
         if (!m_bFrameAsked) {
             m_bFrameAsked = true;
             m_hrFrame = ReadCameraFrame(m_pCamera, &m_pFrame);
         }
+    }
+    template <class F>
+    HRESULT WithFrame(F f) {
+        FetchFrame();
         return FAILED(m_hrFrame) ? m_hrFrame : f();
     }
 
@@ -57,6 +85,8 @@ private:
     bool m_bAsked = false;
     vantor::ComPtr<IHostCameraState> m_pState;
     vantor::ComPtr<IHostOrthoCamera> m_pOrtho;  // after m_pState: released first
+    bool m_bPerspAsked = false;
+    vantor::ComPtr<IHostPerspectiveCamera> m_pPersp;
     bool m_bFrameAsked = false;
     HRESULT m_hrFrame = E_FAIL;
     vantor::ComPtr<IHostCameraFrame> m_pFrame;

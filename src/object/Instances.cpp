@@ -6,4 +6,3 @@
 CVantorArray<CVantor*> g_aVantorInstances;
 std::mutex g_mxVantorInstances;
 std::atomic<float> g_fOrthoRefHeight{-FLT_MAX};
-std::atomic<float> g_fZoomWindowHeight{0.0f};

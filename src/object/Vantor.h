@@ -17,6 +17,7 @@
 #include "geometry/ViewExtents.h"
 #include "motion/GestureState.h"
 #include "motion/MotionState.h"
+#include "motion/RubberBandController.h"
 #include "motion/TurntableController.h"
 #include "motion/ZoomController.h"
 #include "object/CameraFrame.h"
@@ -265,11 +266,6 @@ private:
     // ---- internal operations shared by several subsystems ---------------------
     float LimitStepByCollision(float fStep, float fRefDistance);
     void AdjustOrthoHeight(float fStep, BOOL bUseCameraDistance);
-    void DrawZoomAreaRect(HWND hWnd, LONG iTop, LONG iLeft, LONG iBottom, LONG iRight);
-    // Zoom to window at the nearest surface the rectangle shows; S_FALSE (nothing
-    // moved) when no pick in it hits.
-    HRESULT ZoomWindowToSurface(IHostCamera* pCamera, IHostCameraFrame* pFrame, IHostCameraState* pState, float fTop,
-                                float fLeft, float fBottom, float fRight);
     void UpdateAutoOrbitPoint();
     float GetOrbitPointDeviation(IHostCameraFrame* pFrame);
     // The view's camera and a new snapshot of its state; E_FAIL when either cannot be had.
@@ -386,7 +382,7 @@ private:
     CFrameSampler m_frames;
     CAnimationState m_animation;
     COrbitPointState m_orbit;
-    CRubberBand m_rubberBand;
+    CRubberBandController m_rubberBand;
     CCrosshairState m_crosshair;
 
     // ---- pivot indicator, gesture history, transition avoidance, recorder ------
@@ -431,7 +427,6 @@ private:
 extern CVantorArray<CVantor*> g_aVantorInstances;  // live objects, in order of creation
 extern std::mutex g_mxVantorInstances;              // guards g_aVantorInstances
 extern std::atomic<float> g_fOrthoRefHeight;        // orthographic reference height
-extern std::atomic<float> g_fZoomWindowHeight;      // view height of the last zoom to window
 
 // Counts the input methods running on the object, so that only the outermost
 // call is recorded: one that another method makes (ZoomWindow's ZoomWindowExt,

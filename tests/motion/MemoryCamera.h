@@ -40,7 +40,54 @@ public:
     HRESULT SetEye(const Vec3& v) override { return Write("SetEye", vEye, v); }
     HRESULT SetUp(const Vec3& v) override { return Write("SetUp", vUp, v); }
 
+    // Seek and zoom to window: a perspective camera unless bOrtho, or neither
+    // when bPerspective is off; Translate moves eye and target in the frame's
+    // own axes (x right, y up, z back).
+    bool bPerspective = true;
+    float fFov = 45.0f;
+    float fAspect = 1.0f;
+    Vec3 vSceneCentre{1.0f, 2.0f, 3.0f};  // written while fSceneSize is not negative
+    HRESULT hrFrame = S_OK;               // the result of ReadFrame and ReadFrameAgain
+    HRESULT hrMove = S_OK;                // the result of Translate (nothing moves on failure)
+
+    HRESULT ReadFrame() override {
+        log.push_back("ReadFrame");
+        return hrFrame;
+    }
+    HRESULT ReadFrameAgain() override {
+        log.push_back("ReadFrameAgain");
+        return hrFrame;
+    }
+    HRESULT SetTarget(const Vec3& v) override { return Write("SetTarget", vTarget, v); }
+    HRESULT GetAspect(float* pf) override { return Read("GetAspect", fAspect, pf); }
+    HRESULT Translate(float fX, float fY, float fZ) override {
+        log.push_back("Translate " + std::to_string(fX) + " " + std::to_string(fY) + " " + std::to_string(fZ));
+        if (FAILED(hrMove)) return hrMove;
+        Vec3 vBack = vEye - vTarget;
+        vBack.Normalize();
+        Vec3 vRight = Cross(vUp, vBack);
+        vRight.Normalize();
+        const Vec3 vOffset = vRight * fX + Cross(vBack, vRight) * fY + vBack * fZ;
+        vEye = vEye + vOffset;
+        vTarget = vTarget + vOffset;
+        return S_OK;
+    }
+    bool Perspective() override {
+        log.push_back("Perspective");
+        return bPerspective && !bOrtho;
+    }
+    HRESULT GetFieldOfView(float* pf) override { return bPerspective && !bOrtho ? Read("GetFieldOfView", fFov, pf) : E_FAIL; }
+    HRESULT GetSceneCentre(Vec3* pv) override {
+        log.push_back("GetSceneCentre");
+        if (fSceneSize < 0.0f) return E_FAIL;
+        *pv = vSceneCentre;
+        return S_OK;
+    }
+
 private:
+    static Vec3 Cross(const Vec3& a, const Vec3& b) {
+        return Vec3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+    }
     template <class T>
     HRESULT Read(const char* name, const T& value, T* p) {
         log.push_back(name);

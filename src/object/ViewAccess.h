@@ -1,0 +1,22 @@
+// The host view as a controller sees it beyond its camera: picks at its pixels,
+// its window's size and the host's own part in a zoom to window. The object
+// implements it over the bound view and viewport (object/HostViewAccess.h); a
+// controller's tests give it a view in memory. Results are the host's.
+#pragma once
+
+#include "geometry/Vec3.h"
+#include "vantor/com.h"
+
+class IViewAccess {
+public:
+    // The surface point under pixel (x, y) and its normal, world coordinates.
+    virtual HRESULT Pick(LONG x, LONG y, Vec3* pvPoint, Vec3* pvNormal) = 0;
+    // The window's size in pixels; E_FAIL, nothing written, without a viewport.
+    virtual HRESULT GetWindowSize(LONG* plWidth, LONG* plHeight) = 0;
+    // Tells the host the rectangle (view fractions) a zoom to window goes to, so
+    // that it can choose the point; E_FAIL without a viewport.
+    virtual HRESULT PrepareZoomWindow(float fTop, float fLeft, float fBottom, float fRight) = 0;
+
+protected:
+    ~IViewAccess() = default;
+};

@@ -1,0 +1,49 @@
+// A view as plain numbers for the controllers' own tests: picks answered by a
+// function of the pixel, a window size, and a log of every operation.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "object/ViewAccess.h"
+
+namespace motiontest {
+
+class CMemoryView final : public IViewAccess {
+public:
+    using Log = std::vector<std::string>;
+
+    // The pick at a pixel; by default nothing is hit.
+    std::function<HRESULT(LONG x, LONG y, Vec3* pvPoint, Vec3* pvNormal)> pick = [](LONG, LONG, Vec3*, Vec3*) {
+        return E_FAIL;
+    };
+    bool bViewport = true;  // without one the window size and the host's preparation fail
+    LONG lWidth = 200, lHeight = 100;
+    HRESULT hrPrepare = S_OK;
+    Log log;
+
+    HRESULT Pick(LONG x, LONG y, Vec3* pvPoint, Vec3* pvNormal) override {
+        log.push_back("Pick " + std::to_string(x) + " " + std::to_string(y));
+        return pick(x, y, pvPoint, pvNormal);
+    }
+    HRESULT GetWindowSize(LONG* plWidth, LONG* plHeight) override {
+        log.push_back("GetWindowSize");
+        if (!bViewport) return E_FAIL;
+        *plWidth = lWidth;
+        *plHeight = lHeight;
+        return S_OK;
+    }
+    HRESULT PrepareZoomWindow(float, float, float, float) override {
+        log.push_back("PrepareZoomWindow");
+        return bViewport ? hrPrepare : E_FAIL;
+    }
+    // How many picks were made.
+    size_t Picks() const {
+        size_t n = 0;
+        for (const std::string& s : log) n += s.compare(0, 5, "Pick ") == 0;
+        return n;
+    }
+};
+
+}  // namespace motiontest

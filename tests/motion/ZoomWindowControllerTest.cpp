@@ -20,7 +20,7 @@ using motiontest::CMemoryView;
 const ZoomWindowRect kQuarter{0.5f, 0.5f, 1.0f, 1.0f};
 
 // View height at distance d of the memory camera's 45 degree field of view.
-double PerspectiveHeight(double d) { return 2.0 * d * std::tan(45.0 * M_PI / 360.0); }
+double PerspectiveHeight(double d) { return 2.0 * d * std::tan(std::atan(1.0) / 2.0); }  // tan of 22.5 degrees
 
 void ExpectNear(double expected, double actual, const char* what) {
     EXPECT_NEAR(expected, actual, 1e-5 * std::max(1.0, std::fabs(expected))) << what;

@@ -76,7 +76,7 @@ int CVantor::PlanAvoidingTransition(IHostCamera* pCamera, IHostCameraState* pFro
     }
     TransitionPlan plan;
     if (bRead) {
-        LONG lWidth = m_crosshair.iViewWidth, lHeight = m_crosshair.iViewHeight;
+        LONG lWidth = m_crosshair.ViewWidth(), lHeight = m_crosshair.ViewHeight();
         if (m_pHostViewport) (void)m_pHostViewport->GetWindowSize(&lWidth, &lHeight);
         RayContext c = {m_pHostView.Get(), pFrame.Get(), {lWidth / 2, lHeight / 2}};
         plan = PlanTransition(aEyes, DominantAxis(vUp), &SegmentBlocked, &c);

@@ -1,14 +1,11 @@
-// The timer service: a thread timer per object while clients are registered, the
-// clients themselves, and the motion factors each tick derives from the mean
-// frame time.
+// The timer service's constants, and the motion factors each tick derives from
+// the mean frame time (the service itself: frame/TimerController.h).
 #pragma once
 
 #include <cfloat>
-#include <thread>
 
 #include "geometry/Narrow.h"
-#include "object/VantorArray.h"
-#include "vantor/vantor.h"
+#include "vantor/com.h"
 
 // Period of the timer (milliseconds).
 constexpr UINT kNavTimerPeriodMs = 20;
@@ -35,18 +32,3 @@ inline MotionFactors MotionFactorsFor(double dMean, float fAccelMultiplier) {
     return {dRate, NarrowSaturated(fAccelMultiplier * kMotionFactorFramerate * dFrame),
             NarrowSaturated(dFrame * kMotionFactorFramerate)};
 }
-
-// The timer, its clients and whether the object listens to the view's frames.
-// Changed only by the timer service (src/frame/Timer.cpp, FrameListener.cpp).
-struct CTimerService {
-    // Read by other threads' ticks under g_mxVantorInstances; 0: no timer.
-    // Identifiers are unique per thread only (Wine hands them out per thread),
-    // so a tick's owner is the object with its identifier and thread.
-    UINT_PTR uTimerId = 0;
-    std::thread::id timerThread;
-    // Held without references: each client unregisters before it goes away.
-    CVantorArray<INavTimerSink*> aSinks;
-    // The object wants the view's frames (set even when the host refused the
-    // listener, so that a refusing host is not asked again on every registration).
-    bool bListening = false;
-};

@@ -137,7 +137,7 @@ HRESULT STDMETHODCALLTYPE CVantor::ZoomToPixel(LONG x, LONG y, float fFactor) {
     const HRESULT hr = bOrtho ? pOrtho->SetHeight(fNew) : m_pHostCamera->SetDistance(fNew);
     // The pivot indicator at the point zoomed about: the picked point, else the
     // ray's point at the target's depth (view offset from the old target).
-    if (SUCCEEDED(hr) && m_pivot.bEnabled) {
+    if (SUCCEEDED(hr) && m_pivot.Enabled()) {
         float m[16];
         if (bHit) {
             NotePivot(vPoint);

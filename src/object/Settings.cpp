@@ -108,28 +108,6 @@ HRESULT STDMETHODCALLTYPE CVantor::GetCenterRotatePointEnabled(LONG* pEnabled) {
     return GetField(m_orbit.bCenterRotatePointEnabled, pEnabled, E_INVALIDARG);
 }
 
-HRESULT STDMETHODCALLTYPE CVantor::GetCrosshairsEnabled(LONG* pEnabled) { return GetField(m_crosshair.bEnabled, pEnabled, E_INVALIDARG); }
-HRESULT STDMETHODCALLTYPE CVantor::GetCrosshairColor(DWORD* pColorRef) { return GetField(m_crosshair.dwColor, pColorRef, E_INVALIDARG); }
-HRESULT STDMETHODCALLTYPE CVantor::GetCrosshairLineWidth(INT* pLineWidth) {
-    return GetField(m_crosshair.iLineWidth, pLineWidth, E_INVALIDARG);
-}
-
-HRESULT STDMETHODCALLTYPE CVantor::ForceFramerateSampleEnabled(LONG bEnabled) {
-    VANTOR_RECORD(kRec_IVantor_ForceFramerateSampleEnabled, bEnabled);
-    m_frames.SetForceSampling(bEnabled);
-    return S_OK;
-}
-
-HRESULT STDMETHODCALLTYPE CVantor::SetFramerateSampleSize(INT iSampleSize) {
-    VANTOR_RECORD(kRec_IVantor_SetFramerateSampleSize, iSampleSize);
-    if (iSampleSize < 1 || iSampleSize > kMaxFramerateSampleSize) return E_FAIL;
-    m_frames.SetWindowSize(iSampleSize);
-    return S_OK;
-}
-HRESULT STDMETHODCALLTYPE CVantor::GetFramerateSampleSize(INT* pSampleSize) {
-    return GetField(m_frames.WindowSize(), pSampleSize, E_INVALIDARG);
-}
-
 HRESULT STDMETHODCALLTYPE CVantor::SetTranslationPercentage(float percent) {
     VANTOR_RECORD(kRec_IVantor2_SetTranslationPercentage, percent);
     VANTOR_REQUIRE_FINITE(percent);

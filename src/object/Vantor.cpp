@@ -26,14 +26,13 @@ void CVantor::FinalRelease() noexcept {
     UINT_PTR uTimerId;
     {
         std::lock_guard<std::mutex> lock(g_mxVantorInstances);
-        uTimerId = m_timer.uTimerId;
-        m_timer.uTimerId = 0;
+        uTimerId = m_timer.Timer().Detach();
         g_aVantorInstances.Remove(this);
     }
     if (uTimerId != 0) KillTimer(nullptr, uTimerId);
     // The object is out of the list, so the indicator's timer can be killed unlocked.
-    if (m_pivot.uTimerId != 0) KillTimer(nullptr, m_pivot.uTimerId);
-    m_pivot.uTimerId = 0;
+    const UINT_PTR uPivotTimerId = m_pivot.Timer().Detach();
+    if (uPivotTimerId != 0) KillTimer(nullptr, uPivotTimerId);
     // A frame-clock transition still running leaves the camera at its end pose.
     EndTransition();
     StopRecordingAtRelease();
@@ -98,7 +97,7 @@ HRESULT STDMETHODCALLTYPE CVantor::SetView3DObjectInterface(IUnknown* pIView3DOb
     OnBindingChanged();
     // The frame listener follows the binding: the old view's list would otherwise
     // keep this object alive and the later removal would go to the wrong view.
-    const bool bListening = m_timer.bListening;
+    const bool bListening = m_timer.Listening();
     StopFrameListening();
     // A second binding gives back the first binding's references before replacing them.
     m_pHostView.Reset();

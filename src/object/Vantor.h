@@ -10,9 +10,10 @@
 #include "animation/AnimationState.h"
 #include "animation/TransitionDriver.h"
 #include "frame/Clock.h"
-#include "frame/CrosshairState.h"
+#include "frame/CrosshairController.h"
 #include "frame/FrameSampler.h"
-#include "frame/TimerService.h"
+#include "frame/PivotIndicator.h"
+#include "frame/TimerController.h"
 #include "geometry/Vec3.h"
 #include "geometry/ViewExtents.h"
 #include "motion/GestureState.h"
@@ -21,6 +22,7 @@
 #include "motion/TurntableController.h"
 #include "motion/ZoomController.h"
 #include "object/CameraFrame.h"
+#include "object/Instances.h"
 #include "object/VantorArray.h"
 #include "record/Recorder.h"
 #include "vantor/ComPtr.h"
@@ -46,20 +48,6 @@ inline bool AllFinite(float f, R... rest) {
     do {                                                \
         if (!AllFinite(__VA_ARGS__)) return E_INVALIDARG; \
     } while (0)
-
-// Pivot indicator: overlay elements shown at the point a motion turns or zooms
-// about, hidden by a timer a moment after the last such motion.
-struct PivotIndicatorState {
-    BOOL bEnabled = 0;
-    COLORREF dwColor = 0x0000FFFFu;  // yellow
-    float fSize = 16.0f;             // view pixels across
-    CVantorArray<DWORD> aElements;
-    bool bCreated = false;
-    bool bShown = false;
-    UINT_PTR uTimerId = 0;
-    std::thread::id timerThread;  // with uTimerId, names the timer (see CTimerService)
-    DWORD dwLastMotion = 0;  // GetTickCount of the last motion shown
-};
 
 // A camera pose read from the host, compared bit for bit.
 struct GesturePose {
@@ -314,26 +302,23 @@ private:
     void OnGestureTick();
     // Inertia and auto-rotate moved on by dSeconds.
     void StepGestureMotion(double dSeconds);
-    HRESULT CreateCrosshair();
-    HRESULT UpdateCrosshair();
     void DeleteCrosshair();
 
     // ---- pivot indicator, gesture history, transition avoidance, recorder ------
     // Shows the pivot indicator at a world point (a motion turns or zooms about it);
     // nothing while the indicator is off.
     void NotePivot(const Vec3& vPivot) {
-        if (m_pivot.bEnabled) ShowPivotIndicator(vPivot);
+        if (m_pivot.Enabled()) ShowPivotIndicator(vPivot);
     }
     // The same at the camera's target (an orbit about it).
     void NotePivotAtTarget() {
-        if (m_pivot.bEnabled) ShowPivotIndicatorAtTarget();
+        if (m_pivot.Enabled()) ShowPivotIndicatorAtTarget();
     }
     void ShowPivotIndicator(const Vec3& vPivot);
     void ShowPivotIndicatorAtTarget();
     void HidePivotIndicator();
     void DeletePivotIndicator();
     void OnPivotTimer();
-    void StartPivotTimer();
     // Hides the indicator once the fade delay has passed since the last motion shown.
     void FadePivotIndicatorIfIdle();
     static void CALLBACK PivotTimerProc(HWND hWnd, UINT uMsg, UINT_PTR idEvent, DWORD dwTime);
@@ -376,17 +361,17 @@ private:
     CZoomController m_zoom;
     // Kept between pan steps (see CPerspectiveHeight).
     CPerspectiveHeight m_perspectiveHeight;
-    CTimerService m_timer;
+    CTimerController m_timer{&CVantor::NavTimerProc};
     CComponentClock m_clock;
     CTransitionDriver m_transition;
     CFrameSampler m_frames;
     CAnimationState m_animation;
     COrbitPointState m_orbit;
     CRubberBandController m_rubberBand;
-    CCrosshairState m_crosshair;
+    CCrosshairController m_crosshair;
 
     // ---- pivot indicator, gesture history, transition avoidance, recorder ------
-    PivotIndicatorState m_pivot;
+    CPivotIndicator m_pivot{&CVantor::PivotTimerProc};
     GestureHistoryState m_gestureHistory;
     BOOL m_bTransitionAvoidanceEnabled = 0;
     // While a recording runs (created by StartRecording).
@@ -423,9 +408,7 @@ private:
     ULONG m_cRef = 0;
 };
 
-// Process-wide values shared by all objects.
-extern CVantorArray<CVantor*> g_aVantorInstances;  // live objects, in order of creation
-extern std::mutex g_mxVantorInstances;              // guards g_aVantorInstances
+// Process-wide values shared by all objects (and the live objects: object/Instances.h).
 extern std::atomic<float> g_fOrthoRefHeight;        // orthographic reference height
 
 // Counts the input methods running on the object, so that only the outermost

@@ -127,12 +127,12 @@ void CCrosshairController::SetLineWidth(IOverlayAccess& overlay, INT iLineWidth)
     if (m_bCreated) (void)Update(overlay);
 }
 
-void CCrosshairController::SetPos(IOverlayAccess& overlay, LONG x, LONG y) {
+void CCrosshairController::SetPos(IOverlayAccess& overlay, IViewAccess& view, LONG x, LONG y) {
     m_iPosX = x;
     m_iPosY = y;
     LONG lWidth = m_iViewWidth, lHeight = m_iViewHeight;
     // Without a viewport nothing is written and the last good size stays.
-    (void)overlay.GetWindowSize(&lWidth, &lHeight);
+    (void)view.GetWindowSize(&lWidth, &lHeight);
     if (lWidth != 0 && lHeight != 0) {
         m_iViewWidth = lWidth;
         m_iViewHeight = lHeight;

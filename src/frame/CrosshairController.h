@@ -2,11 +2,12 @@
 // point, made on the first enable and kept (shown or hidden) until final
 // release. It keeps the view's last good size, which other overlay drawing
 // assumes while the host reports none. It reaches the host only through the
-// overlay access it is lent.
+// overlay and view accesses it is lent.
 #pragma once
 
 #include "frame/CrosshairState.h"
 #include "object/OverlayAccess.h"
+#include "object/ViewAccess.h"
 #include "object/VantorArray.h"
 #include "vantor/com.h"
 
@@ -33,7 +34,7 @@ public:
     void SetColor(IOverlayAccess& overlay, COLORREF dwColor);
     void SetLineWidth(IOverlayAccess& overlay, INT iLineWidth);
     // The window size is read first; a zero one (a minimised view) keeps the last good one.
-    void SetPos(IOverlayAccess& overlay, LONG x, LONG y);
+    void SetPos(IOverlayAccess& overlay, IViewAccess& view, LONG x, LONG y);
     // Final release: the elements leave the overlay when it can still be reached.
     void Delete(IOverlayAccess& overlay);
 

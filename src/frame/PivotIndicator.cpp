@@ -67,12 +67,12 @@ HRESULT CPivotIndicator::SetSize(float fPixels) noexcept {
     return S_OK;
 }
 
-void CPivotIndicator::Show(IOverlayAccess& overlay, IProjectionAccess& camera, const CComponentClock& clock, const Vec3& vPivot,
-                           LONG lWidth, LONG lHeight) {
+void CPivotIndicator::Show(IOverlayAccess& overlay, IViewAccess& view, IProjectionAccess& camera, const CComponentClock& clock,
+                           const Vec3& vPivot, LONG lWidth, LONG lHeight) {
     if (!AllFinite(vPivot)) return;
-    ViewProjection view;
+    ViewProjection projection;
     float aPos[2];
-    if (FAILED(camera.GetProjection(&view)) || !ProjectToView(view, vPivot, &aPos[0], &aPos[1])) {
+    if (FAILED(camera.GetProjection(&projection)) || !ProjectToView(projection, vPivot, &aPos[0], &aPos[1])) {
         Hide(overlay);
         return;
     }
@@ -99,7 +99,7 @@ void CPivotIndicator::Show(IOverlayAccess& overlay, IProjectionAccess& camera, c
     }
     // Half the size in view fractions across and down.
     LONG w = 0, h = 0;
-    if (SUCCEEDED(overlay.GetWindowSize(&w, &h)) && w > 0 && h > 0) {
+    if (SUCCEEDED(view.GetWindowSize(&w, &h)) && w > 0 && h > 0) {
         lWidth = w;
         lHeight = h;
     }
@@ -120,10 +120,10 @@ void CPivotIndicator::Show(IOverlayAccess& overlay, IProjectionAccess& camera, c
     StartTimer(clock);
 }
 
-void CPivotIndicator::ShowAtTarget(IOverlayAccess& overlay, IProjectionAccess& camera, const CComponentClock& clock, LONG lWidth,
-                                   LONG lHeight) {
+void CPivotIndicator::ShowAtTarget(IOverlayAccess& overlay, IViewAccess& view, IProjectionAccess& camera, const CComponentClock& clock,
+                                   LONG lWidth, LONG lHeight) {
     Vec3 vTarget;
-    if (SUCCEEDED(camera.GetTarget(&vTarget))) Show(overlay, camera, clock, vTarget, lWidth, lHeight);
+    if (SUCCEEDED(camera.GetTarget(&vTarget))) Show(overlay, view, camera, clock, vTarget, lWidth, lHeight);
 }
 
 void CPivotIndicator::StartTimer(const CComponentClock& clock) {

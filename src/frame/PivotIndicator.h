@@ -12,6 +12,7 @@
 #include "geometry/Vec3.h"
 #include "object/OverlayAccess.h"
 #include "object/ProjectionAccess.h"
+#include "object/ViewAccess.h"
 #include "object/VantorArray.h"
 #include "vantor/com.h"
 
@@ -45,10 +46,11 @@ public:
     // not finite), hiding it where the point has no place in the view, and
     // restarts the hide delay on clock. lWidth, lHeight: the view size (pixels)
     // assumed while the host reports none.
-    void Show(IOverlayAccess& overlay, IProjectionAccess& camera, const CComponentClock& clock, const Vec3& vPivot, LONG lWidth,
-              LONG lHeight);
+    void Show(IOverlayAccess& overlay, IViewAccess& view, IProjectionAccess& camera, const CComponentClock& clock, const Vec3& vPivot,
+              LONG lWidth, LONG lHeight);
     // The same at the camera's target (an orbit about it).
-    void ShowAtTarget(IOverlayAccess& overlay, IProjectionAccess& camera, const CComponentClock& clock, LONG lWidth, LONG lHeight);
+    void ShowAtTarget(IOverlayAccess& overlay, IViewAccess& view, IProjectionAccess& camera, const CComponentClock& clock, LONG lWidth,
+                      LONG lHeight);
     // Hides the elements and stops the timer.
     void Hide(IOverlayAccess& overlay);
     // Hides the indicator once the delay has passed since the last motion shown;

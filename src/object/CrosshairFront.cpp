@@ -1,11 +1,12 @@
 // The COM side of the crosshair (frame/CrosshairController.h): each method
 // records its call and lends the controller the bound view's overlay.
 #include "object/HostOverlayAccess.h"
+#include "object/HostViewAccess.h"
 #include "object/Vantor.h"
 
 HRESULT STDMETHODCALLTYPE CVantor::SetCrosshairsEnabled(LONG bEnabled) {
     VANTOR_RECORD(kRec_IVantor_SetCrosshairsEnabled, bEnabled);
-    CHostOverlayAccess overlay(m_pHostView.Get(), m_pHostViewport.Get());
+    CHostOverlayAccess overlay(m_pHostView.Get());
     return m_crosshair.SetEnabled(overlay, bEnabled);
 }
 
@@ -17,7 +18,7 @@ HRESULT STDMETHODCALLTYPE CVantor::GetCrosshairsEnabled(LONG* pEnabled) {
 
 HRESULT STDMETHODCALLTYPE CVantor::SetCrosshairColor(DWORD dwColorRef) {
     VANTOR_RECORD(kRec_IVantor_SetCrosshairColor, dwColorRef);
-    CHostOverlayAccess overlay(m_pHostView.Get(), m_pHostViewport.Get());
+    CHostOverlayAccess overlay(m_pHostView.Get());
     m_crosshair.SetColor(overlay, dwColorRef);
     return S_OK;
 }
@@ -30,7 +31,7 @@ HRESULT STDMETHODCALLTYPE CVantor::GetCrosshairColor(DWORD* pColorRef) {
 
 HRESULT STDMETHODCALLTYPE CVantor::SetCrosshairLineWidth(INT iLineWidth) {
     VANTOR_RECORD(kRec_IVantor_SetCrosshairLineWidth, iLineWidth);
-    CHostOverlayAccess overlay(m_pHostView.Get(), m_pHostViewport.Get());
+    CHostOverlayAccess overlay(m_pHostView.Get());
     m_crosshair.SetLineWidth(overlay, iLineWidth);
     return S_OK;
 }
@@ -43,13 +44,14 @@ HRESULT STDMETHODCALLTYPE CVantor::GetCrosshairLineWidth(INT* pLineWidth) {
 
 HRESULT STDMETHODCALLTYPE CVantor::SetCrosshairPos(LONG x, LONG y) {
     VANTOR_RECORD(kRec_IVantor_SetCrosshairPos, x, y);
-    CHostOverlayAccess overlay(m_pHostView.Get(), m_pHostViewport.Get());
-    m_crosshair.SetPos(overlay, x, y);
+    CHostOverlayAccess overlay(m_pHostView.Get());
+    CHostViewAccess view(m_pHostView.Get(), m_pHostViewport.Get());
+    m_crosshair.SetPos(overlay, view, x, y);
     return S_OK;
 }
 
 // Final release: the elements leave the overlay when it can still be reached.
 void CVantor::DeleteCrosshair() {
-    CHostOverlayAccess overlay(m_pHostView.Get(), m_pHostViewport.Get());
+    CHostOverlayAccess overlay(m_pHostView.Get());
     m_crosshair.Delete(overlay);
 }

@@ -9,8 +9,8 @@
 
 class CHostOverlayAccess final : public IOverlayAccess {
 public:
-    // pView, pViewport: the bound view and its viewport (either may be null).
-    CHostOverlayAccess(IHostView* pView, IHostViewport* pViewport) noexcept : m_pView(pView), m_pViewport(pViewport) {}
+    // pView: the bound view, or null.
+    explicit CHostOverlayAccess(IHostView* pView) noexcept : m_pView(pView) {}
     CHostOverlayAccess(const CHostOverlayAccess&) = delete;
     CHostOverlayAccess& operator=(const CHostOverlayAccess&) = delete;
 
@@ -48,9 +48,6 @@ public:
         const HRESULT hr = OpenOverlay();
         return FAILED(hr) ? hr : m_pOverlay->SetElementVisible(dwElement, bVisible);
     }
-    HRESULT GetWindowSize(LONG* plWidth, LONG* plHeight) override {
-        return m_pViewport ? m_pViewport->GetWindowSize(plWidth, plHeight) : E_FAIL;
-    }
 
 private:
     template <class F>
@@ -60,7 +57,6 @@ private:
     }
 
     IHostView* const m_pView;
-    IHostViewport* const m_pViewport;
     bool m_bOverlayAsked = false;
     HRESULT m_hrOverlay = E_FAIL;
     vantor::ComPtr<IHostOverlay> m_pOverlay;

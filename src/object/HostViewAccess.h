@@ -7,7 +7,7 @@
 
 class CHostViewAccess final : public IViewAccess {
 public:
-    // pView: the bound view (not null); pViewport: its viewport, or null.
+    // pView: the bound view (not null for Pick); pViewport: its viewport, or null.
     CHostViewAccess(IHostView* pView, IHostViewport* pViewport) noexcept : m_pView(pView), m_pViewport(pViewport) {}
     CHostViewAccess(const CHostViewAccess&) = delete;
     CHostViewAccess& operator=(const CHostViewAccess&) = delete;

@@ -1,5 +1,5 @@
 // The host's overlay as a controller sees it: elements drawn over the view,
-// made, shaped, shown and deleted by id, and the view's size in pixels. The
+// made, shaped, shown and deleted by id (the view's size: object/ViewAccess.h). The
 // object implements it over the bound view for the length of one method call
 // (object/HostOverlayAccess.h); a controller's tests give it an overlay in
 // memory. Results are those of the host call behind each operation.
@@ -22,9 +22,6 @@ public:
     virtual HRESULT SetElementFloat(DWORD dwElement, DWORD dwAttribute, float fValue) = 0;
     virtual HRESULT SetElementFloats(DWORD dwElement, DWORD dwAttribute, LONG nCount, const float* pValues) = 0;
     virtual HRESULT SetElementVisible(DWORD dwElement, LONG bVisible) = 0;
-    // The view's window in pixels; E_FAIL, writing nothing, when the view has
-    // no viewport. A failing host may still have written.
-    virtual HRESULT GetWindowSize(LONG* plWidth, LONG* plHeight) = 0;
 
 protected:
     ~IOverlayAccess() = default;

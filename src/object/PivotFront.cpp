@@ -3,11 +3,12 @@
 // tick finds its owner among the live objects.
 #include "object/HostOverlayAccess.h"
 #include "object/HostProjectionAccess.h"
+#include "object/HostViewAccess.h"
 #include "object/Vantor.h"
 
 HRESULT STDMETHODCALLTYPE CVantor::SetPivotIndicatorEnabled(LONG bEnabled) {
     VANTOR_RECORD(kRec_IVantor4_SetPivotIndicatorEnabled, bEnabled);
-    CHostOverlayAccess overlay(m_pHostView.Get(), m_pHostViewport.Get());
+    CHostOverlayAccess overlay(m_pHostView.Get());
     m_pivot.SetEnabled(overlay, bEnabled);
     return S_OK;
 }
@@ -44,20 +45,22 @@ HRESULT STDMETHODCALLTYPE CVantor::GetPivotIndicatorSize(float* pPixels) {
 // The view size assumed while the host reports none is the crosshair's last one.
 void CVantor::ShowPivotIndicator(const Vec3& vPivot) {
     if (!m_pHostCamera) return;
-    CHostOverlayAccess overlay(m_pHostView.Get(), m_pHostViewport.Get());
+    CHostOverlayAccess overlay(m_pHostView.Get());
+    CHostViewAccess view(m_pHostView.Get(), m_pHostViewport.Get());
     CHostProjectionAccess camera(m_pHostCamera.Get());
-    m_pivot.Show(overlay, camera, m_clock, vPivot, m_crosshair.ViewWidth(), m_crosshair.ViewHeight());
+    m_pivot.Show(overlay, view, camera, m_clock, vPivot, m_crosshair.ViewWidth(), m_crosshair.ViewHeight());
 }
 
 void CVantor::ShowPivotIndicatorAtTarget() {
     if (!m_pHostCamera) return;
-    CHostOverlayAccess overlay(m_pHostView.Get(), m_pHostViewport.Get());
+    CHostOverlayAccess overlay(m_pHostView.Get());
+    CHostViewAccess view(m_pHostView.Get(), m_pHostViewport.Get());
     CHostProjectionAccess camera(m_pHostCamera.Get());
-    m_pivot.ShowAtTarget(overlay, camera, m_clock, m_crosshair.ViewWidth(), m_crosshair.ViewHeight());
+    m_pivot.ShowAtTarget(overlay, view, camera, m_clock, m_crosshair.ViewWidth(), m_crosshair.ViewHeight());
 }
 
 void CVantor::HidePivotIndicator() {
-    CHostOverlayAccess overlay(m_pHostView.Get(), m_pHostViewport.Get());
+    CHostOverlayAccess overlay(m_pHostView.Get());
     m_pivot.Hide(overlay);
 }
 
@@ -67,7 +70,7 @@ void CVantor::OnPivotTimer() {
 }
 
 void CVantor::FadePivotIndicatorIfIdle() {
-    CHostOverlayAccess overlay(m_pHostView.Get(), m_pHostViewport.Get());
+    CHostOverlayAccess overlay(m_pHostView.Get());
     // The marker leaves the picture with the next frame, which nothing else may ask for.
     if (m_pivot.FadeIfIdle(overlay, m_clock) && m_pHostView) (void)m_pHostView->Redraw(0);
 }
@@ -93,6 +96,6 @@ void CALLBACK CVantor::PivotTimerProc(HWND, UINT, UINT_PTR idEvent, DWORD) {
 
 // Final release (after the timer is gone): the elements leave the overlay.
 void CVantor::DeletePivotIndicator() {
-    CHostOverlayAccess overlay(m_pHostView.Get(), m_pHostViewport.Get());
+    CHostOverlayAccess overlay(m_pHostView.Get());
     m_pivot.Delete(overlay);
 }

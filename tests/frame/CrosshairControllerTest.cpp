@@ -99,11 +99,12 @@ TEST(CrosshairController, PositionAndScaleFollowTheWindow) {
         SCOPED_TRACE(k.name);
         CCrosshairController c;
         CMemoryOverlay overlay;
-        overlay.bViewport = k.bViewport;
-        overlay.lWidth = k.lWidth;
-        overlay.lHeight = k.lHeight;
+        motiontest::CMemoryView view;
+        view.bViewport = k.bViewport;
+        view.lWidth = k.lWidth;
+        view.lHeight = k.lHeight;
         ASSERT_EQ(S_OK, c.SetEnabled(overlay, TRUE));
-        c.SetPos(overlay, k.x, k.y);
+        c.SetPos(overlay, view, k.x, k.y);
         EXPECT_EQ(k.iKeptWidth, c.ViewWidth());
         EXPECT_EQ(k.iKeptHeight, c.ViewHeight());
         for (auto& e : overlay.elements) {
@@ -114,8 +115,10 @@ TEST(CrosshairController, PositionAndScaleFollowTheWindow) {
     // Arms made after the size is known are shortened across by its aspect.
     CCrosshairController c;
     CMemoryOverlay overlay;
-    c.SetPos(overlay, 0, 0);
-    EXPECT_EQ((CMemoryOverlay::Log{"GetWindowSize"}), overlay.log) << "nothing to draw yet";
+    frametest::CMemoryWindow window;
+    c.SetPos(overlay, window.view, 0, 0);
+    EXPECT_TRUE(overlay.log.empty()) << "nothing to draw yet";
+    EXPECT_EQ((motiontest::CMemoryView::Log{"GetWindowSize"}), window.view.log);
     ASSERT_EQ(S_OK, c.SetEnabled(overlay, TRUE));
     EXPECT_EQ((Floats{-0.01f, 0, -0.0025f, 0}), overlay.elements[3].points);
 }

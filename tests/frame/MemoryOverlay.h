@@ -10,6 +10,7 @@
 
 #include "object/OverlayAccess.h"
 #include "object/ProjectionAccess.h"
+#include "motion/MemoryView.h"
 
 namespace frametest {
 
@@ -25,8 +26,6 @@ public:
     HRESULT hrOverlay = S_OK;   // OpenOverlay's answer
     HRESULT hrGraphics = S_OK;  // OpenGraphics's answer
     int iRefuseCreate = -1;     // the CreateElement call (from 0) that fails
-    bool bViewport = true;
-    LONG lWidth = 400, lHeight = 200;
     std::map<DWORD, Element> elements;
     Log log;
 
@@ -69,14 +68,6 @@ public:
         it->second.bVisible = bVisible != 0;
         return S_OK;
     }
-    HRESULT GetWindowSize(LONG* plWidth, LONG* plHeight) override {
-        log.push_back("GetWindowSize");
-        if (!bViewport) return E_FAIL;
-        *plWidth = lWidth;
-        *plHeight = lHeight;
-        return S_OK;
-    }
-
     std::vector<DWORD> Visible() const {
         std::vector<DWORD> ids;
         for (const auto& e : elements)
@@ -122,6 +113,16 @@ public:
         if (FAILED(hrProjection)) return hrProjection;
         *p = view;
         return S_OK;
+    }
+};
+
+// The view's window for these tests: 400 by 200 pixels.
+class CMemoryWindow final {
+public:
+    motiontest::CMemoryView view;
+    CMemoryWindow() {
+        view.lWidth = 400;
+        view.lHeight = 200;
     }
 };
 

@@ -65,10 +65,11 @@ TEST(PivotIndicatorController, ShowsTwoCirclesAtThePointInItsColourAndSize) {
     CPivotIndicator pivot(&NoTick);
     CMemoryOverlay overlay;
     CMemoryProjection camera;
+    frametest::CMemoryWindow window;
     const CComponentClock clock = FrameClock();
     pivot.SetColor(0x00336699u);
     ASSERT_EQ(S_OK, pivot.SetSize(20.0f));
-    pivot.Show(overlay, camera, clock, Vec3(5, 5, 0), 200, 200);
+    pivot.Show(overlay, window.view, camera, clock, Vec3(5, 5, 0), 200, 200);
     ASSERT_EQ(2u, overlay.Visible().size());
     EXPECT_TRUE(pivot.Shown());
     EXPECT_TRUE(pivot.Fading(clock));
@@ -89,7 +90,7 @@ TEST(PivotIndicatorController, ShowsTwoCirclesAtThePointInItsColourAndSize) {
     }
     // A second motion moves the elements it made: no new ones, shown once.
     overlay.log.clear();
-    pivot.Show(overlay, camera, clock, Vec3(0, 0, 0), 200, 200);
+    pivot.Show(overlay, window.view, camera, clock, Vec3(0, 0, 0), 200, 200);
     EXPECT_EQ(0, overlay.Count("CreateElement"));
     EXPECT_EQ(0, overlay.Count("Visible"));
     EXPECT_EQ((Floats{0.5f, 0.5f}), overlay.Attribute(1, HOST_OVERLAY_ATTR_POSITION));
@@ -111,11 +112,12 @@ TEST(PivotIndicatorController, TheViewSizeAssumedWithoutOneFromTheHost) {
         SCOPED_TRACE(k.name);
         CPivotIndicator pivot(&NoTick);
         CMemoryOverlay overlay;
-        overlay.bViewport = k.bViewport;
-        overlay.lWidth = k.lWidth;
-        overlay.lHeight = k.lHeight;
         CMemoryProjection camera;
-        pivot.Show(overlay, camera, FrameClock(), Vec3(0, 0, 0), 320, 240);
+        frametest::CMemoryWindow window;
+        window.view.bViewport = k.bViewport;
+        window.view.lWidth = k.lWidth;
+        window.view.lHeight = k.lHeight;
+        pivot.Show(overlay, window.view, camera, FrameClock(), Vec3(0, 0, 0), 320, 240);
         EXPECT_EQ(k.scale, overlay.Attribute(1, HOST_OVERLAY_ATTR_SCALE));
     }
 }
@@ -138,12 +140,13 @@ TEST(PivotIndicatorController, PointsWithoutAPlaceHideIt) {
         CPivotIndicator pivot(&NoTick);
         CMemoryOverlay overlay;
         CMemoryProjection camera;
+    frametest::CMemoryWindow window;
         const CComponentClock clock = FrameClock();
-        pivot.Show(overlay, camera, clock, Vec3(0, 0, 0), 200, 200);
+        pivot.Show(overlay, window.view, camera, clock, Vec3(0, 0, 0), 200, 200);
         ASSERT_TRUE(pivot.Shown());
         camera.nReads = 0;
         camera.hrProjection = k.hrProjection;
-        pivot.Show(overlay, camera, clock, k.p, 200, 200);
+        pivot.Show(overlay, window.view, camera, clock, k.p, 200, 200);
         EXPECT_EQ(k.nReads, camera.nReads);
         // A point that is not a number leaves the last one shown; one out of view hides it.
         const bool bHidden = k.nReads > 0;
@@ -156,11 +159,12 @@ TEST(PivotIndicatorController, FadesAfterTheDelaySinceTheLastMotion) {
     CPivotIndicator pivot(&NoTick);
     CMemoryOverlay overlay;
     CMemoryProjection camera;
+    frametest::CMemoryWindow window;
     CComponentClock clock = FrameClock();
     clock.Advance(1.0);
-    pivot.Show(overlay, camera, clock, Vec3(0, 0, 0), 200, 200);
+    pivot.Show(overlay, window.view, camera, clock, Vec3(0, 0, 0), 200, 200);
     clock.Advance(0.3);
-    pivot.ShowAtTarget(overlay, camera, clock, 200, 200);  // a later motion restarts the delay
+    pivot.ShowAtTarget(overlay, window.view, camera, clock, 200, 200);  // a later motion restarts the delay
     clock.Advance(0.399);
     EXPECT_FALSE(pivot.FadeIfIdle(overlay, clock));
     EXPECT_EQ(2u, overlay.Visible().size());
@@ -170,7 +174,7 @@ TEST(PivotIndicatorController, FadesAfterTheDelaySinceTheLastMotion) {
     EXPECT_FALSE(pivot.Fading(clock));
     EXPECT_FALSE(pivot.FadeIfIdle(overlay, clock)) << "nothing more to remove";
     // A new clock restarts the delay.
-    pivot.Show(overlay, camera, clock, Vec3(0, 0, 0), 200, 200);
+    pivot.Show(overlay, window.view, camera, clock, Vec3(0, 0, 0), 200, 200);
     clock.Advance(1.0);
     pivot.RestartDelay(clock.NowMs());
     EXPECT_FALSE(pivot.FadeIfIdle(overlay, clock));
@@ -186,16 +190,17 @@ TEST(PivotIndicatorController, FadesAfterTheDelaySinceTheLastMotion) {
 TEST(PivotIndicatorController, OverlayFailuresAndTheTargetUnread) {
     CPivotIndicator pivot(&NoTick);
     CMemoryProjection camera;
+    frametest::CMemoryWindow window;
     const CComponentClock clock = FrameClock();
     CMemoryOverlay noGraphics;
     noGraphics.hrGraphics = E_FAIL;
-    pivot.Show(noGraphics, camera, clock, Vec3(0, 0, 0), 200, 200);
+    pivot.Show(noGraphics, window.view, camera, clock, Vec3(0, 0, 0), 200, 200);
     EXPECT_FALSE(pivot.Shown());
     EXPECT_TRUE(noGraphics.elements.empty());
 
     CMemoryOverlay refusing;
     refusing.iRefuseCreate = 0;  // the outer circle is left out
-    pivot.Show(refusing, camera, clock, Vec3(0, 0, 0), 200, 200);
+    pivot.Show(refusing, window.view, camera, clock, Vec3(0, 0, 0), 200, 200);
     EXPECT_EQ(1, pivot.ElementCount());
     EXPECT_TRUE(pivot.Shown());
     EXPECT_EQ(18u, refusing.elements.begin()->second.points.size());
@@ -203,7 +208,7 @@ TEST(PivotIndicatorController, OverlayFailuresAndTheTargetUnread) {
     CPivotIndicator other(&NoTick);
     CMemoryOverlay overlay;
     camera.hrTarget = E_FAIL;
-    other.ShowAtTarget(overlay, camera, clock, 200, 200);
+    other.ShowAtTarget(overlay, window.view, camera, clock, 200, 200);
     EXPECT_TRUE(overlay.log.empty());
     EXPECT_FALSE(other.Shown());
 }
@@ -224,13 +229,14 @@ TEST(PivotIndicatorController, DeleteTakesTheElementsOut) {
     pivot.Delete(overlay);
     EXPECT_TRUE(overlay.log.empty()) << "nothing made, nothing asked of the host";
     CMemoryProjection camera;
-    pivot.Show(overlay, camera, FrameClock(), Vec3(0, 0, 0), 200, 200);
+    frametest::CMemoryWindow window;
+    pivot.Show(overlay, window.view, camera, FrameClock(), Vec3(0, 0, 0), 200, 200);
     pivot.Delete(overlay);
     EXPECT_TRUE(overlay.elements.empty());
     EXPECT_EQ(0, pivot.ElementCount());
     EXPECT_FALSE(pivot.Shown());
     // Made again by the next motion.
-    pivot.Show(overlay, camera, FrameClock(), Vec3(0, 0, 0), 200, 200);
+    pivot.Show(overlay, window.view, camera, FrameClock(), Vec3(0, 0, 0), 200, 200);
     EXPECT_EQ(2u, overlay.Visible().size());
 }
 

@@ -116,8 +116,9 @@ TEST_F(TimerController, ThePivotIndicatorsTimerRunsWhileItIsShownOnThePumpClock)
     CPivotIndicator pivot(&CountTick);
     frametest::CMemoryOverlay overlay;
     frametest::CMemoryProjection camera;
+    frametest::CMemoryWindow window;
     CComponentClock pump;
-    pivot.Show(overlay, camera, pump, Vec3(0, 0, 0), 200, 200);
+    pivot.Show(overlay, window.view, camera, pump, Vec3(0, 0, 0), 200, 200);
     EXPECT_EQ(1u, Timers());
     EXPECT_TRUE(pivot.Fading(pump));
     // The tick looks every 50 ms; the host's tick count gives the delay.
@@ -131,7 +132,7 @@ TEST_F(TimerController, ThePivotIndicatorsTimerRunsWhileItIsShownOnThePumpClock)
     EXPECT_EQ(0u, Timers()) << "hidden, the timer goes";
     EXPECT_FALSE(pivot.Fading(pump));
     // Shown again, then the clock changes to frames: the timer stops and is not set again.
-    pivot.Show(overlay, camera, pump, Vec3(0, 0, 0), 200, 200);
+    pivot.Show(overlay, window.view, camera, pump, Vec3(0, 0, 0), 200, 200);
     pivot.StopTimer();
     CComponentClock frames;
     frames.SetMode(CComponentClock::kFrames);

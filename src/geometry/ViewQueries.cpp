@@ -1,4 +1,5 @@
 // INavUtils view queries: picking, ray casts, scene bounds, view extents, up axis, units.
+#include "object/HostCameraAccess.h"
 #include "object/Vantor.h"
 
 HRESULT STDMETHODCALLTYPE CVantor::Pick3DPoint(LONG x, LONG y, float* pWorldPoint) {
@@ -67,36 +68,8 @@ HRESULT STDMETHODCALLTYPE CVantor::GetBBoxData(float* pCenter, float* pRadius) {
 
 HRESULT STDMETHODCALLTYPE CVantor::GetScreenExtents(float* pVExt) {
     if (!pVExt || !m_pHostCamera) return E_FAIL;
-    // Each value keeps its default when the host call that would give it fails.
-    float fDistance = 1.0f;
-    float f = 0.0f;
-    if (SUCCEEDED(m_pHostCamera->GetDistance(&f))) fDistance = f;
-
-    ComPtr<IHostCameraState> pState;
-    m_pHostCamera->GetState(&pState);
-    ComPtr<IHostPerspectiveCamera> pPerspective;
-    ComPtr<IHostOrthoCamera> pOrtho;
-    float fHeight;
-    if (pState && SUCCEEDED(pState.As(pPerspective)) && pPerspective) {
-        float fFieldOfView = kViewDefaultFieldOfView;
-        if (SUCCEEDED(pPerspective->GetFieldOfView(&f))) fFieldOfView = f;
-        fHeight = m_perspectiveHeight.At(fDistance, fFieldOfView);
-    } else if (pState && SUCCEEDED(pState.As(pOrtho)) && pOrtho) {
-        // The orthographic height does not depend on the distance.
-        fHeight = 0.0f;
-        if (SUCCEEDED(pOrtho->GetHeight(&f))) fHeight = f;
-    } else {
-        // No projection known: callers need a positive height that grows with the distance.
-        fHeight = m_perspectiveHeight.At(fDistance, kViewDefaultFieldOfView);
-    }
-
-    float fAspect = 1.0f;
-    const ComPtr<IHostCameraFrame> pFrame = CameraFrameOf(m_pHostCamera.Get());
-    if (pFrame && SUCCEEDED(pFrame->GetAspect(&f))) fAspect = f;
-
-    pVExt[0] = -(fAspect * fHeight);
-    pVExt[1] = fHeight;
-    pVExt[2] = fDistance;
+    CHostCameraAccess camera(m_pHostCamera.Get(), this, &m_fBBoxRadius);
+    m_pan.ScreenExtents(camera, pVExt);
     return S_OK;
 }
 

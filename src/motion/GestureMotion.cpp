@@ -122,7 +122,7 @@ void CVantor::OnBindingChanged() {
     m_gesture.bGestureOpen = false;
     m_turntable.ForgetLatchedAxis();
     m_zoom.ForgetDollyLengths();
-    m_gesture.bLastZoomHit = false;
+    m_pan.ForgetLastZoomHit();
     // A view of another host's camera cannot be restored on this one.
     m_pHomeView.Reset();
 }

@@ -30,15 +30,5 @@ struct GestureState {
     DWORD dwLastStep = 0;
     Vec3 avPose[3];
 
-    // tan of half the field of view last seen by ZoomToPixel, and that field of
-    // view (hosts rarely change it; the tangent was most of the step's own cost).
-    float fCachedFieldOfView = 0.0f;
-    double dCachedHalfTan = 0.0;
-
-    // The last surface point ZoomToPixel found under the pointer: over the
-    // background it zooms toward that depth, so a zoom in then out returns.
-    Vec3 vLastZoomHit;
-    bool bLastZoomHit = false;
-
     bool Moving() const { return inertia.Active() || bAutoRotating; }
 };

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "geometry/Vec3.h"
+#include "geometry/ViewExtents.h"
 #include "vantor/com.h"
 
 class ICameraAccess {
@@ -46,6 +47,17 @@ public:
     // The centre of the scene's box, world coordinates; nothing is written while
     // the host has no bounds.
     virtual HRESULT GetSceneCentre(Vec3* pv) = 0;
+    // Pan and zoom to pixel. The frame's view matrix (m[4i + k] is world
+    // component i of view axis k).
+    virtual HRESULT GetMatrix(float* pm16) = 0;
+    // The centre and the whole diagonal of the scene's box, read afresh;
+    // nothing is written while the host has no bounds.
+    virtual HRESULT GetSceneBox(Vec3* pvCentre, float* pfDiagonal) = 0;
+    // The view's size at the target (geometry/ViewExtents.h), read in one
+    // sequence with its own state and frame objects, released before it
+    // returns: distance, projection, field of view or height, aspect; each
+    // keeps its default when its host call fails.
+    virtual void ReadViewSize(ViewSize* pSize) = 0;
 
 protected:
     ~ICameraAccess() = default;

@@ -64,6 +64,25 @@ public:
     HRESULT GetAspect(float* pfAspect) override { return WithFrame([&] { return m_pFrame->GetAspect(pfAspect); }); }
     HRESULT Translate(float fX, float fY, float fZ) override { return m_pCamera->Translate(fX, fY, fZ); }
     HRESULT GetSceneCentre(Vec3* pv) override { return m_pUtils->GetBBoxData(pv->Data(), nullptr); }
+    HRESULT GetMatrix(float* pm16) override { return WithFrame([&] { return m_pFrame->GetMatrix(pm16); }); }
+    HRESULT GetSceneBox(Vec3* pvCentre, float* pfDiagonal) override { return m_pUtils->GetBBoxData(pvCentre->Data(), pfDiagonal); }
+    void ReadViewSize(ViewSize* pSize) override {
+        float f = 0.0f;
+        if (SUCCEEDED(m_pCamera->GetDistance(&f))) pSize->fDistance = f;
+        vantor::ComPtr<IHostCameraState> pState;
+        m_pCamera->GetState(&pState);
+        vantor::ComPtr<IHostPerspectiveCamera> pPerspective;
+        vantor::ComPtr<IHostOrthoCamera> pOrtho;
+        if (pState && SUCCEEDED(pState.As(pPerspective)) && pPerspective) {
+            pSize->eProjection = ViewSize::Projection::Perspective;
+            if (SUCCEEDED(pPerspective->GetFieldOfView(&f))) pSize->fFieldOfView = f;
+        } else if (pState && SUCCEEDED(pState.As(pOrtho)) && pOrtho) {
+            pSize->eProjection = ViewSize::Projection::Orthographic;
+            if (SUCCEEDED(pOrtho->GetHeight(&f))) pSize->fHeight = f;
+        }
+        const vantor::ComPtr<IHostCameraFrame> pFrame = CameraFrameOf(m_pCamera);
+        if (pFrame && SUCCEEDED(pFrame->GetAspect(&f))) pSize->fAspect = f;
+    }
 
 private:
     // The frame, asked of the host once; its failure stands for every frame operation.

@@ -22,6 +22,14 @@ public:
     HRESULT PrepareZoomWindow(float fTop, float fLeft, float fBottom, float fRight) override {
         return m_pViewport ? m_pViewport->PrepareZoomWindow(fTop, fLeft, fBottom, fRight) : E_FAIL;
     }
+    HRESULT GetFrameTime(double* pdSeconds) override {
+        if (!m_pViewport) return E_FAIL;
+        double dTime1 = 0.0, dTime2 = 0.0;
+        BOOL bNoSample = FALSE;
+        const HRESULT hr = m_pViewport->GetFrameTimes(&dTime1, &dTime2, &bNoSample);
+        if (SUCCEEDED(hr)) *pdSeconds = dTime1 + dTime2;
+        return hr;
+    }
 
 private:
     IHostView* const m_pView;

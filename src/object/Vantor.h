@@ -18,6 +18,7 @@
 #include "geometry/ViewExtents.h"
 #include "motion/GestureState.h"
 #include "motion/MotionState.h"
+#include "motion/PanController.h"
 #include "motion/RubberBandController.h"
 #include "motion/TurntableController.h"
 #include "motion/ZoomController.h"
@@ -359,8 +360,7 @@ private:
     // The scene diagonal (world units) of the zoom and walk motions; negative: not fetched yet.
     float m_fBBoxRadius = -1.0f;
     CZoomController m_zoom;
-    // Kept between pan steps (see CPerspectiveHeight).
-    CPerspectiveHeight m_perspectiveHeight;
+    CPanController m_pan;
     CTimerController m_timer{&CVantor::NavTimerProc};
     CComponentClock m_clock;
     CTransitionDriver m_transition;

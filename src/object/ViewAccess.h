@@ -16,6 +16,9 @@ public:
     // Tells the host the rectangle (view fractions) a zoom to window goes to, so
     // that it can choose the point; E_FAIL without a viewport.
     virtual HRESULT PrepareZoomWindow(float fTop, float fLeft, float fBottom, float fRight) = 0;
+    // The last frame's duration, seconds (the host's two frame times summed);
+    // E_FAIL, nothing written, without a viewport.
+    virtual HRESULT GetFrameTime(double* pdSeconds) = 0;
 
 protected:
     ~IViewAccess() = default;

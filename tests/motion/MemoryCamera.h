@@ -84,6 +84,35 @@ public:
         return S_OK;
     }
 
+    // Pan and zoom to pixel: the view matrix (identity: view axes are world
+    // axes, as Translate's are for the default pose), the box's diagonal is the
+    // scene size.
+    float afMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+    HRESULT GetMatrix(float* pm) override {
+        log.push_back("GetMatrix");
+        if (FAILED(hrRead)) return hrRead;
+        for (int i = 0; i < 16; ++i) pm[i] = afMatrix[i];
+        return S_OK;
+    }
+    HRESULT GetSceneBox(Vec3* pvCentre, float* pfDiagonal) override {
+        log.push_back("GetSceneBox");
+        if (fSceneSize < 0.0f) return E_FAIL;
+        *pvCentre = vSceneCentre;
+        *pfDiagonal = fSceneSize;
+        return S_OK;
+    }
+    void ReadViewSize(ViewSize* pSize) override {
+        log.push_back("ReadViewSize");
+        if (FAILED(hrRead)) return;
+        pSize->eProjection = bOrtho ? ViewSize::Projection::Orthographic
+                                    : bPerspective ? ViewSize::Projection::Perspective : ViewSize::Projection::Unknown;
+        pSize->fDistance = fDistance;
+        if (pSize->eProjection == ViewSize::Projection::Perspective) pSize->fFieldOfView = fFov;
+        if (bOrtho) pSize->fHeight = fHeight;
+        pSize->fAspect = fAspect;
+    }
+
 private:
     static Vec3 Cross(const Vec3& a, const Vec3& b) {
         return Vec3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);

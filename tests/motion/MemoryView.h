@@ -38,6 +38,14 @@ public:
         log.push_back("PrepareZoomWindow");
         return bViewport ? hrPrepare : E_FAIL;
     }
+    double dFrameSeconds = 0.05;
+    HRESULT hrFrameTime = S_OK;
+    HRESULT GetFrameTime(double* pdSeconds) override {
+        log.push_back("GetFrameTime");
+        if (!bViewport) return E_FAIL;
+        if (SUCCEEDED(hrFrameTime)) *pdSeconds = dFrameSeconds;
+        return hrFrameTime;
+    }
     // How many picks were made.
     size_t Picks() const {
         size_t n = 0;

@@ -301,15 +301,17 @@ void BM_ZoomToPixel(benchmark::State& state) {
     Measure(
         state, rig, kBatch, [=](int i) { return v4->ZoomToPixel(x, y, i & 1 ? 0.8f : 1.25f); },
         [=](int i) {
+            // The camera access holds the frame and the state to the end of
+            // the call and releases the frame first.
+            ComPtr<IHostCameraState> st;
+            ComPtr<IHostOrthoCamera> ortho;
+            ComPtr<IHostPerspectiveCamera> persp;
             ComPtr<IHostCameraFrame> fr;
             (void)cam->GetFrame(&fr);
             float eye[3], target[3];
             (void)fr->GetEye(eye);
             (void)fr->GetTarget(target);
-            ComPtr<IHostCameraState> st;
             (void)cam->GetState(&st);
-            ComPtr<IHostOrthoCamera> ortho;
-            ComPtr<IHostPerspectiveCamera> persp;
             (void)st.As(ortho);
             (void)st.As(persp);
             float f;

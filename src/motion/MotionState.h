@@ -33,11 +33,3 @@ struct CCollisionSettings {
     BOOL bCheckBackwards = TRUE;
     INT iDirection = 0;  // > 0: forward ray; otherwise backward
 };
-
-// The orbit point (src/motion/OrbitPoint.cpp; Seek sets the remembered point).
-struct COrbitPointState {
-    Vec3 vOrbitPoint;      // the remembered point
-    Vec3 vAutoOrbitPoint;  // the point under the view centre, found last
-    BOOL bCenterRotatePointEnabled = FALSE;
-    BOOL bSeekOrbitPointEnabled = TRUE;
-};

@@ -58,6 +58,22 @@ public:
     // returns: distance, projection, field of view or height, aspect; each
     // keeps its default when its host call fails.
     virtual void ReadViewSize(ViewSize* pSize) = 0;
+    // Turns of fDegrees about the view-space axis (x, y, z) through the target
+    // and through the eye, and a roll about the view direction.
+    virtual HRESULT RotateAboutTarget(float x, float y, float z, float fDegrees) = 0;
+    virtual HRESULT RotateAboutEye(float x, float y, float z, float fDegrees) = 0;
+    virtual HRESULT Roll(float fDegrees) = 0;
+    // The target moved along the view direction to fDistance from the eye.
+    virtual HRESULT SetTargetDistance(float fDistance) = 0;
+    // The unit view direction, world coordinates; what the host writes on failure stays.
+    virtual HRESULT GetViewDirection(Vec3* pv) = 0;
+    // The camera moved back or forth until the sphere fills the view.
+    virtual HRESULT FitSphere(const Vec3& vCenter, float fRadius) = 0;
+    // The object's own view queries: (-view width, view height, eye-to-target
+    // distance) at the target (INavUtils::GetScreenExtents), and a view-space
+    // vector turned into world space in place (RotateVectorAboutViewMatrix).
+    virtual HRESULT GetScreenExtents(float* pExt) = 0;
+    virtual HRESULT ViewToWorld(Vec3* pv) = 0;
 
 protected:
     ~ICameraAccess() = default;

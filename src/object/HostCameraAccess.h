@@ -83,6 +83,18 @@ public:
         const vantor::ComPtr<IHostCameraFrame> pFrame = CameraFrameOf(m_pCamera);
         if (pFrame && SUCCEEDED(pFrame->GetAspect(&f))) pSize->fAspect = f;
     }
+    HRESULT RotateAboutTarget(float x, float y, float z, float fDegrees) override {
+        return m_pCamera->RotateAboutTarget(x, y, z, fDegrees);
+    }
+    HRESULT RotateAboutEye(float x, float y, float z, float fDegrees) override { return m_pCamera->RotateAboutEye(x, y, z, fDegrees); }
+    HRESULT Roll(float fDegrees) override { return m_pCamera->Roll(fDegrees); }
+    HRESULT SetTargetDistance(float fDistance) override { return m_pCamera->SetTargetDistance(fDistance); }
+    HRESULT GetViewDirection(Vec3* pv) override { return m_pCamera->GetViewDirection(pv->Data()); }
+    HRESULT FitSphere(const Vec3& vCenter, float fRadius) override {
+        return m_pCamera->FitSphere(vCenter.x, vCenter.y, vCenter.z, fRadius);
+    }
+    HRESULT GetScreenExtents(float* pExt) override { return m_pUtils->GetScreenExtents(pExt); }
+    HRESULT ViewToWorld(Vec3* pv) override { return m_pUtils->RotateVectorAboutViewMatrix(pv->Data(), pv->Data()); }
 
 private:
     // The frame, asked of the host once; its failure stands for every frame operation.

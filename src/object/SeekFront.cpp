@@ -19,7 +19,7 @@ HRESULT STDMETHODCALLTYPE CVantor::Seek(LONG x, LONG y, float fZoomPercent, LONG
     CHostViewAccess view(m_pHostView.Get(), m_pHostViewport.Get());
     VANTOR_RETURN_IF_FAILED(view.Pick(x, y, &vPoint, &vNormal));
     if (pWorldPoint) vPoint.To(pWorldPoint);
-    if (m_orbit.bSeekOrbitPointEnabled) m_orbit.vOrbitPoint = vPoint;
+    m_orbitPoint.NoteSeekPoint(vPoint);
 
     ComPtr<IHostCamera> pCamera;
     (void)m_pHostView->GetCamera(&pCamera);
@@ -58,8 +58,8 @@ HRESULT STDMETHODCALLTYPE CVantor::ZoomWindowExt(float fTop, float fLeft, float 
     CHostCameraAccess camera(pCamera.Get(), this, &m_fBBoxRadius);
     CHostViewAccess view(m_pHostView.Get(), m_pHostViewport.Get());
     ZoomWindowContext context;
-    context.vOrbitPoint = m_orbit.vOrbitPoint;
-    context.vAutoOrbitPoint = m_orbit.vAutoOrbitPoint;
+    context.vOrbitPoint = m_orbitPoint.OrbitPoint();
+    context.vAutoOrbitPoint = m_orbitPoint.AutoOrbitPoint();
     context.bCollision = m_collision.bEnabled != 0;
     context.fCollisionMinDistance = m_collision.fMinDistance;
     const HRESULT hr =

@@ -90,24 +90,6 @@ HRESULT STDMETHODCALLTYPE CVantor::GetInterpolateCameraEnabled(LONG* pEnabled) {
     return GetField(m_animation.bEnabled, pEnabled, E_INVALIDARG);
 }
 
-HRESULT STDMETHODCALLTYPE CVantor::SetSeekOrbitPointEnabled(LONG bEnabled) {
-    VANTOR_RECORD(kRec_IVantor_SetSeekOrbitPointEnabled, bEnabled);
-    m_orbit.bSeekOrbitPointEnabled = bEnabled;
-    return S_OK;
-}
-HRESULT STDMETHODCALLTYPE CVantor::GetSeekOrbitPointEnabled(LONG* pEnabled) {
-    return GetField(m_orbit.bSeekOrbitPointEnabled, pEnabled, E_INVALIDARG);
-}
-
-HRESULT STDMETHODCALLTYPE CVantor::SetCenterRotatePointEnabled(LONG bEnabled) {
-    VANTOR_RECORD(kRec_IVantor_SetCenterRotatePointEnabled, bEnabled);
-    m_orbit.bCenterRotatePointEnabled = bEnabled;
-    return S_OK;
-}
-HRESULT STDMETHODCALLTYPE CVantor::GetCenterRotatePointEnabled(LONG* pEnabled) {
-    return GetField(m_orbit.bCenterRotatePointEnabled, pEnabled, E_INVALIDARG);
-}
-
 HRESULT STDMETHODCALLTYPE CVantor::SetTranslationPercentage(float percent) {
     VANTOR_RECORD(kRec_IVantor2_SetTranslationPercentage, percent);
     VANTOR_REQUIRE_FINITE(percent);

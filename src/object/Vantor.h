@@ -20,6 +20,9 @@
 #include "motion/MotionState.h"
 #include "motion/PanController.h"
 #include "motion/RubberBandController.h"
+#include "motion/OrbitController.h"
+#include "motion/OrbitPointController.h"
+#include "motion/StandardPoseController.h"
 #include "motion/TurntableController.h"
 #include "motion/ZoomController.h"
 #include "object/CameraFrame.h"
@@ -256,7 +259,6 @@ private:
     float LimitStepByCollision(float fStep, float fRefDistance);
     void AdjustOrthoHeight(float fStep, BOOL bUseCameraDistance);
     void UpdateAutoOrbitPoint();
-    float GetOrbitPointDeviation(IHostCameraFrame* pFrame);
     // The view's camera and a new snapshot of its state; E_FAIL when either cannot be had.
     // With ppState, the camera's state object is kept there (for a caller that holds it
     // until its snapshots are released).
@@ -366,7 +368,7 @@ private:
     CTransitionDriver m_transition;
     CFrameSampler m_frames;
     CAnimationState m_animation;
-    COrbitPointState m_orbit;
+    COrbitPointController m_orbitPoint;
     CRubberBandController m_rubberBand;
     CCrosshairController m_crosshair;
 
@@ -382,6 +384,9 @@ private:
     GestureState m_gesture;
     CTurntableController m_turntable;
     CameraSnapshot m_pHomeView;
+    // The trackball orbit and the standard poses (they keep nothing between calls).
+    COrbitController m_orbitTurns;
+    CStandardPoseController m_poses;
 
     ~CVantor();
     // Final release steps, in order: timers, instance list, transition, recording, crosshair, samples, host references.

@@ -50,6 +50,16 @@ public:
     HRESULT hrFrame = S_OK;               // the result of ReadFrame and ReadFrameAgain
     HRESULT hrMove = S_OK;                // the result of Translate (nothing moves on failure)
 
+    // The orbit and the standard poses: the turns are logged with their
+    // arguments and kept (vTurnAxis, fTurnDegrees) but do not move the camera;
+    // ViewToWorld applies afViewToWorld (rows: world x, y, z of the view axes).
+    Vec3 vTurnAxis;
+    float fTurnDegrees = 0.0f;
+    float afExtents[3] = {-8.0f, 6.0f, 30.0f};
+    float afViewToWorld[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    Vec3 vFitCentre;
+    float fFitRadius = 0.0f;
+
     HRESULT ReadFrame() override {
         log.push_back("ReadFrame");
         return hrFrame;
@@ -81,6 +91,50 @@ public:
         log.push_back("GetSceneCentre");
         if (fSceneSize < 0.0f) return E_FAIL;
         *pv = vSceneCentre;
+        return S_OK;
+    }
+    HRESULT RotateAboutTarget(float x, float y, float z, float fDegrees) override {
+        return Turn("RotateAboutTarget", Vec3(x, y, z), fDegrees);
+    }
+    HRESULT RotateAboutEye(float x, float y, float z, float fDegrees) override {
+        return Turn("RotateAboutEye", Vec3(x, y, z), fDegrees);
+    }
+    HRESULT Roll(float fDegrees) override { return Turn("Roll", Vec3(), fDegrees); }
+    // The target moved along the view direction (nothing when the eye is on it).
+    HRESULT SetTargetDistance(float f) override {
+        log.push_back("SetTargetDistance " + std::to_string(f));
+        if (FAILED(hrWrite)) return hrWrite;
+        Vec3 vDir = vTarget - vEye;
+        if (vDir.SquaredLength() > 0.0) vTarget = vEye + vDir.Normalize() * f;
+        return S_OK;
+    }
+    HRESULT GetViewDirection(Vec3* pv) override {
+        log.push_back("GetViewDirection");
+        if (FAILED(hrRead)) return hrRead;
+        Vec3 vDir = vTarget - vEye;
+        *pv = vDir.SquaredLength() > 0.0 ? vDir.Normalize() : vDir;
+        return S_OK;
+    }
+    HRESULT FitSphere(const Vec3& vCentre, float fRadius) override {
+        log.push_back("FitSphere " + std::to_string(fRadius));
+        if (SUCCEEDED(hrWrite)) {
+            vFitCentre = vCentre;
+            fFitRadius = fRadius;
+        }
+        return hrWrite;
+    }
+    HRESULT GetScreenExtents(float* pExt) override {
+        log.push_back("GetScreenExtents");
+        if (FAILED(hrRead)) return hrRead;
+        for (int i = 0; i < 3; ++i) pExt[i] = afExtents[i];
+        return S_OK;
+    }
+    HRESULT ViewToWorld(Vec3* pv) override {
+        log.push_back("ViewToWorld");
+        if (FAILED(hrRead)) return hrRead;
+        const float* m = afViewToWorld;
+        *pv = Vec3(m[0] * pv->x + m[1] * pv->y + m[2] * pv->z, m[3] * pv->x + m[4] * pv->y + m[5] * pv->z,
+                   m[6] * pv->x + m[7] * pv->y + m[8] * pv->z);
         return S_OK;
     }
 
@@ -116,6 +170,15 @@ public:
 private:
     static Vec3 Cross(const Vec3& a, const Vec3& b) {
         return Vec3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+    }
+    HRESULT Turn(const char* name, const Vec3& vAxis, float fDegrees) {
+        log.push_back(std::string(name) + " " + std::to_string(vAxis.x) + " " + std::to_string(vAxis.y) + " " +
+                      std::to_string(vAxis.z) + " " + std::to_string(fDegrees));
+        if (SUCCEEDED(hrWrite)) {
+            vTurnAxis = vAxis;
+            fTurnDegrees = fDegrees;
+        }
+        return hrWrite;
     }
     template <class T>
     HRESULT Read(const char* name, const T& value, T* p) {

@@ -1,16 +1,15 @@
 // One animated camera change: the snapshot before it and the interpolation after.
 #pragma once
 
-#include "object/Vantor.h"
-
 // Runs change() between InterpolateCameraSetup and InterpolateCamera, both only
 // when bAnimate, and returns what change() returns; the bracket's own results are
 // not looked at. A change that may give up half way, and must then leave the
 // interpolation out, keeps its two calls written out.
-template <class F>
-decltype(auto) AnimatedChange(CVantor& vantor, bool bAnimate, F&& change) {
+// V: the object (its InterpolateCameraSetup and InterpolateCamera).
+template <class V, class F>
+decltype(auto) AnimatedChange(V& vantor, bool bAnimate, F&& change) {
     struct CEnd {
-        CVantor& vantor;
+        V& vantor;
         bool bAnimate;
         ~CEnd() {
             if (bAnimate) (void)vantor.InterpolateCamera();

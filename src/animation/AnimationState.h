@@ -1,5 +1,5 @@
-// Animated camera changes and the view history: their settings, the start
-// snapshot of a change, the saved views, and the ease curve of a transition.
+// Animated camera changes: the default length of a transition and its ease
+// curve (the snapshot type comes with the view history's array).
 #pragma once
 
 #include <cmath>
@@ -26,13 +26,4 @@ public:
 private:
     float m_fRate;  // radians of the ease per millisecond
     float m_fDurationMs;
-};
-
-// Written by src/animation (Interpolation.cpp, SequenceViews.cpp) and the settings.
-struct CAnimationState {
-    BOOL bEnabled = FALSE;
-    float fTime = kDefaultInterpolateCameraTime;  // seconds
-    CameraSnapshot pSavedCamera;  // the start of the change in progress
-    CSequenceViewArray aViews;    // the view history
-    INT iView = 0;                // position in the history
 };

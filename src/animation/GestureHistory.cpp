@@ -70,17 +70,14 @@ void CVantor::GestureHistoryEnd() {
     CameraSnapshot pEnd;
     if (FAILED(SnapshotCamera(pCamera, pEnd))) return;
 
-    const LONG nCount = m_animation.aViews.GetCount();
+    const LONG nCount = m_history.Count();
     // The start is in the history already when it is what this mode recorded last
     // and nobody has recorded or stepped since.
     const bool bStartRecorded = g.bHaveLast && g.poseLast == g.poseStart && g.nCountAfterLast == nCount &&
-                                g.iIndexAfterLast == m_animation.iView;
-    if (FAILED(m_animation.aViews.Reserve(static_cast<int64_t>(nCount) + (bStartRecorded ? 1 : 2)))) return;
-    if (!bStartRecorded) (void)m_animation.aViews.Append(pStart.Get());
-    (void)m_animation.aViews.Append(pEnd.Get());
-    m_animation.iView = m_animation.aViews.GetCount() - 1;
+                                g.iIndexAfterLast == m_history.Index();
+    if (FAILED(m_history.RecordGesture(bStartRecorded ? nullptr : pStart.Get(), pEnd.Get()))) return;
     g.bHaveLast = true;
     g.poseLast = poseEnd;
-    g.nCountAfterLast = m_animation.aViews.GetCount();
-    g.iIndexAfterLast = m_animation.iView;
+    g.nCountAfterLast = m_history.Count();
+    g.iIndexAfterLast = m_history.Index();
 }

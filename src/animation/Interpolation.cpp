@@ -1,12 +1,12 @@
 // Animated camera changes: a start snapshot before the change, then a cosine-eased
 // transition to the result: blocking, drawn frame by frame by the host, in the pump
-// clock; moved on by the host's frames in the frame clock (src/frame/FrameClock.cpp).
+// clock; moved on by the host's frames in the frame clock (TransitionFrames.cpp).
 #include <cmath>
 #include <memory>
 #include <utility>
 
+#include "animation/TransitionController.h"
 #include "animation/TransitionPath.h"
-#include "object/Vantor.h"
 
 namespace {
 constexpr double kMillisecondsPerSecond = 1000.0;
@@ -14,11 +14,12 @@ constexpr double kMillisecondsPerSecond = 1000.0;
 constexpr LONG kInterimImmediate = HOST_REDRAW_INTERIM | HOST_REDRAW_IMMEDIATE;
 }  // namespace
 
-HRESULT CVantor::SnapshotCamera(ComPtr<IHostCamera>& pCamera, CameraSnapshot& pSnapshot, ComPtr<IHostCameraState>* ppState) {
-    if (!m_pHostView) return E_FAIL;
-    m_pHostView->GetCamera(pCamera.ReleaseAndGetAddressOf());
+HRESULT SnapshotViewCamera(IHostView* pView, vantor::ComPtr<IHostCamera>& pCamera, CameraSnapshot& pSnapshot,
+                           vantor::ComPtr<IHostCameraState>* ppState) {
+    if (!pView) return E_FAIL;
+    pView->GetCamera(pCamera.ReleaseAndGetAddressOf());
     if (!pCamera) return E_FAIL;
-    ComPtr<IHostCameraState> pState;
+    vantor::ComPtr<IHostCameraState> pState;
     pCamera->GetState(&pState);
     if (!pState) return E_FAIL;
     // What pSnapshot held is given up even if the new snapshot cannot be taken.
@@ -27,52 +28,94 @@ HRESULT CVantor::SnapshotCamera(ComPtr<IHostCamera>& pCamera, CameraSnapshot& pS
     return pSnapshot ? S_OK : E_FAIL;
 }
 
-HRESULT STDMETHODCALLTYPE CVantor::InterpolateCameraSetup() {
-    VANTOR_RECORD(kRec_IVantor_InterpolateCameraSetup);
-    if (!m_animation.bEnabled) return S_OK;
-    ComPtr<IHostCamera> pCamera;
-    return SnapshotCamera(pCamera, m_animation.pSavedCamera);
-}
-
-HRESULT STDMETHODCALLTYPE CVantor::InterpolateCamera() {
-    VANTOR_RECORD(kRec_IVantor_InterpolateCamera);
-    if (!m_animation.bEnabled) return S_OK;
-    // Declared in the reverse of their release order: the start and end snapshots,
-    // then the state object and the camera, all held for the whole transition.
-    ComPtr<IHostCamera> pCamera;
-    ComPtr<IHostCameraState> pState;
-    CameraSnapshot pEnd;
-    VANTOR_RETURN_IF_FAILED(SnapshotCamera(pCamera, pEnd, std::addressof(pState)));
-    if (!m_animation.pSavedCamera) return E_FAIL;
-    // Taken out of the field for the transition, so a setup made by the host while
-    // it draws a frame cannot release the start under the loop.
-    CameraSnapshot pStart = std::move(m_animation.pSavedCamera);
-    RunAnimationLoop(pCamera.Get(), pStart.Get(), pEnd.Get(), kInterimImmediate);
+HRESULT CTransitionController::SetTime(float fTime) noexcept {
+    if (!std::isfinite(fTime) || fTime < 0.0f) return E_INVALIDARG;
+    // The transition measures its elapsed time with the 32-bit millisecond tick
+    // count, which wraps after about 49.7 days: a longer duration would never end.
+    if (fTime > kMaxInterpolateCameraTime) return E_INVALIDARG;
+    m_fTime = fTime;
     return S_OK;
 }
 
-void CVantor::RunAnimationLoop(IHostCamera* pCamera, IHostCameraState* pFrom, IHostCameraState* pTo, LONG lCloseFlags) {
-    ComPtr<IHostView> pView = m_pHostView;
+HRESULT CTransitionController::Setup(ICameraStateAccess& host) {
+    if (!m_bEnabled) return S_OK;
+    vantor::ComPtr<IHostCamera> pCamera;
+    return SnapshotViewCamera(host.View(), pCamera, m_pStart);
+}
+
+HRESULT CTransitionController::Finish(ICameraStateAccess& host) {
+    if (!m_bEnabled) return S_OK;
+    // Declared in the reverse of their release order: the start and end snapshots,
+    // then the state object and the camera, all held for the whole transition.
+    vantor::ComPtr<IHostCamera> pCamera;
+    vantor::ComPtr<IHostCameraState> pState;
+    CameraSnapshot pEnd;
+    const HRESULT hr = SnapshotViewCamera(host.View(), pCamera, pEnd, std::addressof(pState));
+    if (FAILED(hr)) return hr;
+    if (!m_pStart) return E_FAIL;
+    // Taken out of the field for the transition, so a setup made by the host while
+    // it draws a frame cannot release the start under the loop.
+    CameraSnapshot pStart = std::move(m_pStart);
+    Run(host, pCamera.Get(), pStart.Get(), pEnd.Get(), kInterimImmediate);
+    return S_OK;
+}
+
+HRESULT CTransitionController::AnimateToView(ICameraStateAccess& host, IHostCameraState* pView) {
+    if (!pView) return E_POINTER;
+    IHostView* pHostView = host.View();
+    if (!pHostView) return E_FAIL;
+    vantor::ComPtr<IHostCamera> pCamera;
+    pHostView->GetCamera(&pCamera);
+    if (!pCamera) return E_FAIL;
+    // The saved view itself is never handed to the host's blending.
+    CameraSnapshot pEnd;
+    pView->Clone(&pEnd);
+    if (!pEnd) return E_FAIL;
+    if (!m_pStart) return E_FAIL;
+    CameraSnapshot pStart = std::move(m_pStart);
+    Run(host, pCamera.Get(), pStart.Get(), pEnd.Get(), HOST_REDRAW_IMMEDIATE);
+    return S_OK;
+}
+
+HRESULT CTransitionController::ApplyView(ICameraStateAccess& host, IHostCameraState* pView) {
+    if (!pView) return E_POINTER;
+    IHostView* pHostView = host.View();
+    if (!pHostView) return E_FAIL;
+    vantor::ComPtr<IHostCamera> pCamera;
+    pHostView->GetCamera(&pCamera);
+    if (!pCamera) return E_FAIL;
+    vantor::ComPtr<IHostCameraState> pState;
+    pCamera->GetState(&pState);
+    if (!pState) return E_FAIL;
+    pState->CopyFrom(pView);
+    (void)host.Redraw(HOST_REDRAW_IMMEDIATE);
+    return S_OK;
+}
+
+void CTransitionController::Run(ICameraStateAccess& host, IHostCamera* pCamera, IHostCameraState* pFrom, IHostCameraState* pTo,
+                                LONG lCloseFlags) {
+    // Held for the loop: a host may bind another view while it draws a frame.
+    const vantor::ComPtr<IHostView> pView(host.View());
     if (!pCamera || !pView) return;
-    StopGestureMotion();
+    host.StopGestureMotion();
     // With avoidance and collision detection on, a path through a surface becomes
     // an arc around it, or no animation at all.
     Vec3 vLift;
     int iPath = kTransitionStraight;
-    if (m_bTransitionAvoidanceEnabled && m_collision.bEnabled) iPath = PlanAvoidingTransition(pCamera, pFrom, pTo, &vLift);
+    if (m_bAvoidance && host.CollisionDetection()) iPath = PlanAvoiding(host, pCamera, pFrom, pTo, &vLift);
     // Duration in milliseconds.
-    const float fDuration = iPath == kTransitionCut ? 0.0f : static_cast<float>(m_animation.fTime * kMillisecondsPerSecond);
+    const float fDuration = iPath == kTransitionCut ? 0.0f : static_cast<float>(m_fTime * kMillisecondsPerSecond);
     const CEase ease(fDuration);
-    if (m_clock.FrameDriven()) {
+    if (host.FrameDriven()) {
         if (ease.HasDuration()) {
-            StartFrameTransition(pCamera, pFrom, pTo, iPath, vLift, fDuration, lCloseFlags);
+            StartFrames(host, pCamera, pFrom, pTo, iPath, vLift, fDuration, lCloseFlags);
         } else {
             pCamera->Interpolate(pFrom, pTo, 1.0f);
             pView->Redraw(lCloseFlags & ~static_cast<LONG>(HOST_REDRAW_IMMEDIATE));
         }
         return;
     }
-    const DWORD dwStart = GetTickCount();
+    const DWORD dwStart = host.TickCount();
     float t = 0.0f;
     if (ease.HasDuration()) {
         float e = 0.0f;  // elapsed milliseconds
@@ -82,7 +125,7 @@ void CVantor::RunAnimationLoop(IHostCamera* pCamera, IHostCameraState* pFrom, IH
             if (iPath == kTransitionArc) (void)LiftCamera(pCamera, vLift * TransitionLiftAt(t));
             pView->Redraw(kInterimImmediate);
             // Unsigned 32-bit difference: a wrap of the tick counter does no harm.
-            e = static_cast<float>(static_cast<DWORD>(GetTickCount() - dwStart));
+            e = static_cast<float>(static_cast<DWORD>(host.TickCount() - dwStart));
         } while (e <= fDuration);
     }
     // A frame at e = D already showed the end state; a duration of 0 is this frame alone.

@@ -4,7 +4,8 @@
 #include <new>
 #include <utility>
 
-#include "object/Vantor.h"
+#include "animation/SequenceViewArray.h"
+#include "object/VantorArray.h"
 
 CSequenceViewArray::~CSequenceViewArray() {
     for (LONG i = 0; i < m_nCount; ++i) m_ppData[i].~CameraSnapshot();
@@ -34,7 +35,10 @@ HRESULT CSequenceViewArray::Append(IHostCameraState* pItem) noexcept {
     // The reference is taken before the storage moves, so that an element of this
     // array can be appended; it is given back if the storage cannot grow.
     CameraSnapshot pRef(pItem);
-    if (m_nCount == m_nCapacity) VANTOR_RETURN_IF_FAILED(Reserve(static_cast<int64_t>(m_nCount) + 1));
+    if (m_nCount == m_nCapacity) {
+        const HRESULT hr = Reserve(static_cast<int64_t>(m_nCount) + 1);
+        if (FAILED(hr)) return hr;
+    }
     new (m_ppData + m_nCount) CameraSnapshot(std::move(pRef));
     ++m_nCount;
     return S_OK;

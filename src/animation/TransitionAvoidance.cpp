@@ -6,8 +6,10 @@
 #include <cfloat>
 #include <cmath>
 
+#include "animation/TransitionController.h"
 #include "animation/TransitionPath.h"
-#include "object/Vantor.h"
+#include "geometry/Narrow.h"
+#include "object/CameraFrame.h"
 
 namespace {
 
@@ -27,11 +29,13 @@ double SquaredDistance(const Vec3& p, const Vec3& q) {
     return d;
 }
 
+bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
 // Blocked when a surface lies between a and b (the eye aimed from a at b). A
 // segment that cannot be tested (not finite, or the host refuses the aim) is blocked.
 bool SegmentBlocked(void* p, const Vec3& a, const Vec3& b) {
     const RayContext& c = *static_cast<const RayContext*>(p);
-    if (!AllFinite(a.x, a.y, a.z, b.x, b.y, b.z)) return true;
+    if (!Finite(a) || !Finite(b)) return true;
     const double dSquared = SquaredDistance(a, b);
     if (!(dSquared > 0.0)) return false;
     if (FAILED(c.pFrame->SetEye(a.x, a.y, a.z)) || FAILED(c.pFrame->SetTarget(b.x, b.y, b.z))) return true;
@@ -51,21 +55,11 @@ Vec3 DominantAxis(const Vec3& u) {
 
 }  // namespace
 
-HRESULT STDMETHODCALLTYPE CVantor::SetTransitionAvoidanceEnabled(LONG bEnabled) {
-    VANTOR_RECORD(kRec_IVantor4_SetTransitionAvoidanceEnabled, bEnabled);
-    m_bTransitionAvoidanceEnabled = bEnabled ? 1 : 0;
-    return S_OK;
-}
-
-HRESULT STDMETHODCALLTYPE CVantor::GetTransitionAvoidanceEnabled(LONG* pEnabled) {
-    if (!pEnabled) return E_POINTER;
-    *pEnabled = m_bTransitionAvoidanceEnabled;
-    return S_OK;
-}
-
-int CVantor::PlanAvoidingTransition(IHostCamera* pCamera, IHostCameraState* pFrom, IHostCameraState* pTo, Vec3* pvLift) {
-    const ComPtr<IHostCameraFrame> pFrame = CameraFrameOf(pCamera);
-    if (!pFrame || !m_pHostView) return kTransitionStraight;
+int CTransitionController::PlanAvoiding(ICameraStateAccess& host, IHostCamera* pCamera, IHostCameraState* pFrom, IHostCameraState* pTo,
+                                        Vec3* pvLift) {
+    const vantor::ComPtr<IHostCameraFrame> pFrame = CameraFrameOf(pCamera);
+    IHostView* const pView = host.View();
+    if (!pFrame || !pView) return kTransitionStraight;
     Vec3 aEyes[kTransitionSamples];
     Vec3 vUp;
     bool bRead = true;
@@ -76,9 +70,9 @@ int CVantor::PlanAvoidingTransition(IHostCamera* pCamera, IHostCameraState* pFro
     }
     TransitionPlan plan;
     if (bRead) {
-        LONG lWidth = m_crosshair.ViewWidth(), lHeight = m_crosshair.ViewHeight();
-        if (m_pHostViewport) (void)m_pHostViewport->GetWindowSize(&lWidth, &lHeight);
-        RayContext c = {m_pHostView.Get(), pFrame.Get(), {lWidth / 2, lHeight / 2}};
+        LONG lWidth = 0, lHeight = 0;
+        host.GetViewSize(&lWidth, &lHeight);
+        RayContext c = {pView, pFrame.Get(), {lWidth / 2, lHeight / 2}};
         plan = PlanTransition(aEyes, DominantAxis(vUp), &SegmentBlocked, &c);
     }
     // The start pose as it was before the samples and the picks moved the camera.
@@ -87,12 +81,13 @@ int CVantor::PlanAvoidingTransition(IHostCamera* pCamera, IHostCameraState* pFro
     return plan.iKind;
 }
 
-HRESULT CVantor::LiftCamera(IHostCamera* pCamera, const Vec3& vOffset) {
+HRESULT CTransitionController::LiftCamera(IHostCamera* pCamera, const Vec3& vOffset) {
     if (vOffset == Vec3()) return S_OK;
-    const ComPtr<IHostCameraFrame> pFrame = CameraFrameOf(pCamera);
+    const vantor::ComPtr<IHostCameraFrame> pFrame = CameraFrameOf(pCamera);
     if (!pFrame) return E_FAIL;
     float m[16];
-    VANTOR_RETURN_IF_FAILED(pFrame->GetMatrix(m));
+    const HRESULT hr = pFrame->GetMatrix(m);
+    if (FAILED(hr)) return hr;
     // World offset into view space: the view axes are the matrix's columns.
     double d[3];
     double dLargest = 0.0;

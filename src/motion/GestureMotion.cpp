@@ -124,7 +124,7 @@ void CVantor::OnBindingChanged() {
     m_zoom.ForgetDollyLengths();
     m_pan.ForgetLastZoomHit();
     // A view of another host's camera cannot be restored on this one.
-    m_pHomeView.Reset();
+    m_home.Reset();
 }
 
 HRESULT CVantor::ReadPose(Vec3* pPose) {

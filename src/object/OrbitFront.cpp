@@ -192,11 +192,11 @@ HRESULT STDMETHODCALLTYPE CVantor::AlignView(INT iAxis) {
     ComPtr<IHostCamera> pCamera;
     m_pHostView->GetCamera(&pCamera);
     if (!pCamera) return E_FAIL;
-    if (m_animation.bEnabled) InterpolateCameraSetup();
+    if (m_transition.Enabled()) InterpolateCameraSetup();
     CHostCameraAccess camera(pCamera.Get(), this, &m_fBBoxRadius);
     if (FAILED(camera.ReadFrame())) return E_FAIL;
     VANTOR_RETURN_IF_FAILED(m_poses.AlignView(camera, iAxis));
-    if (m_animation.bEnabled) InterpolateCamera();
+    if (m_transition.Enabled()) InterpolateCamera();
     return S_OK;
 }
 
@@ -214,5 +214,5 @@ HRESULT STDMETHODCALLTYPE CVantor::ViewAll() {
     // A scene whose diagonal overflows a float cannot be framed.
     VANTOR_REQUIRE_FINITE(m_fBBoxRadius);
     CHostCameraAccess camera(pCamera.Get(), this, &m_fBBoxRadius);
-    return AnimatedChange(*this, m_animation.bEnabled, [&] { return m_poses.ViewAll(camera, vCenter, m_fBBoxRadius); });
+    return AnimatedChange(*this, m_transition.Enabled(), [&] { return m_poses.ViewAll(camera, vCenter, m_fBBoxRadius); });
 }

@@ -54,7 +54,7 @@ HRESULT STDMETHODCALLTYPE CVantor::ZoomWindowExt(float fTop, float fLeft, float 
     // Too thin to zoom to: not an error, nothing changes.
     if (IsZoomWindowTooThin(fTop, fLeft, fBottom, fRight)) return S_OK;
 
-    if (m_animation.bEnabled) (void)InterpolateCameraSetup();
+    if (m_transition.Enabled()) (void)InterpolateCameraSetup();
     CHostCameraAccess camera(pCamera.Get(), this, &m_fBBoxRadius);
     CHostViewAccess view(m_pHostView.Get(), m_pHostViewport.Get());
     ZoomWindowContext context;
@@ -65,7 +65,7 @@ HRESULT STDMETHODCALLTYPE CVantor::ZoomWindowExt(float fTop, float fLeft, float 
     const HRESULT hr =
         CZoomWindowController().ZoomWindow(camera, view, ZoomWindowRect{fTop, fLeft, fBottom, fRight}, iAtType, context);
     if (FAILED(hr)) return hr;
-    if (m_animation.bEnabled) (void)InterpolateCamera();
+    if (m_transition.Enabled()) (void)InterpolateCamera();
     m_zoom.KeepReference();
     return hr;
 }

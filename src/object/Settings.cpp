@@ -64,30 +64,21 @@ HRESULT STDMETHODCALLTYPE CVantor::GetCollisionDetectionEnabled(LONG* pEnabled) 
     return GetField(m_collision.bEnabled, pEnabled, E_INVALIDARG);
 }
 
-// Seconds; half the tick counter's range, so the elapsed time cannot wrap past the end.
-static constexpr float kMaxInterpolateCameraTime = 2147483.0f;
-
 HRESULT STDMETHODCALLTYPE CVantor::SetInterpolateCameraTime(float fTime) {
     VANTOR_RECORD(kRec_IVantor_SetInterpolateCameraTime, fTime);
-    VANTOR_REQUIRE_FINITE(fTime);
-    if (fTime < 0.0f) return E_INVALIDARG;
-    // The transition measures its elapsed time with the 32-bit millisecond tick
-    // count, which wraps after about 49.7 days: a longer duration would never end.
-    if (fTime > kMaxInterpolateCameraTime) return E_INVALIDARG;
-    m_animation.fTime = fTime;
-    return S_OK;
+    return m_transition.SetTime(fTime);
 }
 HRESULT STDMETHODCALLTYPE CVantor::GetInterpolateCameraTime(float* pTime) {
-    return GetField(m_animation.fTime, pTime, E_INVALIDARG);
+    return GetField(m_transition.Time(), pTime, E_INVALIDARG);
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::SetInterpolateCameraEnabled(LONG bEnabled) {
     VANTOR_RECORD(kRec_IVantor_SetInterpolateCameraEnabled, bEnabled);
-    m_animation.bEnabled = bEnabled;
+    m_transition.SetEnabled(bEnabled);
     return S_OK;
 }
 HRESULT STDMETHODCALLTYPE CVantor::GetInterpolateCameraEnabled(LONG* pEnabled) {
-    return GetField(m_animation.bEnabled, pEnabled, E_INVALIDARG);
+    return GetField(m_transition.Enabled(), pEnabled, E_INVALIDARG);
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::SetTranslationPercentage(float percent) {

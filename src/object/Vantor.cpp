@@ -42,7 +42,7 @@ void CVantor::FinalRelease() noexcept {
     m_pHostViewport.Reset();
     m_pHostView.Reset();
     m_pHostCamera.Reset();
-    m_animation.pSavedCamera.Reset();
+    m_transition.ForgetStart();
     m_gestureHistory.pStart.Reset();
 }
 

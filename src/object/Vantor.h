@@ -7,8 +7,10 @@
 #include <cmath>
 #include <mutex>
 
-#include "animation/AnimationState.h"
-#include "animation/TransitionDriver.h"
+#include "animation/BookmarkController.h"
+#include "animation/HomeView.h"
+#include "animation/TransitionController.h"
+#include "animation/ViewHistory.h"
 #include "frame/Clock.h"
 #include "frame/CrosshairController.h"
 #include "frame/FrameSampler.h"
@@ -34,6 +36,8 @@
 
 using vantor::ComPtr;
 using vantor::QueryTo;
+
+class CHostCameraStateAccess;
 
 // Propagates a failure to the caller.
 #define VANTOR_RETURN_IF_FAILED(expr)        \
@@ -263,12 +267,10 @@ private:
     // With ppState, the camera's state object is kept there (for a caller that holds it
     // until its snapshots are released).
     HRESULT SnapshotCamera(ComPtr<IHostCamera>& pCamera, CameraSnapshot& pSnapshot, ComPtr<IHostCameraState>* ppState = nullptr);
-    HRESULT AnimateToView(IHostCameraState* pView);
-    HRESULT ApplyView(IHostCameraState* pView);
+    // The camera-state access lent to the transitions, the history, home and bookmarks (object/AnimationFront.cpp).
+    CHostCameraStateAccess StateAccess();
     // PreviousView (lStep -1) and NextView (lStep +1).
     HRESULT StepSequenceView(LONG lStep);
-    // The blocking, eased transition from pFrom to pTo; the closing frame uses lCloseFlags.
-    void RunAnimationLoop(IHostCamera* pCamera, IHostCameraState* pFrom, IHostCameraState* pTo, LONG lCloseFlags);
     // The scene diagonal, fetched on first need and then kept; a failure leaves it
     // unknown so the next walk tries again.
     HRESULT FetchSceneSize();
@@ -329,19 +331,10 @@ private:
     void GestureHistoryBegin();
     void GestureHistoryEnd();
     HRESULT ReadGesturePose(GesturePose* pPose);
-    // The planned path of a transition with avoidance on (see animation/TransitionPath.h).
-    int PlanAvoidingTransition(IHostCamera* pCamera, IHostCameraState* pFrom, IHostCameraState* pTo, Vec3* pvLift);
-    HRESULT LiftCamera(IHostCamera* pCamera, const Vec3& vOffset);
     void StopRecordingAtRelease();
 
-    // ---- the frame clock (src/frame/FrameClock.cpp) -------------------------------
-    // Starts a frame-clock transition (the blocking loop's plan and duration); one
-    // already running first ends at its end pose.
-    void StartFrameTransition(IHostCamera* pCamera, IHostCameraState* pFrom, IHostCameraState* pTo, int iPath, const Vec3& vLift,
-                              float fDurationMs, LONG lCloseFlags);
-    // Sets a transition's blend t on its camera (its references lent out).
-    static void ShowTransitionPose(CVantor& v, const CTransitionDriver& transition, const CTransitionDriver::Refs& refs, float t);
-    // The running transition jumps to its end pose and ends.
+    // ---- the frame clock ------------------------------------------------------------
+    // The running transition jumps to its end pose and ends (object/AnimationFront.cpp).
     void EndTransition();
     // The start pose of a transition that has just been started.
     void ShowTransitionStart();
@@ -365,9 +358,9 @@ private:
     CPanController m_pan;
     CTimerController m_timer{&CVantor::NavTimerProc};
     CComponentClock m_clock;
-    CTransitionDriver m_transition;
+    CTransitionController m_transition;
     CFrameSampler m_frames;
-    CAnimationState m_animation;
+    CViewHistory m_history;
     COrbitPointController m_orbitPoint;
     CRubberBandController m_rubberBand;
     CCrosshairController m_crosshair;
@@ -375,7 +368,6 @@ private:
     // ---- pivot indicator, gesture history, transition avoidance, recorder ------
     CPivotIndicator m_pivot{&CVantor::PivotTimerProc};
     GestureHistoryState m_gestureHistory;
-    BOOL m_bTransitionAvoidanceEnabled = 0;
     // While a recording runs (created by StartRecording).
     CInputRecorder* m_pRecorder = nullptr;
     int m_iRecordDepth = 0;  // input methods running (see CInputCall)
@@ -383,7 +375,7 @@ private:
     // ---- viewer gestures and the home view ---------------------------------------
     GestureState m_gesture;
     CTurntableController m_turntable;
-    CameraSnapshot m_pHomeView;
+    CHomeView m_home;
     // The trackball orbit and the standard poses (they keep nothing between calls).
     COrbitController m_orbitTurns;
     CStandardPoseController m_poses;

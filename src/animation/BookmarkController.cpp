@@ -4,13 +4,24 @@
 // projection keeps the view height at the target: perspective to orthographic sets
 // the height 2 d tan(fov / 2); orthographic to perspective moves the eye along
 // the view line to the distance at which the host's field of view shows that height.
+#include "animation/BookmarkController.h"
+
 #include <cmath>
 
-#include "animation/BookmarkText.h"
 #include "geometry/Angles.h"
-#include "object/Vantor.h"
+#include "geometry/Narrow.h"
+#include "object/CameraFrame.h"
+
+// Propagates a host failure to the caller.
+#define BOOKMARK_RETURN_IF_FAILED(expr)      \
+    do {                                     \
+        const HRESULT hr_ = (expr);          \
+        if (FAILED(hr_)) return hr_;         \
+    } while (0)
 
 namespace {
+
+using vantor::ComPtr;
 
 // The camera's projection: perspective (field of view) or orthographic (height).
 HRESULT ReadProjection(IHostCamera* pCamera, int* piProjection, float* pfValue) {
@@ -34,14 +45,14 @@ HRESULT ReadProjection(IHostCamera* pCamera, int* piProjection, float* pfValue) 
 // place, then the up vector for the new view line.
 HRESULT ApplyPose(IHostCameraFrame* pFrame, const Vec3& vEye, const Vec3& vTarget, const float* afUp) {
     Vec3 vOldEye, vOldTarget;
-    VANTOR_RETURN_IF_FAILED(pFrame->GetEye(vOldEye.Data()));
-    VANTOR_RETURN_IF_FAILED(pFrame->GetTarget(vOldTarget.Data()));
+    BOOKMARK_RETURN_IF_FAILED(pFrame->GetEye(vOldEye.Data()));
+    BOOKMARK_RETURN_IF_FAILED(pFrame->GetTarget(vOldTarget.Data()));
     if ((vTarget - vOldEye).SquaredLength() >= (vEye - vOldTarget).SquaredLength()) {
-        VANTOR_RETURN_IF_FAILED(pFrame->SetTarget(vTarget.x, vTarget.y, vTarget.z));
-        VANTOR_RETURN_IF_FAILED(pFrame->SetEye(vEye.x, vEye.y, vEye.z));
+        BOOKMARK_RETURN_IF_FAILED(pFrame->SetTarget(vTarget.x, vTarget.y, vTarget.z));
+        BOOKMARK_RETURN_IF_FAILED(pFrame->SetEye(vEye.x, vEye.y, vEye.z));
     } else {
-        VANTOR_RETURN_IF_FAILED(pFrame->SetEye(vEye.x, vEye.y, vEye.z));
-        VANTOR_RETURN_IF_FAILED(pFrame->SetTarget(vTarget.x, vTarget.y, vTarget.z));
+        BOOKMARK_RETURN_IF_FAILED(pFrame->SetEye(vEye.x, vEye.y, vEye.z));
+        BOOKMARK_RETURN_IF_FAILED(pFrame->SetTarget(vTarget.x, vTarget.y, vTarget.z));
     }
     return pFrame->SetUp(afUp[0], afUp[1], afUp[2]);
 }
@@ -54,21 +65,20 @@ bool HoldsPose(IHostCameraFrame* pFrame, const Vec3& vEye, const Vec3& vTarget) 
 
 }  // namespace
 
-HRESULT STDMETHODCALLTYPE CVantor::GetBookmark(LONG cchBuffer, char* pszBookmark, LONG* pcchRequired) {
-    if (!pcchRequired) return E_POINTER;
-    if (cchBuffer < 0) return E_INVALIDARG;
-    if (!m_pHostView) return E_FAIL;
+HRESULT CBookmarkController::Get(ICameraStateAccess& host, LONG cchBuffer, char* pszBookmark, LONG* pcchRequired) {
+    IHostView* pHostView = host.View();
+    if (!pHostView) return E_FAIL;
     ComPtr<IHostCamera> pCamera;
-    m_pHostView->GetCamera(&pCamera);
+    pHostView->GetCamera(&pCamera);
     if (!pCamera) return E_FAIL;
     const ComPtr<IHostCameraFrame> pFrame = CameraFrameOf(pCamera.Get());
     if (!pFrame) return E_FAIL;
     BookmarkView view;
-    VANTOR_RETURN_IF_FAILED(pFrame->GetEye(view.afEye));
-    VANTOR_RETURN_IF_FAILED(pFrame->GetTarget(view.afTarget));
-    VANTOR_RETURN_IF_FAILED(pFrame->GetUp(view.afUp));
+    BOOKMARK_RETURN_IF_FAILED(pFrame->GetEye(view.afEye));
+    BOOKMARK_RETURN_IF_FAILED(pFrame->GetTarget(view.afTarget));
+    BOOKMARK_RETURN_IF_FAILED(pFrame->GetUp(view.afUp));
     float fProjection = 0.0f;
-    VANTOR_RETURN_IF_FAILED(ReadProjection(pCamera.Get(), &view.iProjection, &fProjection));
+    BOOKMARK_RETURN_IF_FAILED(ReadProjection(pCamera.Get(), &view.iProjection, &fProjection));
     if (view.iProjection == kBookmarkPerspective) view.fFieldOfView = fProjection;
     else view.fHeight = fProjection;
     // From the pose itself, so that the text always agrees with it.
@@ -84,20 +94,17 @@ HRESULT STDMETHODCALLTYPE CVantor::GetBookmark(LONG cchBuffer, char* pszBookmark
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE CVantor::GoToBookmark(const char* pszBookmark, LONG bAnimate) {
-    VANTOR_RECORD(kRec_IVantor4_GoToBookmark, RecStr{pszBookmark}, bAnimate);
-    if (!pszBookmark) return E_POINTER;
-    BookmarkView view;
-    if (!ParseBookmark(pszBookmark, &view, nullptr)) return E_INVALIDARG;
-    if (!m_pHostView) return E_FAIL;
-    ComPtr<IHostCamera> pCamera;
-    m_pHostView->GetCamera(&pCamera);
-    if (!pCamera) return E_FAIL;
-    const ComPtr<IHostCameraFrame> pFrame = CameraFrameOf(pCamera.Get());
-    if (!pFrame) return E_FAIL;
+HRESULT CBookmarkController::Prepare(ICameraStateAccess& host, const BookmarkView& view, Move* pMove) {
+    Move& move = *pMove;
+    IHostView* pHostView = host.View();
+    if (!pHostView) return E_FAIL;
+    pHostView->GetCamera(&move.pCamera);
+    if (!move.pCamera) return E_FAIL;
+    move.pFrame = CameraFrameOf(move.pCamera.Get());
+    if (!move.pFrame) return E_FAIL;
     int iProjection = kBookmarkPerspective;
     float fProjection = 0.0f;
-    VANTOR_RETURN_IF_FAILED(ReadProjection(pCamera.Get(), &iProjection, &fProjection));
+    BOOKMARK_RETURN_IF_FAILED(ReadProjection(move.pCamera.Get(), &iProjection, &fProjection));
     Vec3 vEye = Vec3::From(view.afEye);
     const Vec3 vTarget = Vec3::From(view.afTarget);
     if (iProjection == kBookmarkPerspective && view.iProjection == kBookmarkOrthographic) {
@@ -108,7 +115,7 @@ HRESULT STDMETHODCALLTYPE CVantor::GoToBookmark(const char* pszBookmark, LONG bA
         const Vec3 vBack = vEye - vTarget;
         const double dScale = dDistance / std::sqrt(vBack.SquaredLength());
         vEye = Vec3(ToFloat(vTarget.x + vBack.x * dScale), ToFloat(vTarget.y + vBack.y * dScale), ToFloat(vTarget.z + vBack.z * dScale));
-        if (!AllFinite(vEye.x, vEye.y, vEye.z)) return E_INVALIDARG;
+        if (!std::isfinite(vEye.x) || !std::isfinite(vEye.y) || !std::isfinite(vEye.z)) return E_INVALIDARG;
     }
     float fHeight = view.fHeight;
     if (iProjection == kBookmarkOrthographic && view.iProjection == kBookmarkPerspective) {
@@ -118,34 +125,41 @@ HRESULT STDMETHODCALLTYPE CVantor::GoToBookmark(const char* pszBookmark, LONG bA
 
     // The state to return to when the host does not take the view as it is sent:
     // taken before anything changes, so that a refused bookmark changes nothing.
-    ComPtr<IHostCameraState> pLive, pSaved;
-    pCamera->GetState(&pLive);
-    if (!pLive) return E_FAIL;
-    pLive->Clone(&pSaved);
-    if (!pSaved) return E_FAIL;
-    ComPtr<IHostOrthoCamera> pOrtho;
-    if (iProjection == kBookmarkOrthographic && (FAILED(pLive.As(pOrtho)) || !pOrtho)) return E_FAIL;
+    move.pCamera->GetState(&move.pLive);
+    if (!move.pLive) return E_FAIL;
+    move.pLive->Clone(&move.pSaved);
+    if (!move.pSaved) return E_FAIL;
+    if (iProjection == kBookmarkOrthographic && (FAILED(move.pLive.As(move.pOrtho)) || !move.pOrtho)) return E_FAIL;
+    move.vEye = vEye;
+    move.vTarget = vTarget;
+    for (int k = 0; k < 3; ++k) move.afUp[k] = view.afUp[k];
+    move.fHeight = fHeight;
+    return S_OK;
+}
 
-    CGestureHistoryScope history(*this);
-    const bool bAnimated = bAnimate && m_animation.bEnabled;
-    if (bAnimated) VANTOR_RETURN_IF_FAILED(InterpolateCameraSetup());
+HRESULT CBookmarkController::Apply(ICameraStateAccess& host, CTransitionController& transition, Move& move, LONG bAnimate) {
+    const bool bAnimated = bAnimate && transition.Enabled();
+    if (bAnimated) BOOKMARK_RETURN_IF_FAILED(transition.Setup(host));
+    IHostCameraFrame* const pFrame = move.pFrame.Get();
+    const Vec3& vEye = move.vEye;
+    const Vec3& vTarget = move.vTarget;
     // A host may move an eye it finds too close to the target at that magnitude, or
     // refuse a pose half way: the view is applied exactly or not at all. A second
     // pass settles a pose whose first step met the other point's old place.
-    HRESULT hr = ApplyPose(pFrame.Get(), vEye, vTarget, view.afUp);
-    if (SUCCEEDED(hr) && !HoldsPose(pFrame.Get(), vEye, vTarget)) hr = ApplyPose(pFrame.Get(), vEye, vTarget, view.afUp);
-    if (SUCCEEDED(hr) && !HoldsPose(pFrame.Get(), vEye, vTarget)) hr = E_INVALIDARG;
-    if (SUCCEEDED(hr) && pOrtho) {
+    HRESULT hr = ApplyPose(pFrame, vEye, vTarget, move.afUp);
+    if (SUCCEEDED(hr) && !HoldsPose(pFrame, vEye, vTarget)) hr = ApplyPose(pFrame, vEye, vTarget, move.afUp);
+    if (SUCCEEDED(hr) && !HoldsPose(pFrame, vEye, vTarget)) hr = E_INVALIDARG;
+    if (SUCCEEDED(hr) && move.pOrtho) {
         float fHeld = 0.0f;
-        hr = pOrtho->SetHeight(fHeight);
-        if (SUCCEEDED(hr)) hr = pOrtho->GetHeight(&fHeld);
-        if (SUCCEEDED(hr) && fHeld != fHeight) hr = E_INVALIDARG;
+        hr = move.pOrtho->SetHeight(move.fHeight);
+        if (SUCCEEDED(hr)) hr = move.pOrtho->GetHeight(&fHeld);
+        if (SUCCEEDED(hr) && fHeld != move.fHeight) hr = E_INVALIDARG;
     }
     if (FAILED(hr)) {
-        (void)pLive->CopyFrom(pSaved.Get());
-        if (bAnimated) m_animation.pSavedCamera.Reset();
+        (void)move.pLive->CopyFrom(move.pSaved.Get());
+        if (bAnimated) transition.ForgetStart();
         return hr;
     }
-    if (bAnimated) return InterpolateCamera();
-    return m_pHostView->Redraw(HOST_REDRAW_IMMEDIATE);
+    if (bAnimated) return transition.Finish(host);
+    return host.Redraw(HOST_REDRAW_IMMEDIATE);
 }

@@ -39,7 +39,7 @@ bool NearestSampledDepth(IViewAccess& view, const Vec3& vEye, const Vec3& vDir, 
 HRESULT CZoomWindowController::ZoomWindow(ICameraAccess& camera, IViewAccess& view, const ZoomWindowRect& rc, INT iAtType,
                                           const ZoomWindowContext& context) {
     // The camera's state, then its frame, before anything else is asked.
-    const bool bPersp = camera.Perspective();
+    camera.ReadState();
     if (FAILED(camera.ReadFrame())) return E_FAIL;
 
     if (iAtType == kZoomAtNearestSurface) {
@@ -83,7 +83,7 @@ HRESULT CZoomWindowController::ZoomWindow(ICameraAccess& camera, IViewAccess& vi
     // Visible view height at the depth of P (world units).
     float fHeight = s_fLastHeight.load();
     bool bOrtho = false;
-    if (bPersp) {
+    if (camera.Perspective()) {
         float fFov = kZoomWindowDefaultFieldOfView;
         (void)camera.GetFieldOfView(&fFov);
         fHeight = ZoomWindowPerspectiveHeight(fFov, fDist);

@@ -29,8 +29,11 @@ public:
     virtual HRESULT GetUp(Vec3* pv) = 0;
     virtual HRESULT SetEye(const Vec3& v) = 0;
     virtual HRESULT SetUp(const Vec3& v) = 0;
-    // Seek and zoom to window. The frame fetched now, as the first frame
-    // operation would: the host's own result, E_FAIL when it gave no frame.
+    // Seek and zoom to window. The camera's state fetched now, as the first
+    // question of its projection would (its failure: neither projection).
+    virtual void ReadState() = 0;
+    // The frame fetched now, as the first frame operation would: the host's
+    // own result, E_FAIL when it gave no frame.
     virtual HRESULT ReadFrame() = 0;
     // The frame fetched again after a move (a host may answer with a new
     // object); the later frame operations use it.
@@ -40,8 +43,9 @@ public:
     virtual HRESULT GetAspect(float* pfAspect) = 0;
     // Moves eye and target together by a view-space offset (z points back), world units.
     virtual HRESULT Translate(float fX, float fY, float fZ) = 0;
-    // True when the camera's projection is perspective; asked with Orthographic's
-    // state. Its field of view in degrees; E_FAIL on a camera that is not perspective.
+    // True when the camera's projection is perspective, asked of the host once
+    // per access (apart from Orthographic's question). Its field of view in
+    // degrees; E_FAIL on a camera that is not perspective.
     virtual bool Perspective() = 0;
     virtual HRESULT GetFieldOfView(float* pfDegrees) = 0;
     // The centre of the scene's box, world coordinates; nothing is written while

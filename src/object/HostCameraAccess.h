@@ -21,16 +21,16 @@ public:
     bool Orthographic() override {
         if (!m_bAsked) {
             m_bAsked = true;
-            m_pCamera->GetState(&m_pState);
-            if (m_pState) (void)m_pState.As(m_pOrtho);
+            if (AskState()) (void)m_pState.As(m_pOrtho);
         }
         return static_cast<bool>(m_pOrtho);
     }
+    // Its own question of the state: a caller that asks this first and finds a
+    // perspective camera never asks the host for the orthographic interface.
     bool Perspective() override {
-        (void)Orthographic();
         if (!m_bPerspAsked) {
             m_bPerspAsked = true;
-            if (m_pState) (void)m_pState.As(m_pPersp);
+            if (AskState()) (void)m_pState.As(m_pPersp);
         }
         return static_cast<bool>(m_pPersp);
     }
@@ -48,6 +48,7 @@ public:
     HRESULT GetUp(Vec3* pv) override { return WithFrame([&] { return m_pFrame->GetUp(pv->Data()); }); }
     HRESULT SetEye(const Vec3& v) override { return WithFrame([&] { return m_pFrame->SetEye(v.x, v.y, v.z); }); }
     HRESULT SetUp(const Vec3& v) override { return WithFrame([&] { return m_pFrame->SetUp(v.x, v.y, v.z); }); }
+    void ReadState() override { (void)AskState(); }
     HRESULT ReadFrame() override {
         FetchFrame();
         return m_hrFrame;
@@ -97,6 +98,14 @@ public:
     HRESULT ViewToWorld(Vec3* pv) override { return m_pUtils->RotateVectorAboutViewMatrix(pv->Data(), pv->Data()); }
 
 private:
+    // The camera's state, asked of the host once; false when there is none.
+    bool AskState() {
+        if (!m_bStateAsked) {
+            m_bStateAsked = true;
+            m_pCamera->GetState(&m_pState);
+        }
+        return static_cast<bool>(m_pState);
+    }
     // The frame, asked of the host once; its failure stands for every frame operation.
     void FetchFrame() {
         if (!m_bFrameAsked) {
@@ -113,12 +122,15 @@ private:
     IHostCamera* const m_pCamera;
     INavUtils* const m_pUtils;
     float* const m_pfSceneSize;
+    bool m_bStateAsked = false;
     bool m_bAsked = false;
     vantor::ComPtr<IHostCameraState> m_pState;
-    vantor::ComPtr<IHostOrthoCamera> m_pOrtho;  // after m_pState: released first
-    bool m_bPerspAsked = false;
-    vantor::ComPtr<IHostPerspectiveCamera> m_pPersp;
     bool m_bFrameAsked = false;
     HRESULT m_hrFrame = E_FAIL;
     vantor::ComPtr<IHostCameraFrame> m_pFrame;
+    // After m_pState and m_pFrame: released first, as a caller's own question
+    // of the projection would be.
+    vantor::ComPtr<IHostOrthoCamera> m_pOrtho;
+    bool m_bPerspAsked = false;
+    vantor::ComPtr<IHostPerspectiveCamera> m_pPersp;
 };

@@ -60,6 +60,7 @@ public:
     Vec3 vFitCentre;
     float fFitRadius = 0.0f;
 
+    void ReadState() override { log.push_back("ReadState"); }
     HRESULT ReadFrame() override {
         log.push_back("ReadFrame");
         return hrFrame;

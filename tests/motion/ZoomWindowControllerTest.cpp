@@ -81,10 +81,44 @@ TEST(ZoomWindowController, EachZoomPointSetsTheDepthOfTheMove) {
         EXPECT_TRUE(Logged(camera.log, c.logged) || Logged(view.log, c.logged)) << c.name;
         // The state first, then the frame; the host's preparation before the target is read.
         ASSERT_LE(2u, camera.log.size());
-        EXPECT_EQ("Perspective", camera.log[0]) << c.name;
+        EXPECT_EQ("ReadState", camera.log[0]) << c.name;
         EXPECT_EQ("ReadFrame", camera.log[1]) << c.name;
         EXPECT_EQ(c.iAtType == kZoomAtHostPoint ? 1u : 0u, view.log.size()) << c.name;
     }
+}
+
+using NameList = std::vector<std::string>;
+
+// The log's operation names, without their arguments.
+NameList Names(const std::vector<std::string>& log) {
+    NameList names;
+    for (const std::string& entry : log) names.push_back(entry.substr(0, entry.find(' ')));
+    return names;
+}
+
+TEST(ZoomWindowController, TheProjectionIsAskedOnlyWhenTheHeightIsNeeded) {
+    // State and frame first; the perspective question after the eye, the
+    // orthographic one only of a camera that is not perspective.
+    CMemoryCamera persp;
+    CMemoryView view;
+    ASSERT_EQ(S_OK, CZoomWindowController().ZoomWindow(persp, view, kQuarter, 0, ZoomWindowContext()));
+    EXPECT_EQ((NameList{"ReadState", "ReadFrame", "GetTarget", "GetEye", "Perspective", "GetFieldOfView", "GetAspect", "Translate",
+                      "SetDistance"}),
+              Names(persp.log));
+    CMemoryCamera ortho;
+    ortho.bOrtho = true;
+    ASSERT_EQ(S_OK, CZoomWindowController().ZoomWindow(ortho, view, kQuarter, kZoomAtOrbitPoint, ZoomWindowContext()));
+    EXPECT_EQ((NameList{"ReadState", "ReadFrame", "GetEye", "Perspective", "Orthographic", "GetHeight", "GetAspect", "Translate",
+                      "SetHeight"}),
+              Names(ortho.log));
+    // The nearest surface asks after its picks, and its second look at the
+    // view reads the frame again.
+    CMemoryCamera surface;
+    view.pick = PlaneAt(10.0f);
+    ASSERT_EQ(S_OK, CZoomWindowController().ZoomWindow(surface, view, kQuarter, kZoomAtNearestSurface, ZoomWindowContext()));
+    EXPECT_EQ((NameList{"ReadState", "ReadFrame", "GetEye", "GetTarget", "Perspective", "GetFieldOfView", "GetAspect", "Translate",
+                      "SetDistance", "ReadFrameAgain", "GetEye"}),
+              Names(surface.log));
 }
 
 TEST(ZoomWindowController, OrthographicScalesTheHeightAndNeitherKeepsTheLastHeight) {
@@ -139,7 +173,8 @@ TEST(ZoomWindowController, FailuresAndOverflowsMoveNothing) {
         view.bViewport = c.bViewport;
         EXPECT_EQ(c.hr, CZoomWindowController().ZoomWindow(camera, view, c.rc, c.iAtType, ZoomWindowContext())) << c.name;
         for (const std::string& entry : camera.log)
-            EXPECT_TRUE(entry.compare(0, 3, "Get") == 0 || entry == "ReadFrame" || entry == "Perspective") << c.name << ": " << entry;
+            EXPECT_TRUE(entry.compare(0, 3, "Get") == 0 || entry.compare(0, 4, "Read") == 0 || entry == "Perspective")
+                << c.name << ": " << entry;
     }
 }
 

@@ -128,6 +128,12 @@ HRESULT CZoomWindowController::ZoomToSurface(ICameraAccess& camera, IViewAccess&
     double dSurface = 0.0;
     if (!NearestSampledDepth(view, vEye, vDir, rc, lWidth, lHeight, &dSurface)) return S_FALSE;
 
+    // The projection's interfaces are given back as this returns, before the
+    // caller's next host call.
+    struct ReleaseAtReturn {
+        ICameraAccess& camera;
+        ~ReleaseAtReturn() { camera.ReleaseProjection(); }
+    } releaseAtReturn{camera};
     const bool bPersp = camera.Perspective();
     const bool bOrtho = !bPersp && camera.Orthographic();
     float fHeight = s_fLastHeight.load();

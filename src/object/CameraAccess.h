@@ -48,6 +48,9 @@ public:
     // degrees; E_FAIL on a camera that is not perspective.
     virtual bool Perspective() = 0;
     virtual HRESULT GetFieldOfView(float* pfDegrees) = 0;
+    // The projection's interfaces given back to the host now, before the
+    // state and the frame; a later question asks again.
+    virtual void ReleaseProjection() = 0;
     // The centre of the scene's box, world coordinates; nothing is written while
     // the host has no bounds.
     virtual HRESULT GetSceneCentre(Vec3* pv) = 0;

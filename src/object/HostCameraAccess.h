@@ -34,6 +34,11 @@ public:
         }
         return static_cast<bool>(m_pPersp);
     }
+    void ReleaseProjection() override {
+        m_pOrtho = nullptr;
+        m_pPersp = nullptr;
+        m_bPerspAsked = m_bAsked = false;
+    }
     HRESULT GetFieldOfView(float* pfDegrees) override { return Perspective() ? m_pPersp->GetFieldOfView(pfDegrees) : E_FAIL; }
     HRESULT GetDistance(float* pfDistance) override { return m_pCamera->GetDistance(pfDistance); }
     HRESULT SetDistance(float fDistance) override { return m_pCamera->SetDistance(fDistance); }
@@ -125,12 +130,10 @@ private:
     bool m_bStateAsked = false;
     bool m_bAsked = false;
     vantor::ComPtr<IHostCameraState> m_pState;
+    vantor::ComPtr<IHostOrthoCamera> m_pOrtho;  // after m_pState: released first
+    bool m_bPerspAsked = false;
+    vantor::ComPtr<IHostPerspectiveCamera> m_pPersp;
     bool m_bFrameAsked = false;
     HRESULT m_hrFrame = E_FAIL;
     vantor::ComPtr<IHostCameraFrame> m_pFrame;
-    // After m_pState and m_pFrame: released first, as a caller's own question
-    // of the projection would be.
-    vantor::ComPtr<IHostOrthoCamera> m_pOrtho;
-    bool m_bPerspAsked = false;
-    vantor::ComPtr<IHostPerspectiveCamera> m_pPersp;
 };

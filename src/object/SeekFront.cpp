@@ -64,9 +64,12 @@ HRESULT STDMETHODCALLTYPE CVantor::ZoomWindowExt(float fTop, float fLeft, float 
     context.fCollisionMinDistance = m_collision.fMinDistance;
     const HRESULT hr =
         CZoomWindowController().ZoomWindow(camera, view, ZoomWindowRect{fTop, fLeft, fBottom, fRight}, iAtType, context);
-    if (FAILED(hr)) return hr;
-    if (m_transition.Enabled()) (void)InterpolateCamera();
-    m_zoom.KeepReference();
+    if (SUCCEEDED(hr)) {
+        if (m_transition.Enabled()) (void)InterpolateCamera();
+        m_zoom.KeepReference();
+    }
+    // The projection's interfaces go back before the frame and the state.
+    camera.ReleaseProjection();
     return hr;
 }
 

@@ -87,6 +87,7 @@ public:
         log.push_back("Perspective");
         return bPerspective && !bOrtho;
     }
+    void ReleaseProjection() override { log.push_back("ReleaseProjection"); }
     HRESULT GetFieldOfView(float* pf) override { return bPerspective && !bOrtho ? Read("GetFieldOfView", fFov, pf) : E_FAIL; }
     HRESULT GetSceneCentre(Vec3* pv) override {
         log.push_back("GetSceneCentre");

@@ -117,7 +117,7 @@ TEST(ZoomWindowController, TheProjectionIsAskedOnlyWhenTheHeightIsNeeded) {
     view.pick = PlaneAt(10.0f);
     ASSERT_EQ(S_OK, CZoomWindowController().ZoomWindow(surface, view, kQuarter, kZoomAtNearestSurface, ZoomWindowContext()));
     EXPECT_EQ((NameList{"ReadState", "ReadFrame", "GetEye", "GetTarget", "Perspective", "GetFieldOfView", "GetAspect", "Translate",
-                      "SetDistance", "ReadFrameAgain", "GetEye"}),
+                      "SetDistance", "ReadFrameAgain", "GetEye", "ReleaseProjection"}),
               Names(surface.log));
 }
 

@@ -128,7 +128,7 @@ void CPivotIndicator::ShowAtTarget(IOverlayAccess& overlay, IViewAccess& view, I
 
 void CPivotIndicator::StartTimer(const CComponentClock& clock) {
     // A failed SetTimer gives 0: the marker then stays until the indicator is switched off.
-    if (m_bShown && !m_timer.Running() && !clock.FrameDriven()) m_timer.Start();
+    if (m_bShown && !m_timer.Running() && !clock.FrameDriven()) m_timer.Start(kTickMs, m_pfnTick);
 }
 
 void CPivotIndicator::Hide(IOverlayAccess& overlay) {

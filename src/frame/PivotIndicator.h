@@ -29,7 +29,7 @@ public:
 
     // pfnTick: the callback of the pump clock's timer (it finds the owner and
     // calls its FadeIfIdle).
-    explicit CPivotIndicator(TIMERPROC pfnTick) noexcept : m_timer(kTickMs, pfnTick) {}
+    explicit CPivotIndicator(TIMERPROC pfnTick) noexcept : m_pfnTick(pfnTick) {}
     CPivotIndicator(const CPivotIndicator&) = delete;
     CPivotIndicator& operator=(const CPivotIndicator&) = delete;
 
@@ -81,4 +81,5 @@ private:
     bool m_bShown = false;
     CThreadTimer m_timer;
     DWORD m_dwLastMotion = 0;  // the clock's milliseconds at the last motion shown
+    TIMERPROC const m_pfnTick;
 };

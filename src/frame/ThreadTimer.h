@@ -13,8 +13,7 @@
 
 class CThreadTimer {
 public:
-    // uPeriodMs: the period; pfnTick: the callback that finds the owner.
-    CThreadTimer(UINT uPeriodMs, TIMERPROC pfnTick) noexcept : m_pfnTick(pfnTick), m_uPeriodMs(uPeriodMs) {}
+    CThreadTimer() noexcept = default;
     CThreadTimer(const CThreadTimer&) = delete;
     CThreadTimer& operator=(const CThreadTimer&) = delete;
 
@@ -22,9 +21,10 @@ public:
     // Under the instance lock: whether the tick idEvent on thread is this timer's.
     bool Is(UINT_PTR idEvent, std::thread::id thread) const noexcept { return m_uId == idEvent && m_thread == thread; }
 
-    // A failed SetTimer gives 0: no ticks arrive and nothing is reported.
-    void Start() {
-        const UINT_PTR uId = SetTimer(nullptr, 0, m_uPeriodMs, m_pfnTick);
+    // A timer of uPeriodMs whose ticks go to pfnTick (which finds the owner). A
+    // failed SetTimer gives 0: no ticks arrive and nothing is reported.
+    void Start(UINT uPeriodMs, TIMERPROC pfnTick) {
+        const UINT_PTR uId = SetTimer(nullptr, 0, uPeriodMs, pfnTick);
         std::lock_guard<std::mutex> lock(g_mxVantorInstances);
         m_uId = uId;
         m_thread = std::this_thread::get_id();
@@ -49,6 +49,4 @@ public:
 private:
     UINT_PTR m_uId = 0;  // 0: no timer
     std::thread::id m_thread;
-    TIMERPROC const m_pfnTick;
-    UINT const m_uPeriodMs;
 };

@@ -6,7 +6,7 @@ HRESULT CTimerController::Register(INavTimerSink* pSink, bool bFrameDriven) {
     const HRESULT hr = m_aSinks.Add(pSink);
     if (FAILED(hr)) return hr;
     // The timer may already run for the gestures' own motion.
-    if (m_aSinks.GetCount() == 1 && !m_timer.Running() && !bFrameDriven) m_timer.Start();
+    if (m_aSinks.GetCount() == 1 && !m_timer.Running() && !bFrameDriven) m_timer.Start(kNavTimerPeriodMs, m_pfnTick);
     return S_OK;
 }
 

@@ -14,7 +14,7 @@
 class CTimerController {
 public:
     // pfnTick: the callback of the thread timer (it finds the owner and ticks it).
-    explicit CTimerController(TIMERPROC pfnTick) noexcept : m_timer(kNavTimerPeriodMs, pfnTick) {}
+    explicit CTimerController(TIMERPROC pfnTick) noexcept : m_pfnTick(pfnTick) {}
     CTimerController(const CTimerController&) = delete;
     CTimerController& operator=(const CTimerController&) = delete;
 
@@ -31,7 +31,7 @@ public:
 
     // The timer for a gesture's motion, unless it runs or bFrameDriven.
     void StartTimer(bool bFrameDriven) {
-        if (!m_timer.Running() && !bFrameDriven) m_timer.Start();
+        if (!m_timer.Running() && !bFrameDriven) m_timer.Start(kNavTimerPeriodMs, m_pfnTick);
     }
     // Stops the timer once neither a client nor a motion (bMoving) needs it.
     void StopTimerIfIdle(bool bMoving) {
@@ -51,4 +51,5 @@ private:
     CThreadTimer m_timer;
     CVantorArray<INavTimerSink*> m_aSinks;
     bool m_bListening = false;
+    TIMERPROC const m_pfnTick;
 };

@@ -71,11 +71,11 @@ TEST(StandardPoseController, LevelReadsAndWritesInOrderAndRefusesAnOverflow) {
     EXPECT_EQ((Log{"GetTarget", "GetEye", "SetTarget", "SetTargetDistance 31.622776", "GetViewDirection", "SetUp"}), camera.log);
 
     // A distance beyond float range: nothing is set, the roll is not done either.
-    CMemoryCamera far;
-    far.vEye = Vec3(0, 0, -FLT_MAX);
-    far.vTarget = Vec3(0, 0, FLT_MAX);
-    EXPECT_EQ(E_INVALIDARG, poses.Level(far, 2, true, true));
-    EXPECT_EQ((Log{"GetTarget", "GetEye"}), far.log);
+    CMemoryCamera distant;
+    distant.vEye = Vec3(0, 0, -FLT_MAX);
+    distant.vTarget = Vec3(0, 0, FLT_MAX);
+    EXPECT_EQ(E_INVALIDARG, poses.Level(distant, 2, true, true));
+    EXPECT_EQ((Log{"GetTarget", "GetEye"}), distant.log);
 }
 
 TEST(StandardPoseController, AlignViewPutsTheEyeOnAWorldAxisThroughTheTarget) {

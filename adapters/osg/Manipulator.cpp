@@ -31,6 +31,9 @@ using GA = osgGA::GUIEventAdapter;
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+// Two left presses this close in time and place are a double click.
+constexpr double kDoubleClickSeconds = 0.4;
+constexpr float kDoubleClickPixels = 4.0f;
 
 double Now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -94,8 +97,16 @@ public:
         (void)m_v.As(m_v4);
         // Left drags turn as a turntable about the world axis nearest the view's up.
         if (m_v4) (void)m_v4->SetOrbitStyle(1);
-        m_pInput.reset(new kit::InputMap(m_v.Get(), m_pHost.get()));
+        m_pInput.reset(new kit::InputMap(m_v.Get(), m_pHost.get(), kit::DefaultBindings(), m_settings));
         return S_OK;
+    }
+
+    void UseSettings(const kit::InputSettings& settings) {
+        m_settings = settings;
+        if (!m_v) return;
+        if (m_pInput && m_iPointer >= 0) m_pInput->PointerCancel(m_iPointer);
+        m_iPointer = -1;
+        m_pInput.reset(new kit::InputMap(m_v.Get(), m_pHost.get(), kit::DefaultBindings(), m_settings));
     }
 
     // ---- the view and its camera ---------------------------------------------------
@@ -359,14 +370,27 @@ public:
             if (b == kit::Button::None) return false;
             Pixel(ea, &x, &y);
             if (m_iPointer >= 0) m_pInput->PointerCancel(m_iPointer);
+            m_iPointer = -1;
+            if (b == kit::Button::Left && m_dLastLeftPress >= 0 && ea.getTime() - m_dLastLeftPress < kDoubleClickSeconds &&
+                std::fabs(x - m_lastPressX) <= kDoubleClickPixels && std::fabs(y - m_lastPressY) <= kDoubleClickPixels) {
+                m_dLastLeftPress = -1;
+                (void)m_pInput->DoubleClick(kit::Button::Left, Modifiers(ea), x, y);
+                break;
+            }
+            m_dLastLeftPress = b == kit::Button::Left ? ea.getTime() : -1;
+            m_lastPressX = x;
+            m_lastPressY = y;
             m_iPointer = 0;
             m_pInput->PointerDown(0, kit::PointerKind::Mouse, b, Modifiers(ea), x, y, Now());
             break;
         }
         case GA::DRAG:
         case GA::MOVE:
-            if (m_iPointer < 0) return false;
             Pixel(ea, &x, &y);
+            if (m_iPointer < 0) {
+                FollowPointer(x, y);
+                return false;
+            }
             m_pInput->PointerMove(0, x, y);
             break;
         case GA::RELEASE:
@@ -379,6 +403,7 @@ public:
             if (ButtonOf(ea) != kit::Button::Left) return false;
             if (m_iPointer >= 0) m_pInput->PointerCancel(m_iPointer);
             m_iPointer = -1;
+            m_dLastLeftPress = -1;
             Pixel(ea, &x, &y);
             (void)m_pInput->DoubleClick(kit::Button::Left, Modifiers(ea), x, y);
             break;
@@ -403,7 +428,7 @@ public:
             if (row->action == kit::Action::Host) {
                 if (!HostRow(key, row->iParam)) return false;
             } else {
-                Say(0, nullptr);
+                Say(0, StateOf(row->action));
             }
             break;
         }
@@ -418,6 +443,51 @@ public:
 
     void Say(int iCommand, const char* text) {
         if (m_callback) m_callback(iCommand, text);
+    }
+
+    // What a toggle of the table left the component doing (null for other rows).
+    const char* StateOf(kit::Action a) {
+        LONG l = 0;
+        INT i = 0;
+        float f = 0;
+        switch (a) {
+        case kit::Action::ToggleOrbitStyle:
+            if (!m_v4 || FAILED(m_v4->GetOrbitStyle(&i))) return nullptr;
+            return i ? "turntable orbit: the horizon stays level" : "trackball orbit: drags turn about the view's axes";
+        case kit::Action::ToggleInertia:
+            if (!m_v4 || FAILED(m_v4->GetInertiaEnabled(&l))) return nullptr;
+            return l ? "inertia on: a flick keeps turning" : "inertia off";
+        case kit::Action::ToggleAutoRotate:
+            if (!m_v4 || FAILED(m_v4->GetAutoRotateSpeed(&f))) return nullptr;
+            return f != 0 ? "auto-rotate on: any input stops it" : "auto-rotate off";
+        case kit::Action::ToggleTransitions:
+            if (FAILED(m_v->GetInterpolateCameraEnabled(&l))) return nullptr;
+            return l ? "animated transitions on" : "animated transitions off";
+        case kit::Action::ToggleCrosshair:
+            if (FAILED(m_v->GetCrosshairsEnabled(&l))) return nullptr;
+            if (l) FollowPointer(m_lastPointerX, m_lastPointerY);
+            return l ? "crosshair on" : "crosshair off";
+        case kit::Action::TogglePivot:
+            if (!m_v4 || FAILED(m_v4->GetPivotIndicatorEnabled(&l))) return nullptr;
+            return l ? "pivot indicator on" : "pivot indicator off";
+        case kit::Action::SetHome: return "home view stored";
+        case kit::Action::RecordView: {
+            ComPtr<IVantor3> v3;
+            if (FAILED(m_v.As(v3)) || FAILED(v3->NumSequenceViews(&i))) return nullptr;
+            m_message = "recorded view " + std::to_string(i);
+            return m_message.c_str();
+        }
+        default: return nullptr;
+        }
+    }
+
+    // The crosshair, while shown, stands under the pointer.
+    void FollowPointer(float x, float y) {
+        m_lastPointerX = x;
+        m_lastPointerY = y;
+        LONG l = 0;
+        if (m_v && SUCCEEDED(m_v->GetCrosshairsEnabled(&l)) && l)
+            (void)m_v->SetCrosshairPos(static_cast<LONG>(std::floor(x)), static_cast<LONG>(std::floor(y)));
     }
 
     // A window row; false when it is left to the viewer (Esc without a callback).
@@ -496,8 +566,21 @@ public:
         Say(kit::kHostProjection, k.projection == kit::Projection::Orthographic ? "orthographic" : "perspective");
     }
 
+    // The component's bookmark text. A buffer that may do first: asked with
+    // none, the component answers E_INVALIDARG (and may leave the size unset).
     void SaveBookmark() {
-        if (kit::ReadBookmark(m_v4.Get(), &m_bookmark)) Say(kit::kHostSaveBookmark, m_bookmark.c_str());
+        if (!m_v4) return;
+        std::string text(512, '\0');
+        LONG n = 0;
+        HRESULT hr = m_v4->GetBookmark(static_cast<LONG>(text.size()), &text[0], &n);
+        if (hr == E_INVALIDARG && n > static_cast<LONG>(text.size())) {
+            text.assign(static_cast<size_t>(n), '\0');
+            hr = m_v4->GetBookmark(n, &text[0], &n);
+        }
+        if (FAILED(hr) || n <= 0 || n > static_cast<LONG>(text.size())) return;
+        text.resize(static_cast<size_t>(n - 1));
+        m_bookmark = text;
+        Say(kit::kHostSaveBookmark, m_bookmark.c_str());
     }
 
     float SceneSize() {
@@ -532,6 +615,11 @@ public:
     kit::HeldKeys m_held;
     bool m_bFly = false, m_bCollision = false, m_bAccel = true, m_bTerrain = false;
     double m_dWalkSpeed = 0;
+    kit::InputSettings m_settings;
+    double m_dLastLeftPress = -1;
+    float m_lastPressX = 0, m_lastPressY = 0;
+    float m_lastPointerX = 0, m_lastPointerY = 0;
+    std::string m_message;
     std::string m_bookmark;
     std::function<void(int, const char*)> m_callback;
 };
@@ -559,6 +647,22 @@ kit::InputMap* Manipulator::GetInputMap() const { return m_pImpl->m_pInput.get()
 void Manipulator::SetHostCommandCallback(std::function<void(int, const char*)> callback) {
     m_pImpl->m_callback = std::move(callback);
 }
+void Manipulator::SetInputSettings(const kit::InputSettings& settings) {
+    (void)Guard([&] {
+        m_pImpl->UseSettings(settings);
+        return true;
+    });
+}
+
+void Manipulator::SetOrthographic(bool bOrthographic) {
+    (void)Guard([&] {
+        kit::Camera k;
+        m_pImpl->ReadCamera(&k);
+        if ((k.projection == kit::Projection::Orthographic) != bOrthographic) m_pImpl->ToggleProjection();
+        return true;
+    });
+}
+
 bool Manipulator::IsAnimating() const { return m_pImpl->m_pHost->Animating() || m_pImpl->Held(); }
 void Manipulator::SetWalkSpeed(double d) { m_pImpl->m_dWalkSpeed = std::isfinite(d) && d > 0 ? d : 0.0; }
 

@@ -5,7 +5,10 @@
 #include <osgDB/ReadFile>
 #include <osgDB/WriteFile>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <vector>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -215,6 +218,64 @@ TEST(OsgViewer, ShowsTheStatusLineAndTheHelpInTheWindow) {
         help[shown] = TextPixels(*image, 0, 28, 640, 450);
     }
     EXPECT_GT(help[1], 2000) << "the help overlay is missing";
+}
+
+// Where the model is in a frame: the box of the pixels that are not the sky,
+// above the status line (row 0 is the bottom), and how many there are.
+struct ModelPixels {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1, n = 0;
+};
+ModelPixels FindModel(const osg::Image& image) {
+    ModelPixels m;
+    for (int y = 28; y < image.t(); ++y)
+        for (int x = 0; x < image.s(); ++x) {
+            const unsigned char* p = image.data(x, y);
+            if (std::abs(p[0] - 158) + std::abs(p[1] - 184) + std::abs(p[2] - 217) < 12) continue;
+            m.x0 = std::min(m.x0, x), m.x1 = std::max(m.x1, x), m.y0 = std::min(m.y0, y), m.y1 = std::max(m.y1, y);
+            ++m.n;
+        }
+    return m;
+}
+
+// Debian's assimp-testmodels, each taller along its up axis than across:
+// the COLLADA regression model (up_axis Z_UP; 16.2 up, 12.9 across), the 3DS
+// rock (z by definition; 4.7 up, 3.5 across) and the Wuson as OBJ,
+// PLY and STL (y; seen from behind). Each opens upright, so taller than wide seen from the
+// front, framed whole and clear of the edges; the same file turned a quarter
+// (--up of an axis across) lies on its side, so the check would see it.
+TEST(OsgViewer, OpensTheTestModelsUprightAndFramedWhole) {
+    const std::string models = "/usr/share/assimp/models/";
+    if (access((models + "PLY/Wuson.ply").c_str(), R_OK) != 0) GTEST_SKIP() << "assimp-testmodels is not installed";
+    const struct {
+        const char* file;
+        const char* across;  // an --up that lays the model on its side
+    } cases[] = {
+        {"Collada/regr01.dae", "z"}, {"3DS/fels.3ds", "z"}, {"OBJ/WusonOBJ.obj", "x"}, {"PLY/Wuson.ply", "x"}, {"STL/Wuson.stl", "x"},
+    };
+    TempDir dir;
+    const int kSize = 320;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ModelPixels m[2];
+        for (int i = 0; i < 2; ++i) {
+            const std::string shot = dir.path + "/shot" + std::to_string(i) + ".png";
+            const ViewerRun r = Viewer("--frames 2 --size 320x320 --screenshot " + Quote(shot) + (i ? std::string(" --up ") + c.across : "") +
+                                       " " + Quote(models + c.file));
+            ASSERT_EQ(0, r.code) << r.output;
+            osg::ref_ptr<osg::Image> image = osgDB::readImageFile(shot);
+            ASSERT_TRUE(image && image->s() == kSize && image->t() == kSize) << shot;
+            m[i] = FindModel(*image);
+        }
+        const double tall = double(m[0].y1 - m[0].y0) / std::max(1, m[0].x1 - m[0].x0);
+        const double turned = double(m[1].y1 - m[1].y0) / std::max(1, m[1].x1 - m[1].x0);
+        EXPECT_GT(tall, 1.15) << "not upright: " << m[0].x0 << ".." << m[0].x1 << " x " << m[0].y0 << ".." << m[0].y1;
+        EXPECT_LT(turned, tall / 1.15) << "turned on its side, it looks the same";
+        EXPECT_GT(m[0].n, kSize * kSize / 20) << "too little of the frame shows the model";
+        EXPECT_GT(m[0].x0, 0) << "cut at the left";
+        EXPECT_LT(m[0].x1, kSize - 1) << "cut at the right";
+        EXPECT_LT(m[0].y1, kSize - 1) << "cut at the top";
+        EXPECT_GT(m[0].y0, 28) << "down into the status line";
+    }
 }
 
 TEST(OsgViewer, StartsOnTheBuiltInSceneInEitherProjection) {

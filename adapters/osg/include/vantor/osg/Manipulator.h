@@ -13,7 +13,8 @@
 // events through the kit's input table (DefaultBindings: left drag orbits as a
 // turntable, right or ctrl+left drag pans, middle drag zooms, shift+left drag
 // zooms to a rectangle, the wheel zooms toward the pointer, a double click
-// seeks, and the keys of the table).
+// seeks, and the keys of the table). A second left press within 0.4 s and 4
+// pixels of the first is a double click too: OSG's X11 window reports none.
 //
 // - Camera: eye, target (the orbit centre) and up are the manipulator's; the
 //   viewer reads them as the view matrix. The vertical field of view, or the
@@ -34,7 +35,10 @@
 // - Keys: the table's rows; its window rows (walk, turn, pitch, roll, fly,
 //   collision, terrain, acceleration, projection, bookmarks) are handled here;
 //   help, print camera and Esc go to the host command callback (Esc is
-//   otherwise the viewer's own: it ends the viewer).
+//   otherwise the viewer's own: it ends the viewer). The callback also hears
+//   the table's toggles the component performs (command 0, with a message
+//   saying the new state).
+// - Crosshair: while it is shown, it follows the pointer.
 //
 // No exception leaves the manipulator's methods; a component that cannot be
 // created leaves the manipulator inert (GetComponent() is null).
@@ -50,6 +54,7 @@ namespace vantor {
 namespace kit {
 class CameraHost;
 class InputMap;
+struct InputSettings;
 }  // namespace kit
 
 namespace osg {
@@ -73,6 +78,13 @@ public:
     // the application (kHostHelp, kHostPrintCamera, kHostEscape), and after any
     // other row it handled (with its code), so a viewer can show a message.
     void SetHostCommandCallback(std::function<void(int iCommand, const char* pMessage)> callback);
+
+    // The input mapping's settings (wheel factor, taps, the band's zoom
+    // point); a drag in progress ends.
+    void SetInputSettings(const vantor::kit::InputSettings& settings);
+    // Orthographic or perspective projection, as the table's O key does: the
+    // orthographic view height shows the target's plane as the perspective did.
+    void SetOrthographic(bool bOrthographic);
 
     // Whether the component wants frames without input.
     bool IsAnimating() const;

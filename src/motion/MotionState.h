@@ -17,19 +17,3 @@ struct CMotionScales {
     float fTranslationScale = 1.0f;  // translation percentage / 100
     float fRotationScale = 1.0f;     // rotation percentage / 100
 };
-
-// Walk and terrain following (src/motion/Walk.cpp, src/terrain/Terrain.cpp).
-struct CWalkState {
-    // On: the walk moves the eye alone and a yaw is not applied; off: eye and target move together.
-    BOOL bNavYawEnabled = TRUE;
-    float fAboveHeight = 0.0f;  // eye height above the ground (world units); 0: no walking height
-    BOOL bFollowNormalEnabled = FALSE;
-};
-
-// Collision along the view axis (src/terrain/Collision.cpp, src/motion/StepLimit.cpp).
-struct CCollisionSettings {
-    float fMinDistance = 0.0f;  // world units
-    BOOL bEnabled = FALSE;
-    BOOL bCheckBackwards = TRUE;
-    INT iDirection = 0;  // > 0: forward ray; otherwise backward
-};

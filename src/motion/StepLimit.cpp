@@ -1,7 +1,16 @@
 // Steps along the view axis: the collision limit and the orthographic height
 // follow-up. Steps are view-space z in world units: positive moves the eye
 // backward, negative forward.
-#include "object/Vantor.h"
+#include <cfloat>
+#include <cmath>
+
+#include "frame/CrosshairState.h"
+#include "motion/OrthoFollow.h"
+#include "motion/WalkController.h"
+#include "object/HostCameraAccess.h"
+#include "object/HostViewAccess.h"
+
+std::atomic<float> g_fOrthoRefHeight{-FLT_MAX};
 
 namespace {
 // The nearest the eye may come to its target after a push or an ortho follow-up (world units).
@@ -12,22 +21,24 @@ constexpr double kOrthoHeightTolerance = 0.0001;
 constexpr float kOrthoLargestHeight = 1e6f;
 }  // namespace
 
-float CVantor::LimitStepByCollision(float fStep, float fRefDistance) {
+template <class Camera, class View>
+float CWalkController::LimitStepByCollision(const CWalkHost<Camera, View>& host, float fStep, float fRefDistance, float fSceneSize) {
     if (fStep == 0.0f || std::isnan(fStep)) return fStep;
+    CCollisionController& collision = host.collision;
     const bool bForward = fStep < 0.0f;
-    if (!bForward && !m_collision.bCheckBackwards) return fStep;
+    if (!bForward && !collision.CheckBackwards()) return fStep;
 
     LONG lWidth = kDefaultViewSize;
     LONG lHeight = kDefaultViewSize;
-    if (m_pHostViewport) m_pHostViewport->GetWindowSize(&lWidth, &lHeight);
+    host.view.GetWindowSize(&lWidth, &lHeight);
 
-    SetDirection(bForward ? 1 : 0);
+    collision.SetDirection(bForward ? 1 : 0);
     LONG bCollision = 0;
     float fInside = 0.0f;
     // The centre pixel, so that the pick follows the collision ray itself.
     const LONG x = static_cast<LONG>(lWidth * 0.5);
     const LONG y = static_cast<LONG>(lHeight * 0.5);
-    if (FAILED(Update(x, y, &bCollision, &fInside))) return fStep;
+    if (FAILED(collision.Update(host.view, x, y, &bCollision, &fInside))) return fStep;
 
     if (bCollision) {
         // Already inside the minimum distance: move the eye out by fInside, away
@@ -35,15 +46,15 @@ float CVantor::LimitStepByCollision(float fStep, float fRefDistance) {
         // backward one), and cancel the step.
         const float fPush = bForward ? fInside : -fInside;
         const float fDistance = fRefDistance + fPush;
-        if (m_walk.bNavYawEnabled) {
+        if (m_bNavYawEnabled) {
             // After a forward test only a negative distance is replaced;
             // forward pushes keep at least the nearest distance.
             const float fFloor = bForward ? 0.0f : kStepNearestDistance;
-            m_pHostCamera->SetDistance(fDistance < fFloor ? kStepNearestDistance : fDistance);
+            host.camera.SetDistance(fDistance < fFloor ? kStepNearestDistance : fDistance);
         } else {
-            m_pHostCamera->Translate(0.0f, 0.0f, fPush);
+            host.camera.Translate(0.0f, 0.0f, fPush);
         }
-        if (fDistance > 0.0f) AdjustOrthoHeight(fPush, m_walk.bNavYawEnabled);
+        if (fDistance > 0.0f) FollowOrthoHeight(host.camera, fPush, m_bNavYawEnabled, fSceneSize);
         return 0.0f;
     }
 
@@ -52,15 +63,30 @@ float CVantor::LimitStepByCollision(float fStep, float fRefDistance) {
     return fStep < -fInside ? fStep : -fInside;
 }
 
-void CVantor::AdjustOrthoHeight(float fStep, BOOL bUseCameraDistance) {
-    if (!m_pHostCamera) return;
-    ComPtr<IHostCameraState> state;
-    if (FAILED(m_pHostCamera->GetState(&state)) || !state) return;
-    ComPtr<IHostOrthoCamera> ortho;
-    if (FAILED(state.As(ortho)) || !ortho) return;
+namespace {
+
+// The camera's state asked afresh for one follow-up and let go at its end.
+template <class Camera>
+class CFreshState {
+public:
+    explicit CFreshState(Camera& camera) : m_camera(camera) { m_camera.ReleaseState(); }
+    ~CFreshState() { m_camera.ReleaseState(); }
+    CFreshState(const CFreshState&) = delete;
+    CFreshState& operator=(const CFreshState&) = delete;
+
+private:
+    Camera& m_camera;
+};
+
+}  // namespace
+
+template <class Camera>
+void FollowOrthoHeight(Camera& camera, float fStep, bool bUseCameraDistance, float fSceneSize) {
+    const CFreshState<Camera> state(camera);
+    if (!camera.Orthographic()) return;
 
     float fHeight = 1.0f;
-    ortho->GetHeight(&fHeight);
+    camera.GetHeight(&fHeight);
     // The reference follows the camera only beyond a small tolerance, so a
     // height that drifts by rounding keeps the remembered one.
     if (std::fabs(static_cast<double>(g_fOrthoRefHeight.load()) - static_cast<double>(fHeight)) > kOrthoHeightTolerance) {
@@ -69,9 +95,9 @@ void CVantor::AdjustOrthoHeight(float fStep, BOOL bUseCameraDistance) {
 
     float fDistance = 1.0f;
     if (bUseCameraDistance) {
-        if (FAILED(m_pHostCamera->GetDistance(&fDistance))) return;
+        if (FAILED(camera.GetDistance(&fDistance))) return;
     } else {
-        fDistance = m_fBBoxRadius;
+        fDistance = fSceneSize;
     }
     if (fDistance < kStepNearestDistance) fDistance = kStepNearestDistance;
 
@@ -83,5 +109,10 @@ void CVantor::AdjustOrthoHeight(float fStep, BOOL bUseCameraDistance) {
     if (fNew > kOrthoLargestHeight) fNew = kOrthoLargestHeight;
     // A step beyond the reference distance would give no visible height at all.
     if (!(fNew > 0.0f)) return;
-    ortho->SetHeight(fNew);
+    camera.SetHeight(fNew);
 }
+
+template float CWalkController::LimitStepByCollision(const CWalkHost<CHostCameraAccess, CHostViewAccess>&, float, float, float);
+template float CWalkController::LimitStepByCollision(const CWalkHost<ICameraAccess, IViewAccess>&, float, float, float);
+template void FollowOrthoHeight(CHostCameraAccess&, float, bool, float);
+template void FollowOrthoHeight(ICameraAccess&, float, bool, float);

@@ -5,7 +5,7 @@
 #include "object/Vantor.h"
 
 CHostCameraStateAccess CVantor::StateAccess() {
-    return CHostCameraStateAccess(m_pHostView, m_pHostViewport, m_crosshair, m_clock, m_collision.bEnabled,
+    return CHostCameraStateAccess(m_pHostView, m_pHostViewport, m_crosshair, m_clock, m_collision.Enabled(),
                                   [](void* p) { static_cast<CVantor*>(p)->StopGestureMotion(); }, this);
 }
 

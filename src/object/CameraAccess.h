@@ -81,6 +81,13 @@ public:
     // vector turned into world space in place (RotateVectorAboutViewMatrix).
     virtual HRESULT GetScreenExtents(float* pExt) = 0;
     virtual HRESULT ViewToWorld(Vec3* pv) = 0;
+    // Lets go of the state Orthographic asked for (the next Orthographic asks
+    // the host again): a follow-up after every step sees the projection as it
+    // is then, and holds the state no longer than its own step.
+    virtual void ReleaseState() = 0;
+    // The scene size with the host's failure, for a motion that cannot go on
+    // without it: a size not known yet (not >= 0) is asked of the host again.
+    virtual HRESULT FetchSceneSize(float* pfSize) = 0;
 
 protected:
     ~ICameraAccess() = default;

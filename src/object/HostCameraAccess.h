@@ -101,6 +101,23 @@ public:
     }
     HRESULT GetScreenExtents(float* pExt) override { return m_pUtils->GetScreenExtents(pExt); }
     HRESULT ViewToWorld(Vec3* pv) override { return m_pUtils->RotateVectorAboutViewMatrix(pv->Data(), pv->Data()); }
+    void ReleaseState() override {
+        m_pPersp.Reset();
+        m_pOrtho.Reset();
+        m_pState.Reset();
+        m_bAsked = false;
+        m_bPerspAsked = false;
+    }
+    HRESULT FetchSceneSize(float* pfSize) override {
+        if (!(*m_pfSceneSize >= 0.0f)) {
+            float f = 0.0f;
+            const HRESULT hr = m_pUtils->GetBBoxData(nullptr, &f);
+            if (FAILED(hr)) return hr;
+            *m_pfSceneSize = f;
+        }
+        *pfSize = *m_pfSceneSize;
+        return S_OK;
+    }
 
 private:
     // The camera's state, asked of the host once; false when there is none.

@@ -1,13 +1,17 @@
 // The view access the object lends a controller for one method call: the bound
-// view and viewport (the viewport may be missing).
+// view and viewport (the viewport may be missing), and the frame of the view's
+// camera fetched on first need and held until the call ends.
 #pragma once
 
+#include "geometry/ViewQueries.h"
+#include "object/CameraFrame.h"
 #include "object/ViewAccess.h"
+#include "vantor/ComPtr.h"
 #include "vantor/host.h"
 
 class CHostViewAccess final : public IViewAccess {
 public:
-    // pView: the bound view (not null for Pick); pViewport: its viewport, or null.
+    // pView: the bound view (not null for Pick; RayIntersect and the view camera fail without it); pViewport: its viewport, or null.
     CHostViewAccess(IHostView* pView, IHostViewport* pViewport) noexcept : m_pView(pView), m_pViewport(pViewport) {}
     CHostViewAccess(const CHostViewAccess&) = delete;
     CHostViewAccess& operator=(const CHostViewAccess&) = delete;
@@ -30,8 +34,32 @@ public:
         if (SUCCEEDED(hr)) *pdSeconds = dTime1 + dTime2;
         return hr;
     }
+    bool HasViewport() override { return m_pViewport != nullptr; }
+    HRESULT RayIntersect(LONG x, LONG y, const Vec3& vRay, Vec3* pvPoint, Vec3* pvNormal, float* pfDistance) override {
+        if (!m_pView) return E_FAIL;
+        return viewquery::RayIntersect(m_pView, x, y, vRay.Data(), pvPoint->Data(), pvNormal->Data(), pfDistance);
+    }
+    HRESULT OpenViewCameraFrame() override {
+        if (!m_bViewFrameAsked) {
+            m_bViewFrameAsked = true;
+            if (m_pView && SUCCEEDED(m_pView->GetCamera(&m_pViewCamera)) && m_pViewCamera &&
+                SUCCEEDED(ReadCameraFrame(m_pViewCamera.Get(), &m_pViewFrame)))
+                m_hrViewFrame = S_OK;
+        }
+        return m_hrViewFrame;
+    }
+    HRESULT GetViewCameraUp(Vec3* pv) override {
+        return SUCCEEDED(OpenViewCameraFrame()) ? m_pViewFrame->GetUp(pv->Data()) : E_FAIL;
+    }
+    HRESULT SetViewCameraUp(const Vec3& v) override {
+        return SUCCEEDED(OpenViewCameraFrame()) ? m_pViewFrame->SetUp(v.x, v.y, v.z) : E_FAIL;
+    }
 
 private:
     IHostView* const m_pView;
     IHostViewport* const m_pViewport;
+    bool m_bViewFrameAsked = false;
+    HRESULT m_hrViewFrame = E_FAIL;
+    vantor::ComPtr<IHostCamera> m_pViewCamera;
+    vantor::ComPtr<IHostCameraFrame> m_pViewFrame;  // after m_pViewCamera: released first
 };

@@ -5,4 +5,3 @@
 
 CVantorArray<CVantor*> g_aVantorInstances;
 std::mutex g_mxVantorInstances;
-std::atomic<float> g_fOrthoRefHeight{-FLT_MAX};

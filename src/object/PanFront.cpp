@@ -27,7 +27,7 @@ HRESULT STDMETHODCALLTYPE CVantor::Slide(float fX, float fY) {
     VANTOR_REQUIRE_FINITE(fX, fY);
     CHostCameraAccess camera(m_pHostCamera.Get(), this, &m_fBBoxRadius);
     CHostViewAccess view(m_pHostView.Get(), m_pHostViewport.Get());
-    return m_pan.Slide(camera, view, m_scales, m_walk.fAboveHeight, fX, fY);
+    return m_pan.Slide(camera, view, m_scales, m_terrain.AboveHeight(), fX, fY);
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::ZoomToPixel(LONG x, LONG y, float fFactor) {

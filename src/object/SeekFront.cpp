@@ -60,8 +60,8 @@ HRESULT STDMETHODCALLTYPE CVantor::ZoomWindowExt(float fTop, float fLeft, float 
     ZoomWindowContext context;
     context.vOrbitPoint = m_orbitPoint.OrbitPoint();
     context.vAutoOrbitPoint = m_orbitPoint.AutoOrbitPoint();
-    context.bCollision = m_collision.bEnabled != 0;
-    context.fCollisionMinDistance = m_collision.fMinDistance;
+    context.bCollision = m_collision.Enabled() != 0;
+    context.fCollisionMinDistance = m_collision.MinDistance();
     const HRESULT hr =
         CZoomWindowController().ZoomWindow(camera, view, ZoomWindowRect{fTop, fLeft, fBottom, fRight}, iAtType, context);
     if (SUCCEEDED(hr)) {

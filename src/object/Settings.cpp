@@ -31,37 +31,37 @@ HRESULT STDMETHODCALLTYPE CVantor::GetAccelMultiplier(float* pMult) { return Get
 
 HRESULT STDMETHODCALLTYPE CVantor::SetNavYawEnabled(LONG bEnabled) {
     VANTOR_RECORD(kRec_IVantor_SetNavYawEnabled, bEnabled);
-    m_walk.bNavYawEnabled = bEnabled;
+    m_walk.SetNavYawEnabled(bEnabled);
     return S_OK;
 }
-HRESULT STDMETHODCALLTYPE CVantor::GetNavYawEnabled(LONG* pEnabled) { return GetField(m_walk.bNavYawEnabled, pEnabled, E_INVALIDARG); }
+HRESULT STDMETHODCALLTYPE CVantor::GetNavYawEnabled(LONG* pEnabled) { return GetField(m_walk.NavYawEnabled(), pEnabled, E_INVALIDARG); }
 
 HRESULT STDMETHODCALLTYPE CVantor::SetCollisionMinDistance(float fMinDist) {
     VANTOR_RECORD(kRec_IVantor_SetCollisionMinDistance, fMinDist);
     VANTOR_REQUIRE_FINITE(fMinDist);
-    m_collision.fMinDistance = fMinDist;
+    m_collision.SetMinDistance(fMinDist);
     return S_OK;
 }
 HRESULT STDMETHODCALLTYPE CVantor::GetCollisionMinDistance(float* pMinDist) {
-    return GetField(m_collision.fMinDistance, pMinDist, E_INVALIDARG);
+    return GetField(m_collision.MinDistance(), pMinDist, E_INVALIDARG);
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::SetCollisionCheckBackwardsEnabled(LONG bEnabled) {
     VANTOR_RECORD(kRec_IVantor_SetCollisionCheckBackwardsEnabled, bEnabled);
-    m_collision.bCheckBackwards = bEnabled;
+    m_collision.SetCheckBackwards(bEnabled);
     return S_OK;
 }
 HRESULT STDMETHODCALLTYPE CVantor::GetCollisionCheckBackwardsEnabled(LONG* pEnabled) {
-    return GetField(m_collision.bCheckBackwards, pEnabled, E_INVALIDARG);
+    return GetField(m_collision.CheckBackwards(), pEnabled, E_INVALIDARG);
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::SetCollisionDetectionEnabled(LONG bEnabled) {
     VANTOR_RECORD(kRec_IVantor_SetCollisionDetectionEnabled, bEnabled);
-    m_collision.bEnabled = bEnabled;
+    m_collision.SetEnabled(bEnabled);
     return S_OK;
 }
 HRESULT STDMETHODCALLTYPE CVantor::GetCollisionDetectionEnabled(LONG* pEnabled) {
-    return GetField(m_collision.bEnabled, pEnabled, E_INVALIDARG);
+    return GetField(m_collision.Enabled(), pEnabled, E_INVALIDARG);
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::SetInterpolateCameraTime(float fTime) {
@@ -120,26 +120,26 @@ HRESULT STDMETHODCALLTYPE CVantor::GetEnableTransformationLimit(LONG* pEnabled) 
 HRESULT STDMETHODCALLTYPE CVantor::SetAboveHeight(float fHeight) {
     VANTOR_RECORD(kRec_INavTerrain_SetAboveHeight, fHeight);
     VANTOR_REQUIRE_FINITE(fHeight);
-    m_walk.fAboveHeight = fHeight;
+    m_terrain.SetAboveHeight(fHeight);
     return S_OK;
 }
-HRESULT STDMETHODCALLTYPE CVantor::GetAboveHeight(float* pHeight) { return GetField(m_walk.fAboveHeight, pHeight, E_FAIL); }
+HRESULT STDMETHODCALLTYPE CVantor::GetAboveHeight(float* pHeight) { return GetField(m_terrain.AboveHeight(), pHeight, E_FAIL); }
 HRESULT STDMETHODCALLTYPE CVantor::SetFollowNormalEnabled(LONG bEnabled) {
     VANTOR_RECORD(kRec_INavTerrain_SetFollowNormalEnabled, bEnabled);
-    m_walk.bFollowNormalEnabled = bEnabled;
+    m_terrain.SetFollowNormal(bEnabled);
     return S_OK;
 }
-HRESULT STDMETHODCALLTYPE CVantor::GetFollowNormalEnabled(LONG* pEnabled) { return GetField(m_walk.bFollowNormalEnabled, pEnabled, E_FAIL); }
+HRESULT STDMETHODCALLTYPE CVantor::GetFollowNormalEnabled(LONG* pEnabled) { return GetField(m_terrain.FollowNormal(), pEnabled, E_FAIL); }
 
 // ---- INavCollision --------------------------------------------------------------
 HRESULT STDMETHODCALLTYPE CVantor::SetMinimumDistance(float fMinDist) {
     VANTOR_RECORD(kRec_INavCollision_SetMinimumDistance, fMinDist);
     return SetCollisionMinDistance(fMinDist);
 }
-HRESULT STDMETHODCALLTYPE CVantor::GetMinimumDistance(float* pMinDistance) { return GetField(m_collision.fMinDistance, pMinDistance, E_FAIL); }
+HRESULT STDMETHODCALLTYPE CVantor::GetMinimumDistance(float* pMinDistance) { return GetField(m_collision.MinDistance(), pMinDistance, E_FAIL); }
 HRESULT STDMETHODCALLTYPE CVantor::SetDirection(INT iDir) {
     VANTOR_RECORD(kRec_INavCollision_SetDirection, iDir);
-    m_collision.iDirection = iDir;
+    m_collision.SetDirection(iDir);
     return S_OK;
 }
-HRESULT STDMETHODCALLTYPE CVantor::GetDirection(INT* pDir) { return GetField(m_collision.iDirection, pDir, E_FAIL); }
+HRESULT STDMETHODCALLTYPE CVantor::GetDirection(INT* pDir) { return GetField(m_collision.Direction(), pDir, E_FAIL); }

@@ -26,11 +26,13 @@
 #include "motion/OrbitPointController.h"
 #include "motion/StandardPoseController.h"
 #include "motion/TurntableController.h"
+#include "motion/WalkController.h"
 #include "motion/ZoomController.h"
 #include "object/CameraFrame.h"
 #include "object/Instances.h"
 #include "object/VantorArray.h"
 #include "record/Recorder.h"
+#include "terrain/TerrainController.h"
 #include "vantor/ComPtr.h"
 #include "vantor/vantor.h"
 
@@ -260,7 +262,7 @@ public:
 
 private:
     // ---- internal operations shared by several subsystems ---------------------
-    float LimitStepByCollision(float fStep, float fRefDistance);
+    // The orthographic follow-up of a step (motion/OrthoFollow.h) on the bound camera.
     void AdjustOrthoHeight(float fStep, BOOL bUseCameraDistance);
     void UpdateAutoOrbitPoint();
     // The view's camera and a new snapshot of its state; E_FAIL when either cannot be had.
@@ -271,13 +273,6 @@ private:
     CHostCameraStateAccess StateAccess();
     // PreviousView (lStep -1) and NextView (lStep +1).
     HRESULT StepSequenceView(LONG lStep);
-    // The scene diagonal, fetched on first need and then kept; a failure leaves it
-    // unknown so the next walk tries again.
-    HRESULT FetchSceneSize();
-    // The collision limit and the transformation limit of a walk step.
-    float LimitAndScaleStep(float fStep);
-    // Moves by a walk step in the current walk mode.
-    void ApplyWalkStep(float fDistance, float fStep);
     // Starts and stops listening to the view's frames; the timer service's
     // listening flag follows (set even when the host refuses the listener).
     void StartFrameListening();
@@ -350,8 +345,9 @@ private:
     ComPtr<IHostCamera> m_pHostCamera;
     ComPtr<IHostViewport> m_pHostViewport;
     CMotionScales m_scales;
-    CCollisionSettings m_collision;
-    CWalkState m_walk;
+    CCollisionController m_collision;
+    CWalkController m_walk;
+    CTerrainController m_terrain;
     // The scene diagonal (world units) of the zoom and walk motions; negative: not fetched yet.
     float m_fBBoxRadius = -1.0f;
     CZoomController m_zoom;
@@ -404,9 +400,6 @@ private:
     IUnknown* m_pUnkOuter;  // not owned: the outer object, or &m_inner
     ULONG m_cRef = 0;
 };
-
-// Process-wide values shared by all objects (and the live objects: object/Instances.h).
-extern std::atomic<float> g_fOrthoRefHeight;        // orthographic reference height
 
 // Counts the input methods running on the object, so that only the outermost
 // call is recorded: one that another method makes (ZoomWindow's ZoomWindowExt,

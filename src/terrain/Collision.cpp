@@ -1,36 +1,33 @@
-// INavCollision::Update: is the eye closer to an obstacle along the view axis
-// than the minimum distance, and by how much.
-#include "object/Vantor.h"
+// The collision test: one pick along the view axis, compared with the minimum distance.
+#include "terrain/CollisionController.h"
+
+#include "object/HostViewAccess.h"
 
 namespace {
 
 // View-space rays along the view axis, slightly right of and below its centre;
 // not normalised.
-const float kForwardRay[3] = {0.02f, -0.02f, -0.98f};
-const float kBackwardRay[3] = {0.02f, -0.02f, 0.98f};
+const Vec3 kForwardRay{0.02f, -0.02f, -0.98f};
+const Vec3 kBackwardRay{0.02f, -0.02f, 0.98f};
 
 }  // namespace
 
-HRESULT STDMETHODCALLTYPE CVantor::Update(LONG x, LONG y, LONG* pCollision, float* pDistance) {
-    VANTOR_RECORD(kRec_INavCollision_Update, x, y, RecOut{pCollision}, RecOut{pDistance});
-    if (!pCollision || !pDistance || !m_pHostView) return E_FAIL;
-
-    float ray[3];
-    const float* pRay = m_collision.iDirection > 0 ? kForwardRay : kBackwardRay;
-    for (int i = 0; i < 3; ++i) ray[i] = pRay[i];
-
-    float point[3] = {0.0f, 0.0f, 0.0f};
-    float normal[3] = {0.0f, 0.0f, 0.0f};
+template <class View>
+HRESULT CCollisionController::Update(View& view, LONG x, LONG y, LONG* pbCollision, float* pfDistance) const {
+    Vec3 vPoint, vNormal;
     float fHit = 0.0f;
-    const HRESULT hr = RayIntersect(x, y, ray, point, normal, &fHit);
+    const HRESULT hr = view.RayIntersect(x, y, m_iDirection > 0 ? kForwardRay : kBackwardRay, &vPoint, &vNormal, &fHit);
     if (FAILED(hr)) {
-        *pDistance = 0.0f;
-        *pCollision = 0;
+        *pfDistance = 0.0f;
+        *pbCollision = 0;
         return hr;
     }
     // Positive: how far the eye is inside the minimum distance; otherwise minus
     // the free way left before it is reached. Equal to the minimum is no collision.
-    *pCollision = fHit < m_collision.fMinDistance ? 1 : 0;
-    *pDistance = m_collision.fMinDistance - fHit;
+    *pbCollision = fHit < m_fMinDistance ? 1 : 0;
+    *pfDistance = m_fMinDistance - fHit;
     return hr;
 }
+
+template HRESULT CCollisionController::Update(CHostViewAccess&, LONG, LONG, LONG*, float*) const;
+template HRESULT CCollisionController::Update(IViewAccess&, LONG, LONG, LONG*, float*) const;

@@ -20,6 +20,7 @@ public:
     Vec3 vEye{0.0f, 0.0f, 30.0f}, vTarget, vUp{0.0f, 1.0f, 0.0f};
     HRESULT hrRead = S_OK;
     HRESULT hrWrite = S_OK;
+    HRESULT hrSceneSize = S_OK;  // FetchSceneSize's failure
     Log log;
 
     bool Orthographic() override {
@@ -39,6 +40,13 @@ public:
     HRESULT GetUp(Vec3* pv) override { return Read("GetUp", vUp, pv); }
     HRESULT SetEye(const Vec3& v) override { return Write("SetEye", vEye, v); }
     HRESULT SetUp(const Vec3& v) override { return Write("SetUp", vUp, v); }
+    void ReleaseState() override { log.push_back("ReleaseState"); }
+    HRESULT FetchSceneSize(float* pf) override {
+        log.push_back("FetchSceneSize");
+        if (FAILED(hrSceneSize)) return hrSceneSize;
+        *pf = fSceneSize;
+        return S_OK;
+    }
 
     // Seek and zoom to window: a perspective camera unless bOrtho, or neither
     // when bPerspective is off; Translate moves eye and target in the frame's

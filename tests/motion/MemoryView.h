@@ -46,6 +46,44 @@ public:
         if (SUCCEEDED(hrFrameTime)) *pdSeconds = dFrameSeconds;
         return hrFrameTime;
     }
+    // The ray picks' answer (the distance to the hit and the surface normal
+    // there), the rays picked along in order, and the view camera's up vector.
+    HRESULT hrRayPick = S_OK;
+    float fRayHit = 5.0f;
+    Vec3 vRayNormal{0.0f, 0.0f, 1.0f};
+    std::vector<Vec3> rays;
+    HRESULT hrViewFrame = S_OK;
+    Vec3 vViewUp{0.0f, 1.0f, 0.0f};
+    bool HasViewport() override {
+        log.push_back("HasViewport");
+        return bViewport;
+    }
+    HRESULT RayIntersect(LONG x, LONG y, const Vec3& vRay, Vec3* pvPoint, Vec3* pvNormal, float* pfDistance) override {
+        log.push_back("RayIntersect " + std::to_string(x) + " " + std::to_string(y));
+        rays.push_back(vRay);
+        if (FAILED(hrRayPick)) {
+            *pfDistance = 0.0f;
+            return hrRayPick;
+        }
+        *pvPoint = vRay;
+        *pvNormal = vRayNormal;
+        *pfDistance = fRayHit;
+        return S_OK;
+    }
+    HRESULT OpenViewCameraFrame() override {
+        log.push_back("OpenViewCameraFrame");
+        return hrViewFrame;
+    }
+    HRESULT GetViewCameraUp(Vec3* pv) override {
+        log.push_back("GetViewCameraUp");
+        *pv = vViewUp;
+        return S_OK;
+    }
+    HRESULT SetViewCameraUp(const Vec3& v) override {
+        log.push_back("SetViewCameraUp");
+        vViewUp = v;
+        return S_OK;
+    }
     // How many picks were made.
     size_t Picks() const {
         size_t n = 0;

@@ -8,6 +8,20 @@ namespace {
 constexpr double kDeviationSmallestCoordinate = 0.0001;
 }  // namespace
 
+HRESULT COrbitPointController::FindAutoOrbitPoint(IViewAccess& view, Vec3* pv) {
+    LONG lWidth = kDefaultWindowSize, lHeight = kDefaultWindowSize;
+    (void)view.GetWindowSize(&lWidth, &lHeight);
+    Vec3 vPoint, vNormal;
+    const HRESULT hr = view.Pick(static_cast<LONG>(lWidth * 0.5), static_cast<LONG>(lHeight * 0.5), &vPoint, &vNormal);
+    if (SUCCEEDED(hr)) *pv = vPoint;
+    return hr;
+}
+
+void COrbitPointController::UpdateAutoOrbitPoint(IViewAccess& view) {
+    if (SUCCEEDED(FindAutoOrbitPoint(view, &m_vAutoOrbitPoint))) return;
+    (void)view.GetViewCameraTarget(&m_vAutoOrbitPoint);
+}
+
 float COrbitPointController::Deviation(const Vec3& vTarget) const noexcept {
     const float* pOrbit = m_vOrbitPoint.Data();
     const float* pCur = vTarget.Data();

@@ -1,12 +1,13 @@
 // The orbit point: the remembered point the view turns about (set by
 // SelectOrbitPoint, a Seek or the camera's target), the automatic point found
 // under the view centre, and moving the camera's target to either. The
-// controller owns both points and their settings; it reaches the camera only
-// through the access it is lent, and is handed the points the object picks.
+// controller owns both points and their settings and reaches the host only
+// through the camera and view accesses it is lent.
 #pragma once
 
 #include "geometry/Vec3.h"
 #include "object/CameraAccess.h"
+#include "object/ViewAccess.h"
 
 class COrbitPointController {
 public:
@@ -27,14 +28,15 @@ public:
     BOOL CenterRotatePointEnabled() const noexcept { return m_bCenterRotatePointEnabled; }
     void SetCenterRotatePointEnabled(BOOL b) noexcept { m_bCenterRotatePointEnabled = b; }
 
-    // The window pixel of the view centre, where the automatic point is picked.
-    static void CentrePixel(LONG lWidth, LONG lHeight, LONG* px, LONG* py) noexcept {
-        *px = static_cast<LONG>(lWidth * 0.5);
-        *py = static_cast<LONG>(lHeight * 0.5);
-    }
-    // Nothing under the view centre: the target of the view's camera stands in
-    // for the automatic point (what the host writes on a failed read stays).
-    void TakeAutoPointFromTarget(ICameraAccess& camera) { (void)camera.GetTarget(&m_vAutoOrbitPoint); }
+    // The window size taken without a viewport, pixels.
+    static constexpr LONG kDefaultWindowSize = 200;
+    // The surface point under the view centre (a pick at the window's middle
+    // pixel); the pick's failure when nothing is there, with *pv untouched.
+    static HRESULT FindAutoOrbitPoint(IViewAccess& view, Vec3* pv);
+    // The automatic point found afresh; with nothing under the view centre the
+    // target of the view's camera stands in (what the host writes on a failed
+    // read stays).
+    void UpdateAutoOrbitPoint(IViewAccess& view);
     // The orbit point becomes the camera's target (the frame read); the host's result.
     HRESULT TakeOrbitPointFromTarget(ICameraAccess& camera) { return camera.GetTarget(&m_vOrbitPoint); }
 

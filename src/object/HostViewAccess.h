@@ -11,12 +11,13 @@
 
 class CHostViewAccess final : public IViewAccess {
 public:
-    // pView: the bound view (not null for Pick; RayIntersect and the view camera fail without it); pViewport: its viewport, or null.
+    // pView: the bound view (the picks and the view camera fail without it); pViewport: its viewport, or null.
     CHostViewAccess(IHostView* pView, IHostViewport* pViewport) noexcept : m_pView(pView), m_pViewport(pViewport) {}
     CHostViewAccess(const CHostViewAccess&) = delete;
     CHostViewAccess& operator=(const CHostViewAccess&) = delete;
 
     HRESULT Pick(LONG x, LONG y, Vec3* pvPoint, Vec3* pvNormal) override {
+        if (!m_pView) return E_FAIL;
         const POINT pt = {x, y};
         return m_pView->Pick(&pt, pvPoint->Data(), pvNormal->Data());
     }
@@ -53,6 +54,9 @@ public:
     }
     HRESULT SetViewCameraUp(const Vec3& v) override {
         return SUCCEEDED(OpenViewCameraFrame()) ? m_pViewFrame->SetUp(v.x, v.y, v.z) : E_FAIL;
+    }
+    HRESULT GetViewCameraTarget(Vec3* pv) override {
+        return SUCCEEDED(OpenViewCameraFrame()) ? m_pViewFrame->GetTarget(pv->Data()) : E_FAIL;
     }
 
 private:

@@ -4,6 +4,7 @@
 // object's transition and lends the controller the camera.
 #include "animation/AnimatedChange.h"
 #include "object/HostCameraAccess.h"
+#include "object/HostViewAccess.h"
 #include "object/Vantor.h"
 
 // ---- the trackball orbit and the turns about the eye -------------------------------
@@ -53,30 +54,11 @@ HRESULT STDMETHODCALLTYPE CVantor::RotateViewpoint(float fX, float fY, float fZ)
 
 HRESULT STDMETHODCALLTYPE CVantor::GetAutoOrbitPoint(float* pV) {
     VANTOR_RECORD(kRec_IVantor_GetAutoOrbitPoint, RecOut{pV});
-    LONG lWidth = kDefaultViewSize, lHeight = kDefaultViewSize;
-    if (m_pHostViewport) (void)m_pHostViewport->GetWindowSize(&lWidth, &lHeight);
-    LONG x = 0, y = 0;
-    COrbitPointController::CentrePixel(lWidth, lHeight, &x, &y);
+    CHostViewAccess view(m_pHostView.Get(), m_pHostViewport.Get());
     Vec3 vPoint;
-    const HRESULT hr = Pick3DPoint(x, y, vPoint.Data());
+    const HRESULT hr = COrbitPointController::FindAutoOrbitPoint(view, &vPoint);
     if (SUCCEEDED(hr) && pV) vPoint.To(pV);
     return hr;
-}
-
-void CVantor::UpdateAutoOrbitPoint() {
-    Vec3 vPoint;
-    if (SUCCEEDED(GetAutoOrbitPoint(vPoint.Data()))) {
-        m_orbitPoint.SetAutoOrbitPoint(vPoint);
-        return;
-    }
-    // Nothing under the centre: the target of the view's present camera stands in.
-    if (!m_pHostView) return;
-    ComPtr<IHostCamera> pCamera;
-    (void)m_pHostView->GetCamera(&pCamera);
-    if (!pCamera) return;
-    CHostCameraAccess camera(pCamera.Get(), this, &m_fBBoxRadius);
-    if (FAILED(camera.ReadFrame())) return;
-    m_orbitPoint.TakeAutoPointFromTarget(camera);
 }
 
 HRESULT STDMETHODCALLTYPE CVantor::SelectOrbitPoint(LONG x, LONG y, float* pV) {
@@ -110,7 +92,11 @@ HRESULT STDMETHODCALLTYPE CVantor::SetRotatePoint(LONG bUseAutoRotatePoint) {
     const HRESULT hr = camera.ReadFrame();
     if (FAILED(hr)) return hr;
     if (bUseAutoRotatePoint) {
-        UpdateAutoOrbitPoint();
+        {
+            // The view camera's references go before the target moves.
+            CHostViewAccess view(m_pHostView.Get(), m_pHostViewport.Get());
+            m_orbitPoint.UpdateAutoOrbitPoint(view);
+        }
         (void)camera.SetTarget(m_orbitPoint.AutoOrbitPoint());
     } else if (m_orbitPoint.TargetDrifted(camera)) {
         AnimatedChange(*this, true, [&] { (void)camera.SetTarget(m_orbitPoint.OrbitPoint()); });

@@ -264,7 +264,6 @@ private:
     // ---- internal operations shared by several subsystems ---------------------
     // The orthographic follow-up of a step (motion/OrthoFollow.h) on the bound camera.
     void AdjustOrthoHeight(float fStep, BOOL bUseCameraDistance);
-    void UpdateAutoOrbitPoint();
     // The view's camera and a new snapshot of its state; E_FAIL when either cannot be had.
     // With ppState, the camera's state object is kept there (for a caller that holds it
     // until its snapshots are released).

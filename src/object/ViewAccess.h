@@ -32,6 +32,9 @@ public:
     virtual HRESULT OpenViewCameraFrame() = 0;
     virtual HRESULT GetViewCameraUp(Vec3* pv) = 0;
     virtual HRESULT SetViewCameraUp(const Vec3& v) = 0;
+    // The orbit point. The target of the view camera's frame (OpenViewCameraFrame's
+    // failure without one); what the host writes on a failed read stays.
+    virtual HRESULT GetViewCameraTarget(Vec3* pv) = 0;
 
 protected:
     ~IViewAccess() = default;

@@ -84,6 +84,14 @@ public:
         vViewUp = v;
         return S_OK;
     }
+    // The view camera's target, read through its frame.
+    Vec3 vViewTarget{1.0f, 2.0f, 3.0f};
+    HRESULT GetViewCameraTarget(Vec3* pv) override {
+        log.push_back("GetViewCameraTarget");
+        if (FAILED(hrViewFrame)) return hrViewFrame;
+        *pv = vViewTarget;
+        return S_OK;
+    }
     // How many picks were made.
     size_t Picks() const {
         size_t n = 0;

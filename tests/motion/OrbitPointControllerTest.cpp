@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "MemoryCamera.h"
+#include "MemoryView.h"
 #include "motion/OrbitPointController.h"
 
 namespace {
@@ -92,21 +93,56 @@ TEST(OrbitPointController, ThePointsComeFromASeekAndFromTheTarget) {
     camera.vTarget = Vec3(7, 8, 9);
     EXPECT_EQ(S_OK, orbit.TakeOrbitPointFromTarget(camera));
     EXPECT_EQ(Vec3(7, 8, 9), orbit.OrbitPoint());
-    orbit.TakeAutoPointFromTarget(camera);
-    EXPECT_EQ(Vec3(7, 8, 9), orbit.AutoOrbitPoint());
     // A failed read keeps the point it had.
     camera.hrRead = E_FAIL;
     camera.vTarget = Vec3();
     EXPECT_EQ(E_FAIL, orbit.TakeOrbitPointFromTarget(camera));
-    orbit.TakeAutoPointFromTarget(camera);
     EXPECT_EQ(Vec3(7, 8, 9), orbit.OrbitPoint());
-    EXPECT_EQ(Vec3(7, 8, 9), orbit.AutoOrbitPoint());
+}
 
-    // The centre pixel rounds toward zero.
-    LONG x = -1, y = -1;
-    COrbitPointController::CentrePixel(201, 150, &x, &y);
-    EXPECT_EQ(100, x);
-    EXPECT_EQ(75, y);
+TEST(OrbitPointController, TheAutomaticPointIsUnderTheViewCentreOrTheViewCamerasTarget) {
+    struct Case {
+        const char* name;
+        bool bViewport;
+        bool bHit;
+        HRESULT hrViewFrame;
+        Vec3 vAuto;  // the automatic point afterwards (it was (9, 9, 9))
+        Log log;
+    };
+    const Case cases[] = {
+        // The centre pixel of a 201 x 150 window rounds toward zero.
+        {"a hit at the centre", true, true, S_OK, Vec3(100, 75, 0), {"GetWindowSize", "Pick 100 75"}},
+        {"no viewport: a window of 200 x 200", false, true, S_OK, Vec3(100, 100, 0), {"GetWindowSize", "Pick 100 100"}},
+        {"nothing there: the view camera's target", true, false, S_OK, Vec3(1, 2, 3),
+         {"GetWindowSize", "Pick 100 75", "GetViewCameraTarget"}},
+        {"and without a view camera the point stays", true, false, E_FAIL, Vec3(9, 9, 9),
+         {"GetWindowSize", "Pick 100 75", "GetViewCameraTarget"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        motiontest::CMemoryView view;
+        view.bViewport = c.bViewport;
+        view.lWidth = 201;
+        view.lHeight = 150;
+        view.hrViewFrame = c.hrViewFrame;
+        if (c.bHit) {
+            view.pick = [](LONG x, LONG y, Vec3* pv, Vec3*) {
+                *pv = Vec3(static_cast<float>(x), static_cast<float>(y), 0.0f);
+                return S_OK;
+            };
+        }
+        COrbitPointController orbit;
+        orbit.SetAutoOrbitPoint(Vec3(9, 9, 9));
+        orbit.UpdateAutoOrbitPoint(view);
+        EXPECT_EQ(c.vAuto, orbit.AutoOrbitPoint());
+        EXPECT_EQ(c.log, view.log);
+
+        // The point found alone: the pick's result, nothing written on a miss.
+        view.log.clear();
+        Vec3 v(-1, -1, -1);
+        EXPECT_EQ(c.bHit ? S_OK : E_FAIL, COrbitPointController::FindAutoOrbitPoint(view, &v));
+        EXPECT_EQ(c.bHit ? c.vAuto : Vec3(-1, -1, -1), v);
+    }
 }
 
 }  // namespace

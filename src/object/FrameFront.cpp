@@ -132,7 +132,7 @@ HRESULT STDMETHODCALLTYPE CVantor::IsAnimating(LONG* pbAnimating) {
 HRESULT STDMETHODCALLTYPE CVantor::Advance(double dSeconds) {
     // Recorded as a tick is, outside the depth count: what a timer client does in
     // it is recorded as its own input.
-    if (m_pRecorder && m_iRecordDepth == 0) m_pRecorder->Record(kRec_IVantor5_Advance, dSeconds);
+    if (m_recorder.Recording() && m_iRecordDepth == 0) m_recorder.Record(kRec_IVantor5_Advance, dSeconds);
     if (!(dSeconds >= 0.0) || !std::isfinite(dSeconds)) return E_INVALIDARG;
     if (!m_clock.FrameDriven()) return S_FALSE;
     if (dSeconds == 0.0) return S_OK;

@@ -43,7 +43,7 @@ void CVantor::FinalRelease() noexcept {
     m_pHostView.Reset();
     m_pHostCamera.Reset();
     m_transition.ForgetStart();
-    m_gestureHistory.pStart.Reset();
+    m_gestureHistory.ForgetStart();
 }
 
 HRESULT CVantor::InternalQueryInterface(REFIID riid, void** ppv) noexcept {

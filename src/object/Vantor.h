@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "animation/BookmarkController.h"
+#include "animation/GestureHistoryController.h"
 #include "animation/HomeView.h"
 #include "animation/TransitionController.h"
 #include "animation/ViewHistory.h"
@@ -31,7 +32,7 @@
 #include "object/CameraFrame.h"
 #include "object/Instances.h"
 #include "object/VantorArray.h"
-#include "record/Recorder.h"
+#include "record/RecordController.h"
 #include "terrain/TerrainController.h"
 #include "vantor/ComPtr.h"
 #include "vantor/vantor.h"
@@ -58,28 +59,6 @@ inline bool AllFinite(float f, R... rest) {
     do {                                                \
         if (!AllFinite(__VA_ARGS__)) return E_INVALIDARG; \
     } while (0)
-
-// A camera pose read from the host, compared bit for bit.
-struct GesturePose {
-    float af[10] = {};  // eye, target, up, field of view or orthographic height
-    bool operator==(const GesturePose& o) const noexcept;
-};
-
-// Gestures folded into the view history: the view before the outermost bracket
-// and what was recorded last, so that a gesture is recorded once and undo
-// returns to where it started.
-struct GestureHistoryState {
-    BOOL bEnabled = 0;
-    int iDepth = 0;  // open brackets (a Seek inside a drag is one gesture)
-    bool bHaveStart = false;
-    GesturePose poseStart;
-    ComPtr<IHostCameraState> pStart;
-    // The last view recorded here, and the history's count and index just after.
-    bool bHaveLast = false;
-    GesturePose poseLast;
-    LONG nCountAfterLast = 0;
-    INT iIndexAfterLast = 0;
-};
 
 class CVantor final : public INavUtils,
                       public INavTerrain,
@@ -324,7 +303,6 @@ private:
     // A gesture's bracket: at the outermost end the view is recorded once if it changed.
     void GestureHistoryBegin();
     void GestureHistoryEnd();
-    HRESULT ReadGesturePose(GesturePose* pPose);
     void StopRecordingAtRelease();
 
     // ---- the frame clock ------------------------------------------------------------
@@ -362,9 +340,9 @@ private:
 
     // ---- pivot indicator, gesture history, transition avoidance, recorder ------
     CPivotIndicator m_pivot{&CVantor::PivotTimerProc};
-    GestureHistoryState m_gestureHistory;
-    // While a recording runs (created by StartRecording).
-    CInputRecorder* m_pRecorder = nullptr;
+    CGestureHistoryController m_gestureHistory;
+    // The running recording, if any (StartRecording).
+    CRecordController m_recorder;
     int m_iRecordDepth = 0;  // input methods running (see CInputCall)
 
     // ---- viewer gestures and the home view ---------------------------------------
@@ -383,6 +361,7 @@ private:
     ULONG InternalRelease() noexcept;
 
     friend class CGestureHistoryScope;
+    friend class CHostGestureHistoryAccess;
     friend class CInputCall;
 
     // The non-delegating unknown.
@@ -431,10 +410,10 @@ constexpr RecordMethod RecordMethodOf(RecordMethod eMethod, const A&...) noexcep
 // wrappers of record/Recorder.h: RecOut, RecVec, ...).
 #define VANTOR_RECORD(...)                                                   \
     const CInputCall vantorInputCall_(*this, RecordMethodOf(__VA_ARGS__));   \
-    if (m_pRecorder && m_iRecordDepth == 1) m_pRecorder->Record(__VA_ARGS__)
+    if (m_recorder.Recording() && m_iRecordDepth == 1) m_recorder.Record(__VA_ARGS__)
 // A tick of one of the object's timers, outside any input method.
 #define VANTOR_RECORD_TIMER() \
-    if (m_pRecorder && m_iRecordDepth == 0) m_pRecorder->Record(kRec_Vantor_Timer)
+    if (m_recorder.Recording() && m_iRecordDepth == 0) m_recorder.Record(kRec_Vantor_Timer)
 
 // One gesture for the view history for the length of a method (Seek, ViewAll, ...).
 class CGestureHistoryScope {

@@ -110,9 +110,8 @@ HRESULT STDMETHODCALLTYPE CVantor::SetClockMode(INT iMode) {
     m_clock.SetMode(iMode);
     // The motions' times restart on the new clock: two clocks' times are never compared.
     const DWORD dwNow = m_clock.NowMs();
-    m_gesture.dwLastStep = dwNow;
+    m_gesture.RestartClock(dwNow);
     m_pivot.RestartDelay(dwNow);
-    if (m_gesture.bGestureOpen) m_gesture.drag.Begin(dwNow);
     if (iMode == CComponentClock::kPump) StartClockTimers();
     return S_OK;
 }

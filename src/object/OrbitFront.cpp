@@ -17,7 +17,7 @@ HRESULT STDMETHODCALLTYPE CVantor::Examine(float fX, float fY, float fZ) {
     CHostCameraAccess camera(m_pHostCamera.Get(), this, &m_fBBoxRadius);
     // Inside a drag: the turn's rotation vector for inertia.
     COrbitController::Turn turn;
-    const HRESULT hr = m_orbitTurns.Examine(camera, m_scales, fX, fY, fZ, m_gesture.bGestureOpen ? &turn : nullptr);
+    const HRESULT hr = m_orbitTurns.Examine(camera, m_scales, fX, fY, fZ, m_gesture.GestureOpen() ? &turn : nullptr);
     if (turn.bTurned) RecordGestureMotion(inertia::Kind::Trackball, turn.adRotation[0], turn.adRotation[1], turn.adRotation[2]);
     if (SUCCEEDED(hr)) NotePivotAtTarget();
     return hr;

@@ -91,6 +91,17 @@ ULONG STDMETHODCALLTYPE CVantor::CInnerUnknown::Release() { return Owner()->Inte
 
 // ---- host binding -------------------------------------------------------------
 
+// What any binding forgets: the timed motion and the open drag, the turntable's
+// latched axis, the dolly's lengths, the last zoom hit and the home view.
+void CVantor::OnBindingChanged() {
+    if (m_gesture.Unbind()) StopMotionTimerIfIdle();
+    m_turntable.ForgetLatchedAxis();
+    m_zoom.ForgetDollyLengths();
+    m_pan.ForgetLastZoomHit();
+    // A view of another host's camera cannot be restored on this one.
+    m_home.Reset();
+}
+
 HRESULT STDMETHODCALLTYPE CVantor::SetView3DObjectInterface(IUnknown* pIView3DObjects) {
     VANTOR_RECORD(kRec_IVantor_SetView3DObjectInterface, RecView{pIView3DObjects});
     if (!pIView3DObjects) return E_INVALIDARG;

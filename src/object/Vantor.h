@@ -19,7 +19,7 @@
 #include "frame/TimerController.h"
 #include "geometry/Vec3.h"
 #include "geometry/ViewExtents.h"
-#include "motion/GestureState.h"
+#include "motion/GestureController.h"
 #include "motion/MotionState.h"
 #include "motion/PanController.h"
 #include "motion/RubberBandController.h"
@@ -269,17 +269,18 @@ private:
     HRESULT TurntableStep(double dYaw, double dPitch);
     // Stops inertia and auto-rotate: any other input, Seek, a transition, a binding change.
     void StopGestureMotion();
+    // A motion of a bracketed drag, for its velocity at the release.
     void RecordGestureMotion(inertia::Kind kind, double a0, double a1, double a2) {
-        if (m_gesture.bGestureOpen) RecordDragSample(kind, a0, a1, a2);
+        if (m_gesture.GestureOpen()) m_gesture.AddDragSample(m_clock.NowMs(), kind, a0, a1, a2);
     }
-    void RecordDragSample(inertia::Kind kind, double a0, double a1, double a2);
     void OnBindingChanged();
-    HRESULT ReadPose(Vec3* pPose);
     void StartMotionTimer();
     void StopMotionTimerIfIdle();
     void OnGestureTick();
     // Inertia and auto-rotate moved on by dSeconds.
     void StepGestureMotion(double dSeconds);
+    // The redraw and the timer after a step of the gestures' motion.
+    void FinishGestureStep(CGestureController::StepResult result);
     void DeleteCrosshair();
 
     // ---- pivot indicator, gesture history, transition avoidance, recorder ------
@@ -346,7 +347,7 @@ private:
     int m_iRecordDepth = 0;  // input methods running (see CInputCall)
 
     // ---- viewer gestures and the home view ---------------------------------------
-    GestureState m_gesture;
+    CGestureController m_gesture;
     CTurntableController m_turntable;
     CHomeView m_home;
     // The trackball orbit and the standard poses (they keep nothing between calls).
@@ -362,6 +363,7 @@ private:
 
     friend class CGestureHistoryScope;
     friend class CHostGestureHistoryAccess;
+    friend class CHostGestureMotionAccess;
     friend class CInputCall;
 
     // The non-delegating unknown.

@@ -102,11 +102,10 @@ public:
     HRESULT GetScreenExtents(float* pExt) override { return m_pUtils->GetScreenExtents(pExt); }
     HRESULT ViewToWorld(Vec3* pv) override { return m_pUtils->RotateVectorAboutViewMatrix(pv->Data(), pv->Data()); }
     void ReleaseState() override {
-        m_pPersp.Reset();
-        m_pOrtho.Reset();
-        m_pState.Reset();
-        m_bAsked = false;
-        m_bPerspAsked = false;
+        if (!m_bStateAsked) return;
+        ReleaseProjection();
+        m_pState = nullptr;
+        m_bStateAsked = false;
     }
     HRESULT FetchSceneSize(float* pfSize) override {
         if (!(*m_pfSceneSize >= 0.0f)) {

@@ -301,6 +301,21 @@ TEST_P(StepLimit, ScalesTheOrthographicHeightAfterAPushBack) {
     EXPECT_NEAR(EyeOnly() ? 10.6 : 100.0 / 9.4, heights[0].args[0], 1e-4);
 }
 
+// The cancelled step after a push has its own follow-up: the camera's state is
+// asked again, and the height the push set becomes the reference it keeps.
+TEST_P(StepLimit, TheStepAfterAPushAsksTheStateAgain) {
+    ResetOrthoReference();
+    host.pose.projection = fake::Projection::Orthographic;
+    host.pose.height = 10.0f;
+    SetEyeDistance(10.0f);
+    PlaceWalls(host, 0.4f, -1.0f);
+    ASSERT_EQ(S_OK, v->Navigate(-0.1f, 0.0f));
+    EXPECT_EQ(2u, host.Count("GetState"));
+    auto heights = host.Calls("SetHeight");
+    ASSERT_EQ(2u, heights.size());
+    EXPECT_EQ(heights[0].args[0], heights[1].args[0]);
+}
+
 }  // namespace
 
 namespace {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # First image of a large model, as whole processes on one X server (Xvfb):
 # `vantor-demo view FILE --first-frame` (and on the PLY `vantor-osgviewer
-# --frames 1`, which reads through OpenSceneGraph) beside f3d (VTK) on the same binary glTF and PLY of a generated city,
+# --frames 1`; bench/osg-first-frame.sh measures it in full) beside f3d (VTK) on the same binary glTF and PLY of a generated city,
 # each from start to exit with its image shown or written. Prints the median
 # of the runs, f3d's time over the demo's (above 1: the demo is faster), the
 # machine's load and the peak memory of each process.
@@ -21,7 +21,7 @@ case "$millions$runs" in *[!0-9]*) echo "usage: $0 [MILLIONS] [RUNS]" >&2; exit 
 build="${VANTOR_FIRST_IMAGE_BUILD:-$VANTOR_ROOT/build/first-image}"
 configure_and_build "$build" -DCMAKE_BUILD_TYPE=Release -DVANTOR_BUILD_TESTS=OFF
 demo="$build/demo/vantor-demo"
-osg="$build/hosts/osg/vantor-osgviewer"
+osg="$build/adapters/osg/vantor-osgviewer"
 [ -x "$osg" ] || osg="$(find "$build" -name vantor-osgviewer -type f -perm -u+x | head -n 1)"
 
 work="${TMPDIR:-/tmp}"

@@ -18,18 +18,15 @@ namespace osghost {
 // flat colours exactly (for tests that classify read-back pixels by colour).
 enum class Shading { Lit, Flat };
 
-// A geode of one geometry: nVertices points (x, y, z), three indices per
-// triangle and one COLORREF per triangle (or a single colour when pColors has
-// one entry). Triangles do not share vertices, so each keeps its own colour
-// and normal. A KdTree is built for fast picking when bKdTree is set.
-osg::ref_ptr<osg::Geode> MakeMesh(const float* pVertices, uint32_t nVertices, const uint32_t* pIndices, uint32_t nIndices,
-                                  const std::vector<COLORREF>& colors, Shading shading, bool bKdTree = true);
-
 // An axis-aligned box, 12 triangles facing outward.
 osg::ref_ptr<osg::Geode> MakeBox(const float* pMin, const float* pMax, COLORREF color, Shading shading);
 
 // Every triangle of a reference-host scene with its colour (by triangle index;
-// white where colors is short).
+// white where colors is short; one colour for all when it holds one), as
+// geometries of up to 512 Ki triangles each, converted on up to 8 threads.
+// Triangles do not share vertices, so each keeps its own colour and face
+// normal. Each geometry gets a KdTree for fast picking when bKdTree is set.
+// Throws std::bad_alloc when memory runs out.
 osg::ref_ptr<osg::Geode> MakeFromScene(const refhost::CScene& scene, const std::vector<COLORREF>& colors, Shading shading,
                                        bool bKdTree = true);
 

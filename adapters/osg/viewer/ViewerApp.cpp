@@ -1,5 +1,6 @@
 #include "ViewerApp.h"
 
+#include <osg/Geometry>
 #include <osgText/Text>
 #include <osgViewer/GraphicsWindow>
 
@@ -31,6 +32,15 @@ const struct {
     {kit::kHostSaveBookmark, "print the view as a bookmark and keep it (GetBookmark)"},
     {kit::kHostLoadBookmark, "go to the bookmark kept last (GoToBookmark)"},
     {kit::kHostEscape, "close the help, else quit"},
+};
+
+// Geometries drawn from their arrays as they are, without buffer objects or display lists.
+struct ClientArrays : osg::NodeVisitor {
+    ClientArrays() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) {}
+    void apply(osg::Geometry& g) override {
+        g.setUseDisplayList(false);
+        g.setUseVertexBufferObjects(false);
+    }
 };
 
 }  // namespace
@@ -114,6 +124,14 @@ bool CViewerApp::Open(const ViewerSettings& settings, std::string* pError) {
     }
     if (auto* gw = dynamic_cast<osgViewer::GraphicsWindow*>(m_viewer->getCamera()->getGraphicsContext()))
         gw->setWindowName(settings.title);
+    // A software rasteriser draws from the application's memory: a buffer object
+    // would only be a second copy of every array there (on 10 M triangles 570 MB).
+    osg::GraphicsContext* gc = m_viewer->getCamera()->getGraphicsContext();
+    if (gc->makeCurrent()) {
+        const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        m_bSoftware = renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe") || std::strstr(renderer, "Software Rasterizer"));
+        gc->releaseContext();
+    }
     // The demo's field of view; near and far stay the viewer's, from the scene each frame.
     m_viewer->getCamera()->setProjectionMatrixAsPerspective(45.0, double(settings.iWidth) / settings.iHeight, 1.0, 10000.0);
     return true;
@@ -124,6 +142,10 @@ bool CViewerApp::SetScene(osg::Node* pRoot, std::string* pError) {
     if (!m_viewer || m_manipulator) {
         *pError = "the window is not open, or shows a scene already";
         return false;
+    }
+    if (pRoot && m_bSoftware) {
+        ClientArrays arrays;
+        pRoot->accept(arrays);
     }
     m_viewer->setSceneData(pRoot);
 
@@ -141,8 +163,8 @@ bool CViewerApp::SetScene(osg::Node* pRoot, std::string* pError) {
     input.iBandZoomAt = 5;
     m_manipulator->SetInputSettings(input);
     // The models stand upright for +y (OSG's own home looks along +y with z up):
-    // the demo's home view of the village, or the scene seen from +z, which
-    // ViewAll then frames.
+    // the demo's home view of the village, or the scene seen as vantor-demo view
+    // first shows a model, which ViewAll then frames.
     m_manipulator->setAutoComputeHomePosition(false);
     if (settings.bVillageHome) {
         m_manipulator->setHomePosition(osg::Vec3d(170, 75, 215), osg::Vec3d(0, 4, 0), osg::Vec3d(0, 1, 0));
@@ -150,7 +172,9 @@ bool CViewerApp::SetScene(osg::Node* pRoot, std::string* pError) {
         const osg::BoundingSphere bs = pRoot ? pRoot->getBound() : osg::BoundingSphere();
         const osg::Vec3d c = bs.valid() ? osg::Vec3d(bs.center()) : osg::Vec3d();
         const double r = bs.valid() && bs.radius() > 0 ? bs.radius() : 1.0;
-        m_manipulator->setHomePosition(c + osg::Vec3d(0, 0, 3 * r), c, osg::Vec3d(0, 1, 0));
+        osg::Vec3d from(0.55, 0.45, 0.70);  // as vantor-demo view: from the front (+z), the right and above
+        from.normalize();
+        m_manipulator->setHomePosition(c + from * (3 * r), c, osg::Vec3d(0, 1, 0));
     }
     m_viewer->setCameraManipulator(m_manipulator.get());  // hands it the scene and goes home
 

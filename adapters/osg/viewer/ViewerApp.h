@@ -68,6 +68,8 @@ public:
     int MessagesSaid() const { return m_nSaid; }
     // The last frame's pixels, row 0 at the bottom (with bCapture).
     const osg::Image* LastFrame() const;
+    // Whether a software rasteriser draws the window (the scene is then drawn from its arrays).
+    bool SoftwareRenderer() const { return m_bSoftware; }
     double Seconds() const;
 
 private:
@@ -87,6 +89,7 @@ private:
     Text* m_pText = nullptr;
     bool m_bHelpShown = false;
     bool m_bQuit = false;
+    bool m_bSoftware = false;  // Mesa's software rasteriser draws the window
     std::string m_statusText;
     std::string m_messageText;
     double m_dMessageUntil = -1.0;

@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cstring>
 #include <future>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -187,7 +188,12 @@ int main(int argc, char** argv) {
     // The window opens while the scene is read or built.
     std::string error;
     const bool bOpen = app.Open(settings, &error);
-    osg::ref_ptr<osg::Group> root = loading.get();
+    osg::ref_ptr<osg::Group> root;
+    try {
+        root = loading.get();
+    } catch (const std::bad_alloc&) {
+        return Fail("out of memory reading the models", 1);
+    }
     if (!root) return Fail(loadError, 1);
     if (!bOpen) return Fail(error, 1);
     if (!app.SetScene(root.get(), &error)) return Fail(error, 1);

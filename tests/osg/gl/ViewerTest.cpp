@@ -6,6 +6,7 @@
 #include <osgDB/WriteFile>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -237,44 +238,54 @@ ModelPixels FindModel(const osg::Image& image) {
     return m;
 }
 
-// Debian's assimp-testmodels, each taller along its up axis than across:
-// the COLLADA regression model (up_axis Z_UP; 16.2 up, 12.9 across), the 3DS
-// rock (z by definition; 4.7 up, 3.5 across) and the Wuson as OBJ,
-// PLY and STL (y; seen from behind). Each opens upright, so taller than wide seen from the
-// front, framed whole and clear of the edges; the same file turned a quarter
-// (--up of an axis across) lies on its side, so the check would see it.
+// Debian's assimp-testmodels: the COLLADA regression model (up_axis Z_UP, in
+// millimetres), the 3DS rock (z by definition), and the Wuson as OBJ, PLY and
+// STL (y). Each opens upright: the start view's target is the centre of the
+// file's box turned so that its up axis is +y, (x, y, z) to (x, z, -y) for
+// z-up files, the centre the same file read with another --up is not; and the
+// frame shows the model whole, clear of the edges and of the status line.
 TEST(OsgViewer, OpensTheTestModelsUprightAndFramedWhole) {
     const std::string models = "/usr/share/assimp/models/";
     if (access((models + "PLY/Wuson.ply").c_str(), R_OK) != 0) GTEST_SKIP() << "assimp-testmodels is not installed";
     const struct {
         const char* file;
+        float centre[3];  // of the box the file's corners span, turned up
+        float size;       // its diagonal, for the tolerance
         const char* across;  // an --up that lays the model on its side
     } cases[] = {
-        {"Collada/regr01.dae", "z"}, {"3DS/fels.3ds", "z"}, {"OBJ/WusonOBJ.obj", "x"}, {"PLY/Wuson.ply", "x"}, {"STL/Wuson.stl", "x"},
+        // x -5.1 .. 7.8, y -4.2 .. 0, z 0 .. 16.2 millimetres
+        {"Collada/regr01.dae", {0.00135f, 0.00810f, 0.00210f}, 0.021f, "z"},
+        // x -2.22 .. 1.28, y -3.08 .. 0.12, z -2.56 .. 2.12
+        {"3DS/fels.3ds", {-0.47f, -0.22f, 1.48f}, 6.7f, "z"},
+        // x -0.46 .. 0.46, y 0 .. 1.52, z -1.62 .. 1.62
+        {"OBJ/WusonOBJ.obj", {0.0f, 0.757f, 0.0f}, 3.7f, "z"},
+        {"PLY/Wuson.ply", {0.0f, 0.757f, 0.0f}, 3.7f, "z"},
+        {"STL/Wuson.stl", {0.0f, 0.757f, 0.0f}, 3.7f, "x"},
     };
     TempDir dir;
     const int kSize = 320;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        ModelPixels m[2];
-        for (int i = 0; i < 2; ++i) {
-            const std::string shot = dir.path + "/shot" + std::to_string(i) + ".png";
-            const ViewerRun r = Viewer("--frames 2 --size 320x320 --screenshot " + Quote(shot) + (i ? std::string(" --up ") + c.across : "") +
-                                       " " + Quote(models + c.file));
-            ASSERT_EQ(0, r.code) << r.output;
-            osg::ref_ptr<osg::Image> image = osgDB::readImageFile(shot);
-            ASSERT_TRUE(image && image->s() == kSize && image->t() == kSize) << shot;
-            m[i] = FindModel(*image);
-        }
-        const double tall = double(m[0].y1 - m[0].y0) / std::max(1, m[0].x1 - m[0].x0);
-        const double turned = double(m[1].y1 - m[1].y0) / std::max(1, m[1].x1 - m[1].x0);
-        EXPECT_GT(tall, 1.15) << "not upright: " << m[0].x0 << ".." << m[0].x1 << " x " << m[0].y0 << ".." << m[0].y1;
-        EXPECT_LT(turned, tall / 1.15) << "turned on its side, it looks the same";
-        EXPECT_GT(m[0].n, kSize * kSize / 20) << "too little of the frame shows the model";
-        EXPECT_GT(m[0].x0, 0) << "cut at the left";
-        EXPECT_LT(m[0].x1, kSize - 1) << "cut at the right";
-        EXPECT_LT(m[0].y1, kSize - 1) << "cut at the top";
-        EXPECT_GT(m[0].y0, 28) << "down into the status line";
+        const std::string shot = dir.path + "/shot.png";
+        ViewerRun r = Viewer("--frames 2 --print-camera --size 320x320 --screenshot " + Quote(shot) + " " + Quote(models + c.file));
+        ASSERT_EQ(0, r.code) << r.output;
+        float t[3];
+        ASSERT_TRUE(StartTarget(r.output, t)) << r.output;
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(c.centre[i], t[i], 0.01f * c.size) << "axis " << i << "\n" << r.output;
+        osg::ref_ptr<osg::Image> image = osgDB::readImageFile(shot);
+        ASSERT_TRUE(image && image->s() == kSize && image->t() == kSize) << shot;
+        const ModelPixels m = FindModel(*image);
+        EXPECT_GT(m.n, kSize * kSize / 20) << "too little of the frame shows the model";
+        EXPECT_GT(m.x0, 0) << "cut at the left";
+        EXPECT_LT(m.x1, kSize - 1) << "cut at the right";
+        EXPECT_LT(m.y1, kSize - 1) << "cut at the top";
+        EXPECT_GT(m.y0, 28) << "down into the status line";
+        // Turned the other way, the centre moves: the check would see a model on its side.
+        r = Viewer(std::string("--frames 1 --print-camera --size 320x320 --up ") + c.across + " " + Quote(models + c.file));
+        ASSERT_EQ(0, r.code) << r.output;
+        float u[3];
+        ASSERT_TRUE(StartTarget(r.output, u)) << r.output;
+        EXPECT_GT(std::fabs(u[0] - t[0]) + std::fabs(u[1] - t[1]) + std::fabs(u[2] - t[2]), 0.1f * c.size) << r.output;
     }
 }
 

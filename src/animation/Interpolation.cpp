@@ -115,7 +115,7 @@ void CTransitionController::Run(ICameraStateAccess& host, IHostCamera* pCamera, 
         }
         return;
     }
-    const DWORD dwStart = host.TickCount();
+    const DWORD dwStart = GetTickCount();
     float t = 0.0f;
     if (ease.HasDuration()) {
         float e = 0.0f;  // elapsed milliseconds
@@ -125,7 +125,7 @@ void CTransitionController::Run(ICameraStateAccess& host, IHostCamera* pCamera, 
             if (iPath == kTransitionArc) (void)LiftCamera(pCamera, vLift * TransitionLiftAt(t));
             pView->Redraw(kInterimImmediate);
             // Unsigned 32-bit difference: a wrap of the tick counter does no harm.
-            e = static_cast<float>(static_cast<DWORD>(host.TickCount() - dwStart));
+            e = static_cast<float>(static_cast<DWORD>(GetTickCount() - dwStart));
         } while (e <= fDuration);
     }
     // A frame at e = D already showed the end state; a duration of 0 is this frame alone.

@@ -11,6 +11,7 @@
 
 #include "animation/AnimationState.h"
 #include "animation/TransitionDriver.h"
+#include "animation/TransitionPath.h"
 #include "geometry/Vec3.h"
 #include "object/CameraStateAccess.h"
 #include "vantor/ComPtr.h"
@@ -65,8 +66,11 @@ public:
     void End(ICameraStateAccess& host);
     // The start pose of a transition just started.
     void ShowStart(ICameraStateAccess& host);
-    // The frame after dMs more milliseconds.
-    void Step(ICameraStateAccess& host, double dMs);
+    // The frame after dMs more milliseconds. Host: whatever redraws the bound view
+    // (HRESULT Redraw(LONG)), an ICameraStateAccess or the object's own redraw: a
+    // frame runs at every Advance, so it is called without a virtual call.
+    template <class Host>
+    void Step(Host& host, double dMs);
 
 private:
     // The planned path with avoidance on: its kind and the arc's lift.
@@ -74,14 +78,37 @@ private:
     // Moves the whole camera by a world offset (an arc's lift).
     static HRESULT LiftCamera(IHostCamera* pCamera, const Vec3& vOffset);
     // Sets the blend t of the running transition on its camera (its references lent out).
-    void ShowPose(const CTransitionDriver::Refs& refs, float t) const;
+    void ShowPose(const CTransitionDriver::Refs& refs, float t) const {
+        refs.pCamera->Interpolate(refs.pFrom.Get(), refs.pTo.Get(), t);
+        if (m_driver.Path() == kTransitionArc) (void)LiftCamera(refs.pCamera.Get(), m_driver.Lift() * TransitionLiftAt(t));
+    }
     // A transition in the frame clock; one already running first ends at its end pose.
     void StartFrames(ICameraStateAccess& host, IHostCamera* pCamera, IHostCameraState* pFrom, IHostCameraState* pTo, int iPath,
                      const Vec3& vLift, float fDurationMs, LONG lCloseFlags);
 
+    // The running transition first: every frame of the frame clock reads it.
+    CTransitionDriver m_driver;
+    CameraSnapshot m_pStart;  // the start of the change in progress
     BOOL m_bEnabled = FALSE;
     float m_fTime = kDefaultInterpolateCameraTime;  // seconds
     BOOL m_bAvoidance = 0;
-    CameraSnapshot m_pStart;  // the start of the change in progress
-    CTransitionDriver m_driver;
 };
+
+template <class Host>
+void CTransitionController::Step(Host& host, double dMs) {
+    CTransitionDriver::Refs refs;
+    // A start not shown yet (Advance called from inside the starting call) shows first.
+    const bool bStart = m_driver.StartPending();
+    const float t0 = bStart ? m_driver.StartBlend() : 0.0f;
+    const CTransitionDriver::Frame frame = m_driver.Step(dMs);
+    const LONG lFlags = frame.bLast ? m_driver.CloseFlags() : LONG{HOST_REDRAW_INTERIM};
+    m_driver.Lend(refs);
+    if (bStart) ShowPose(refs, t0);
+    ShowPose(refs, frame.t);
+    (void)host.Redraw(lFlags);
+    if (frame.bLast) {
+        if (!m_driver.Running()) m_driver.Reset();
+    } else {
+        m_driver.GiveBack(refs);
+    }
+}

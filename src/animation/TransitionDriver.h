@@ -1,7 +1,7 @@
 // A transition that the host's frames move along (the frame clock): the same
 // poses and ease as the blocking loop of the pump clock, cut into frames by the
-// time each IVantor5::Advance hands over. Plain state; the object applies the
-// poses it gives.
+// time each IVantor5::Advance hands over. Plain state; the transition controller
+// (animation/TransitionController.h) applies the poses it gives.
 #pragma once
 
 #include <utility>

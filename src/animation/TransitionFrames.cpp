@@ -10,11 +10,6 @@ void CTransitionController::StartFrames(ICameraStateAccess& host, IHostCamera* p
     m_driver.Start(pCamera, pFrom, pTo, iPath, vLift, fDurationMs, lCloseFlags);
 }
 
-void CTransitionController::ShowPose(const CTransitionDriver::Refs& refs, float t) const {
-    refs.pCamera->Interpolate(refs.pFrom.Get(), refs.pTo.Get(), t);
-    if (m_driver.Path() == kTransitionArc) (void)LiftCamera(refs.pCamera.Get(), m_driver.Lift() * TransitionLiftAt(t));
-}
-
 // Each step lends the transition's references out for its host calls: a host that
 // calls in while it blends or redraws (and so starts another transition) cannot
 // release the poses under the call.
@@ -35,22 +30,4 @@ void CTransitionController::ShowStart(ICameraStateAccess& host) {
     ShowPose(refs, t);
     (void)host.Redraw(HOST_REDRAW_INTERIM);
     m_driver.GiveBack(refs);
-}
-
-void CTransitionController::Step(ICameraStateAccess& host, double dMs) {
-    CTransitionDriver::Refs refs;
-    // A start not shown yet (Advance called from inside the starting call) shows first.
-    const bool bStart = m_driver.StartPending();
-    const float t0 = bStart ? m_driver.StartBlend() : 0.0f;
-    const CTransitionDriver::Frame frame = m_driver.Step(dMs);
-    const LONG lFlags = frame.bLast ? m_driver.CloseFlags() : LONG{HOST_REDRAW_INTERIM};
-    m_driver.Lend(refs);
-    if (bStart) ShowPose(refs, t0);
-    ShowPose(refs, frame.t);
-    (void)host.Redraw(lFlags);
-    if (frame.bLast) {
-        if (!m_driver.Running()) m_driver.Reset();
-    } else {
-        m_driver.GiveBack(refs);
-    }
 }

@@ -49,6 +49,10 @@ void CVantor::ShowTransitionStart() {
 }
 
 void CVantor::StepTransition(double dMs) {
-    CHostCameraStateAccess host = StateAccess();
+    // A frame needs only the redraw: the bound view, read when the frame redraws.
+    struct CFrameRedraw {
+        const ComPtr<IHostView>& pView;
+        HRESULT Redraw(LONG lFlags) { return pView ? pView->Redraw(lFlags) : E_FAIL; }
+    } host{m_pHostView};
     m_transition.Step(host, dMs);
 }

@@ -1,7 +1,8 @@
 // The bound view as the transitions, the view history, the home view and the
 // bookmarks see it: the view whose camera states they snapshot, blend and copy,
 // its redraw and size, and the little of the object a transition depends on
-// (the clock, the collision setting, stopping the gesture motions). The object
+// (the clock mode, the collision setting, stopping the gesture motions). The
+// blocking loop times its frames with the platform's tick counter itself. The object
 // implements it over its members for one method call
 // (object/HostCameraStateAccess.h); the controllers' tests over a fake host.
 #pragma once
@@ -17,8 +18,6 @@ public:
     virtual HRESULT Redraw(LONG lFlags) = 0;
     // The view's size in pixels: the host's window size, else the last one known.
     virtual void GetViewSize(LONG* plWidth, LONG* plHeight) = 0;
-    // Milliseconds of the platform's tick counter (the blocking loop's clock).
-    virtual DWORD TickCount() = 0;
     // True when the host's frames move transitions on (IVantor5::Advance).
     virtual bool FrameDriven() = 0;
     // True when collision detection is on: only then does a transition avoid geometry.

@@ -34,7 +34,6 @@ public:
         *plHeight = m_crosshair.ViewHeight();
         if (m_pViewport) (void)m_pViewport->GetWindowSize(plWidth, plHeight);
     }
-    DWORD TickCount() override { return GetTickCount(); }
     bool FrameDriven() override { return m_clock.FrameDriven(); }
     bool CollisionDetection() override { return m_bCollision != 0; }
     void StopGestureMotion() override { m_pfnStop(m_pContext); }

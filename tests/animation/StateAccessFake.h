@@ -1,26 +1,26 @@
 // The camera-state access of the transition, history, home and bookmark
-// controllers' own tests: the fake host's view, a tick counter that each redraw
-// moves on by a chosen step, the clock mode and collision setting as plain
+// controllers' own tests: the fake host's view, the manual clock (which the
+// test sets up) moved on by a chosen step at each redraw, the clock mode and collision setting as plain
 // fields, and a count of the gesture motions stopped.
 #pragma once
 
 #include "object/CameraStateAccess.h"
 #include "support/FakeHost.h"
+#include "support/ManualClock.h"
 
 namespace animtest {
 
 class CStateAccessFake final : public ICameraStateAccess {
 public:
-    // Every redraw of the host (the blocking loop's own included) moves the tick on.
+    // Every redraw of the host (the blocking loop's own included) moves the clock on.
     explicit CStateAccessFake(fake::FakeHost& host) {
         (void)QueryTo(host.View(), pView);
-        host.onRedraw = [this](LONG) { dwTick += dwStepPerRedraw; };
+        host.onRedraw = [this](LONG) { PlatformAdvanceClock(dwStepPerRedraw); };
     }
     CStateAccessFake(const CStateAccessFake&) = delete;
     CStateAccessFake& operator=(const CStateAccessFake&) = delete;
 
     ComPtr<IHostView> pView;  // the bound view (reset: unbound)
-    DWORD dwTick = 1000;      // the tick counter
     DWORD dwStepPerRedraw = 20;
     bool bFrameDriven = false;
     bool bCollision = false;
@@ -35,7 +35,6 @@ public:
         *plWidth = lLastWidth;
         *plHeight = lLastHeight;
     }
-    DWORD TickCount() override { return dwTick; }
     bool FrameDriven() override { return bFrameDriven; }
     bool CollisionDetection() override { return bCollision; }
     void StopGestureMotion() override { ++nStops; }

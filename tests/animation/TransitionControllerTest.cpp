@@ -41,6 +41,7 @@ bool SamePose(const fake::CameraPose& a, const fake::CameraPose& b) {
 }
 
 TEST(TransitionController, TheFrameClockShowsTheBlockingLoopsEaseAndEndsOnItsEndPose) {
+    const vt::ManualClock clock;
     // The blocking loop: a frame every 20 ms of the tick counter, all drawn at once.
     Change pump;
     ASSERT_EQ(S_OK, pump.Run());
@@ -81,6 +82,7 @@ TEST(TransitionController, TheFrameClockShowsTheBlockingLoopsEaseAndEndsOnItsEnd
 }
 
 TEST(TransitionController, RefusalsChangeNothing) {
+    const vt::ManualClock clock;
     struct Case {
         const char* name;
         bool bBound;
@@ -135,6 +137,7 @@ TEST(TransitionController, RefusalsChangeNothing) {
 }
 
 TEST(TransitionController, ASecondTransitionEndsTheRunningOneAtItsEndPoseFirst) {
+    const vt::ManualClock clock;
     Change change;
     change.access.bFrameDriven = true;
     ASSERT_EQ(S_OK, change.Run());  // snapshots 1 (start) and 2 (end)
@@ -167,6 +170,7 @@ TEST(TransitionController, ASecondTransitionEndsTheRunningOneAtItsEndPoseFirst) 
 }
 
 TEST(TransitionController, AvoidanceCutsAPathBlockedEverywhereOnlyWithCollisionDetectionOn) {
+    const vt::ManualClock clock;
     struct Case {
         BOOL bAvoidance;
         bool bCollision;

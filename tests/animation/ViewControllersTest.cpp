@@ -33,6 +33,7 @@ struct Views {
 };
 
 TEST(ViewHistory, RecordsStepsAndRepeatsTheViewItStandsInsideOf) {
+    const vt::ManualClock clock;
     Views v;
     v.Record(0, 2);
     EXPECT_EQ(3, v.history.Count());
@@ -66,6 +67,7 @@ TEST(ViewHistory, RecordsStepsAndRepeatsTheViewItStandsInsideOf) {
 }
 
 TEST(ViewHistory, AnAnimatedStepBlendsFromTheCameraToACopyOfTheView) {
+    const vt::ManualClock clock;
     Views v;
     v.transition.SetEnabled(TRUE);
     v.access.dwStepPerRedraw = 30;  // no frame at 500 ms: the closing frame is drawn apart
@@ -84,6 +86,7 @@ TEST(ViewHistory, AnAnimatedStepBlendsFromTheCameraToACopyOfTheView) {
 }
 
 TEST(ViewHistory, FailuresRecordNothing) {
+    const vt::ManualClock clock;
     for (const char* pFailing : {"GetCameraState", "Clone"}) {
         SCOPED_TRACE(pFailing);
         Views v;
@@ -111,6 +114,7 @@ TEST(ViewHistory, FailuresRecordNothing) {
 }
 
 TEST(HomeView, StoresGoesBackAndKeepsTheOldHomeWhenASnapshotFails) {
+    const vt::ManualClock clock;
     Views v;
     CHomeView home;
     EXPECT_FALSE(home.Stored());
@@ -140,6 +144,7 @@ TEST(HomeView, StoresGoesBackAndKeepsTheOldHomeWhenASnapshotFails) {
 }
 
 TEST(BookmarkController, ATextReadBackRestoresThePoseAndARefusedPoseIsUndone) {
+    const vt::ManualClock clock;
     Views v;
     v.host.pose.eye[0] = 3.0f;
     v.host.pose.eye[1] = 4.0f;

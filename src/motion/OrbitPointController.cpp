@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "frame/CrosshairState.h"
+
 namespace {
 // Orbit-point coordinates closer to zero than this (double) are left out of the
 // relative deviation, whose ratio they would blow up.
@@ -9,7 +11,7 @@ constexpr double kDeviationSmallestCoordinate = 0.0001;
 }  // namespace
 
 HRESULT COrbitPointController::FindAutoOrbitPoint(IViewAccess& view, Vec3* pv) {
-    LONG lWidth = kDefaultWindowSize, lHeight = kDefaultWindowSize;
+    LONG lWidth = kDefaultViewSize, lHeight = kDefaultViewSize;
     (void)view.GetWindowSize(&lWidth, &lHeight);
     Vec3 vPoint, vNormal;
     const HRESULT hr = view.Pick(static_cast<LONG>(lWidth * 0.5), static_cast<LONG>(lHeight * 0.5), &vPoint, &vNormal);

@@ -28,10 +28,8 @@ public:
     BOOL CenterRotatePointEnabled() const noexcept { return m_bCenterRotatePointEnabled; }
     void SetCenterRotatePointEnabled(BOOL b) noexcept { m_bCenterRotatePointEnabled = b; }
 
-    // The window size taken without a viewport, pixels.
-    static constexpr LONG kDefaultWindowSize = 200;
     // The surface point under the view centre (a pick at the window's middle
-    // pixel); the pick's failure when nothing is there, with *pv untouched.
+    // pixel, the window kDefaultViewSize square without a viewport); the pick's failure when nothing is there, with *pv untouched.
     static HRESULT FindAutoOrbitPoint(IViewAccess& view, Vec3* pv);
     // The automatic point found afresh; with nothing under the view centre the
     // target of the view's camera stands in (what the host writes on a failed

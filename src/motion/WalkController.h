@@ -12,9 +12,9 @@
 // What one walk call is lent: the camera, the view (its viewport and picks),
 // the collision settings and test (whose direction follows each step), and the
 // motions' scales. Camera is ICameraAccess or the object's CHostCameraAccess,
-// View IViewAccess or CHostViewAccess (the bodies are in motion/WalkSteps.h
-// and StepLimit.cpp): over the object's own accesses the host calls are made
-// directly, since a walk step is a dozen of them and a virtual hop for each
+// View IViewAccess or CHostViewAccess (the bodies are in motion/WalkSteps.h):
+// over the object's own accesses a walk step is one function with its host
+// calls made directly, since it is a dozen of them and a virtual hop for each
 // measured 13 to 38 percent slower.
 template <class Camera, class View>
 struct CWalkHost {

@@ -1,12 +1,16 @@
 // The walk motions' bodies: one step along the view axis and a yaw about the
-// eye per call. Included where they are instantiated: the object's walk front
-// (over its own accesses, so that each COM method is one function with its
-// host calls made directly) and Walk.cpp (over the access interfaces, for the
-// controller's tests). The collision limit's body is StepLimit.cpp's.
+// eye per call, and the collision limit of the step. Included where they are
+// instantiated: the object's walk front (over its own accesses) and Walk.cpp
+// and StepLimit.cpp (over the access interfaces, for the controller's tests).
+// Navigate and Explore are forced inline into the front's COM methods, so that
+// each is one function with its host calls made directly and the accesses'
+// set-up in view: an explore step on the null host took 500 instructions as a
+// call and 463 inlined, against 373 before the controller.
 #pragma once
 
 #include <cmath>
 
+#include "frame/CrosshairState.h"
 #include "motion/OrthoFollow.h"
 #include "motion/WalkController.h"
 #include "motion/WalkMath.h"
@@ -17,6 +21,50 @@ namespace walkstep {
 inline bool AllFinite(float a, float b, float c) { return std::isfinite(a) && std::isfinite(b) && std::isfinite(c); }
 
 }  // namespace walkstep
+
+// A step shortened by collision detection, or cancelled with the eye pushed
+// out of the minimum distance.
+template <class Camera, class View>
+inline float CWalkController::LimitStepByCollision(const CWalkHost<Camera, View>& host, float fStep, float fRefDistance, float fSceneSize) {
+    if (fStep == 0.0f || std::isnan(fStep)) return fStep;
+    CCollisionController& collision = host.collision;
+    const bool bForward = fStep < 0.0f;
+    if (!bForward && !collision.CheckBackwards()) return fStep;
+
+    LONG lWidth = kDefaultViewSize;
+    LONG lHeight = kDefaultViewSize;
+    host.view.GetWindowSize(&lWidth, &lHeight);
+
+    collision.SetDirection(bForward ? 1 : 0);
+    LONG bCollision = 0;
+    float fInside = 0.0f;
+    // The centre pixel, so that the pick follows the collision ray itself.
+    const LONG x = static_cast<LONG>(lWidth * 0.5);
+    const LONG y = static_cast<LONG>(lHeight * 0.5);
+    if (FAILED(collision.Update(host.view, x, y, &bCollision, &fInside))) return fStep;
+
+    if (bCollision) {
+        // Already inside the minimum distance: move the eye out by fInside, away
+        // from the obstacle (backward after a forward test, forward after a
+        // backward one), and cancel the step.
+        const float fPush = bForward ? fInside : -fInside;
+        const float fDistance = fRefDistance + fPush;
+        if (m_bNavYawEnabled) {
+            // After a forward test only a negative distance is replaced;
+            // forward pushes keep at least the nearest distance.
+            const float fFloor = bForward ? 0.0f : kWalkNearestDistance;
+            host.camera.SetDistance(fDistance < fFloor ? kWalkNearestDistance : fDistance);
+        } else {
+            host.camera.Translate(0.0f, 0.0f, fPush);
+        }
+        if (fDistance > 0.0f) FollowOrthoHeight(host.camera, fPush, m_bNavYawEnabled, fSceneSize);
+        return 0.0f;
+    }
+
+    // fInside <= 0: -fInside is the free way left before the minimum distance.
+    if (bForward) return fStep > fInside ? fStep : fInside;
+    return fStep < -fInside ? fStep : -fInside;
+}
 
 // The collision limit and the transformation limit, in that order. Above 100
 // percent, scaling after the limit would carry the eye past the minimum
@@ -47,7 +95,7 @@ void CWalkController::ApplyWalkStep(Camera& camera, float fDistance, float fStep
 }
 
 template <class Camera, class View>
-HRESULT CWalkController::Navigate(const CWalkHost<Camera, View>& host, float fZoom, float fYaw) {
+[[gnu::always_inline]] inline HRESULT CWalkController::Navigate(const CWalkHost<Camera, View>& host, float fZoom, float fYaw) {
     Camera& camera = host.camera;
     const CMotionScales& scales = host.scales;
     float fDistance = 0.0f;
@@ -74,7 +122,7 @@ HRESULT CWalkController::Navigate(const CWalkHost<Camera, View>& host, float fZo
 }
 
 template <class Camera, class View>
-HRESULT CWalkController::Explore(const CWalkHost<Camera, View>& host, float fEyeHeight, float fZoom, float fYaw) {
+[[gnu::always_inline]] inline HRESULT CWalkController::Explore(const CWalkHost<Camera, View>& host, float fEyeHeight, float fZoom, float fYaw) {
     Camera& camera = host.camera;
     const CMotionScales& scales = host.scales;
     float fDistance = 0.0f;

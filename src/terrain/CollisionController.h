@@ -1,7 +1,8 @@
 // Collision along the view axis: the settings of INavCollision and of the
 // walk's step limit, and the test itself (is the eye closer to an obstacle
 // than the minimum distance, and by how much), picking through the view
-// access it is lent.
+// access it is lent. The test is defined here, so that over the object's own
+// access it is part of the walk step that calls it.
 #pragma once
 
 #include "object/ViewAccess.h"
@@ -26,8 +27,7 @@ public:
     // The test from pixel (x, y) in the set direction: *pbCollision 1 when the
     // obstacle is nearer than the minimum distance; *pfDistance how far the eye
     // is inside it (positive) or minus the free way left. A failed pick is
-    // returned with both 0.
-    // View: IViewAccess or CHostViewAccess (instantiated in Collision.cpp).
+    // returned with both 0. View: IViewAccess or CHostViewAccess.
     template <class View>
     HRESULT Update(View& view, LONG x, LONG y, LONG* pbCollision, float* pfDistance) const;
 
@@ -37,3 +37,23 @@ private:
     BOOL m_bCheckBackwards = TRUE;
     INT m_iDirection = 0;
 };
+
+template <class View>
+inline HRESULT CCollisionController::Update(View& view, LONG x, LONG y, LONG* pbCollision, float* pfDistance) const {
+    // A view-space ray along the view axis, slightly right of and below its
+    // centre; not normalised.
+    const Vec3 vRay = m_iDirection > 0 ? Vec3(0.02f, -0.02f, -0.98f) : Vec3(0.02f, -0.02f, 0.98f);
+    Vec3 vPoint, vNormal;
+    float fHit = 0.0f;
+    const HRESULT hr = view.RayIntersect(x, y, vRay, &vPoint, &vNormal, &fHit);
+    if (FAILED(hr)) {
+        *pfDistance = 0.0f;
+        *pbCollision = 0;
+        return hr;
+    }
+    // Positive: how far the eye is inside the minimum distance; otherwise minus
+    // the free way left before it is reached. Equal to the minimum is no collision.
+    *pbCollision = fHit < m_fMinDistance ? 1 : 0;
+    *pfDistance = m_fMinDistance - fHit;
+    return hr;
+}

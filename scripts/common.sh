@@ -21,8 +21,8 @@ VANTOR_PACKAGES=(
     libpng-dev libsdl2-dev libwebp-dev libassimp-dev
     # the demo renderer's levels of detail
     libmeshoptimizer-dev
-    # the OpenSceneGraph host and vantor-osgviewer
-    libopenscenegraph-dev
+    # the OpenSceneGraph host and vantor-osgviewer, which also calls OpenGL itself
+    libopenscenegraph-dev libgl-dev
     # the VTK interactor style and vantor-vtkviewer
     libvtk9-dev
     # the WebAssembly module and the web page (scripts/web.sh; Node is Emscripten's)

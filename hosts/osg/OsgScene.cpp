@@ -3,9 +3,11 @@
 #include <osg/Geometry>
 #include <osg/KdTree>
 #include <osg/MatrixTransform>
+#include <osg/ShadeModel>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cmath>
 #include <exception>
 #include <mutex>
@@ -31,47 +33,93 @@ osg::Vec4ub ColorOf(COLORREF c) {
 
 signed char NormalByte(float f) { return static_cast<signed char>(std::lround(std::max(-1.0f, std::min(1.0f, f)) * 127.0f)); }
 
-// Triangles [t0, t1) of the scene as one geometry: three vertices of their own
-// per triangle, so that each keeps its face normal and colour. Normals are
-// bytes and colours four bytes a vertex (GL scales both), which halves what the
-// arrays and the driver's copies of them take beside float normals and colours.
+// Triangles [t0, t1) of the scene as one indexed geometry, drawn with flat
+// shading: a triangle takes its normal and colour from its last vertex (GL's
+// provoking vertex), so vertices are shared where they can be. Each triangle is
+// turned (keeping its winding) to end on a vertex that ends no other, and gets
+// a copy of one of its corners only when all three already end one: about one
+// vertex a triangle instead of three, so a third of the vertices to light and
+// of the arrays. Normals are bytes and colours four bytes a vertex (GL scales
+// both).
 osg::ref_ptr<osg::Geometry> MakeChunk(const refhost::CScene& scene, uint32_t t0, uint32_t t1, const std::vector<COLORREF>& colors,
                                       bool bKdTree) {
-    const size_t nVertices = size_t(t1 - t0) * 3;
+    const std::vector<float>& sv = scene.Vertices();
+    const std::vector<uint32_t>& si = scene.Indices();
     const bool bOneColor = colors.size() <= 1;
-    osg::ref_ptr<osg::Vec3Array> v = new osg::Vec3Array(static_cast<unsigned>(nVertices));
-    osg::ref_ptr<osg::Vec3bArray> n = new osg::Vec3bArray(static_cast<unsigned>(nVertices));
-    osg::ref_ptr<osg::Vec4ubArray> c = new osg::Vec4ubArray(bOneColor ? 1u : static_cast<unsigned>(nVertices));
-    if (bOneColor) (*c)[0] = ColorOf(colors.empty() ? RGB(255, 255, 255) : colors[0]);
-    float p[9];
+    // The scene vertices these triangles use lie in [lo, hi] (meshes are appended whole).
+    uint32_t lo = UINT32_MAX, hi = 0;
+    for (size_t k = size_t(t0) * 3; k < size_t(t1) * 3; ++k) lo = std::min(lo, si[k]), hi = std::max(hi, si[k]);
+    if (t1 <= t0) lo = hi = 0;
+    constexpr uint32_t kNone = UINT32_MAX;
+    std::vector<uint32_t> local(size_t(hi - lo) + 1, kNone);  // scene vertex - lo to its vertex here
+    std::vector<bool> ends(size_t(hi - lo) + 1, false);       // it ends a triangle already
+    osg::ref_ptr<osg::Vec3Array> v = new osg::Vec3Array;
+    osg::ref_ptr<osg::Vec3bArray> n = new osg::Vec3bArray;
+    osg::ref_ptr<osg::Vec4ubArray> c = new osg::Vec4ubArray;
+    osg::ref_ptr<osg::DrawElementsUInt> idx = new osg::DrawElementsUInt(GL_TRIANGLES);
+    const size_t nTriangles = t1 - t0;
+    v->reserve(nTriangles + nTriangles / 4);
+    n->reserve(v->capacity());
+    if (!bOneColor) c->reserve(v->capacity());
+    idx->reserve(nTriangles * 3);
+    const osg::Vec4ub white = ColorOf(RGB(255, 255, 255));
+    auto add = [&](uint32_t g) {
+        v->push_back(osg::Vec3(sv[size_t(g) * 3], sv[size_t(g) * 3 + 1], sv[size_t(g) * 3 + 2]));
+        n->push_back(osg::Vec3b(0, 0, 0));
+        if (!bOneColor) c->push_back(white);
+        return static_cast<uint32_t>(v->size() - 1);
+    };
+    auto shared = [&](uint32_t g) {
+        uint32_t& l = local[g - lo];
+        if (l == kNone) l = add(g);
+        return l;
+    };
     for (uint32_t t = t0; t < t1; ++t) {
-        scene.GetTriangle(t, p);
-        const size_t i = size_t(t - t0) * 3;
-        for (int k = 0; k < 3; ++k) (*v)[i + k].set(p[3 * k], p[3 * k + 1], p[3 * k + 2]);
-        osg::Vec3 normal = ((*v)[i + 1] - (*v)[i]) ^ ((*v)[i + 2] - (*v)[i]);
-        normal.normalize();
-        const osg::Vec3b nb(NormalByte(normal.x()), NormalByte(normal.y()), NormalByte(normal.z()));
-        for (int k = 0; k < 3; ++k) (*n)[i + k] = nb;
-        if (!bOneColor) {
-            const osg::Vec4ub col = ColorOf(t < colors.size() ? colors[t] : RGB(255, 255, 255));
-            for (int k = 0; k < 3; ++k) (*c)[i + k] = col;
+        uint32_t g[3] = {si[size_t(t) * 3], si[size_t(t) * 3 + 1], si[size_t(t) * 3 + 2]};
+        int last = -1;
+        for (int k : {2, 0, 1})
+            if (!ends[g[k] - lo]) {
+                last = k;
+                break;
+            }
+        // Turned to end on that corner: (a, b, c) keeps its winding as (b, c, a) and (c, a, b).
+        const int k = last < 0 ? 2 : last;
+        const uint32_t a = g[(k + 1) % 3], b = g[(k + 2) % 3], e = g[k];
+        uint32_t le;
+        if (last >= 0) {
+            ends[e - lo] = true;
+            le = shared(e);
+        } else {
+            le = add(e);  // every corner ends a triangle: a copy of the last one ends this one
         }
+        const uint32_t la = shared(a), lb = shared(b);
+        const osg::Vec3& pa = (*v)[la];
+        const osg::Vec3& pb = (*v)[lb];
+        const osg::Vec3& pe = (*v)[le];
+        osg::Vec3 normal = (pb - pa) ^ (pe - pa);
+        normal.normalize();
+        (*n)[le] = osg::Vec3b(NormalByte(normal.x()), NormalByte(normal.y()), NormalByte(normal.z()));
+        if (!bOneColor) (*c)[le] = ColorOf(t < colors.size() ? colors[t] : RGB(255, 255, 255));
+        idx->push_back(la);
+        idx->push_back(lb);
+        idx->push_back(le);
     }
-    osg::ref_ptr<osg::Geometry> g = new osg::Geometry;
-    g->setVertexArray(v.get());
-    g->setNormalArray(n.get(), osg::Array::BIND_PER_VERTEX);
+    if (bOneColor) c->push_back(ColorOf(colors.empty() ? RGB(255, 255, 255) : colors[0]));
+    osg::ref_ptr<osg::Geometry> geometry = new osg::Geometry;
+    geometry->setVertexArray(v.get());
+    geometry->setNormalArray(n.get(), osg::Array::BIND_PER_VERTEX);
     c->setNormalize(true);
-    g->setColorArray(c.get(), bOneColor ? osg::Array::BIND_OVERALL : osg::Array::BIND_PER_VERTEX);
-    g->addPrimitiveSet(new osg::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(nVertices)));
-    g->setUseDisplayList(false);
-    g->setUseVertexBufferObjects(true);
-    if (bKdTree && nVertices) {
+    geometry->setColorArray(c.get(), bOneColor ? osg::Array::BIND_OVERALL : osg::Array::BIND_PER_VERTEX);
+    geometry->addPrimitiveSet(idx.get());
+    geometry->setUseDisplayList(false);
+    geometry->setUseVertexBufferObjects(true);
+    if (bKdTree && !idx->empty()) {
         osg::ref_ptr<osg::KdTree> kd = new osg::KdTree;
         osg::KdTree::BuildOptions options;
         options._targetNumTrianglesPerLeaf = kKdLeafTriangles;
-        if (kd->build(options, g.get())) g->setShape(kd.get());
+        if (kd->build(options, geometry.get())) geometry->setShape(kd.get());
     }
-    return g;
+    return geometry;
 }
 
 }  // namespace
@@ -109,6 +157,8 @@ osg::ref_ptr<osg::Geode> MakeFromScene(const refhost::CScene& scene, const std::
     if (failure) std::rethrow_exception(failure);
     osg::ref_ptr<osg::Geode> geode = new osg::Geode;
     for (const osg::ref_ptr<osg::Geometry>& g : chunks) geode->addDrawable(g.get());
+    // Each triangle's normal and colour are its last vertex's.
+    geode->getOrCreateStateSet()->setAttribute(new osg::ShadeModel(osg::ShadeModel::FLAT));
     if (shading == Shading::Flat) geode->getOrCreateStateSet()->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
     return geode;
 }

@@ -38,6 +38,11 @@ public:
     // The three corners of scene triangle i (9 floats).
     void GetTriangle(uint32_t i, float* pCorners) const;
 
+    // The arrays themselves: x, y, z of every vertex, and three vertex indices
+    // per triangle (for hosts that hand them to an engine as they are).
+    const std::vector<float>& Vertices() const { return m_vertices; }
+    const std::vector<uint32_t>& Indices() const { return m_indices; }
+
     // Bounds of every vertex. An empty scene gives min = +FLT_MAX and
     // max = -FLT_MAX on every axis (an empty box).
     void ComputeBounds(float* pMin, float* pMax) const;

@@ -566,8 +566,9 @@ public:
         Say(kit::kHostProjection, k.projection == kit::Projection::Orthographic ? "orthographic" : "perspective");
     }
 
-    // The component's bookmark text. A buffer that may do first: asked with
-    // none, the component answers E_INVALIDARG (and may leave the size unset).
+    // The component's bookmark text, into a buffer that holds most at once; a
+    // buffer too small gives E_INVALIDARG with the size it needs (kit::ReadBookmark
+    // takes that answer of its size query for a failure).
     void SaveBookmark() {
         if (!m_v4) return;
         std::string text(512, '\0');

@@ -13,8 +13,6 @@ constexpr double kAccelCursorTurn = 3.14;
 
 namespace vectorutil {
 
-bool Finite3(const float* p) noexcept { return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]); }
-
 float Distance(const float* a, const float* b) noexcept {
     const double d[3] = {static_cast<double>(a[0]) - b[0], static_cast<double>(a[1]) - b[1], static_cast<double>(a[2]) - b[2]};
     return ToFloat(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]));
@@ -39,14 +37,6 @@ float CursorDeltaAngle(float fX, float fY, float fPrevX, float fPrevY, bool bAcc
         d = d > 0.0 ? kAccelCursorTurn : -kAccelCursorTurn;
     }
     return static_cast<float>(d * kDegreesPerRadian);
-}
-
-void RotateByViewMatrix(const float* m, const float* pIn, float* pOut) noexcept {
-    // The input is read whole first (in-place use).
-    const double vx = pIn[0], vy = pIn[1], vz = pIn[2];
-    float out[3];
-    for (int i = 0; i < 3; ++i) out[i] = ToFloat(m[4 * i] * vx + m[4 * i + 1] * vy + m[4 * i + 2] * vz);
-    for (int i = 0; i < 3; ++i) pOut[i] = out[i];
 }
 
 }  // namespace vectorutil

@@ -3,12 +3,14 @@
 // float[3] arrays. Sums of squares and roots run in double; results are float.
 #pragma once
 
+#include <cmath>
+
 #include "geometry/Vec3.h"
 
 namespace vectorutil {
 
 // True when none of the three components is a NaN or an infinity.
-bool Finite3(const float* p) noexcept;
+inline bool Finite3(const float* p) noexcept { return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]); }
 // |a - b|, computed in double, so that the distance between far-apart finite
 // points is not lost.
 float Distance(const float* a, const float* b) noexcept;
@@ -20,7 +22,14 @@ Vec3 Normalized(const float* p) noexcept;
 // acceleration only its direction is kept, at a fixed size (3.14 radians).
 float CursorDeltaAngle(float fX, float fY, float fPrevX, float fPrevY, bool bAccelerated) noexcept;
 // The view-space vector pIn in world coordinates through the view matrix m
-// (m[4i + k] is world component i of view axis k); pOut may be pIn.
-void RotateByViewMatrix(const float* m, const float* pIn, float* pOut) noexcept;
+// (m[4i + k] is world component i of view axis k); pOut may be pIn. Inline,
+// with Finite3: every collision test's ray cast runs both.
+inline void RotateByViewMatrix(const float* m, const float* pIn, float* pOut) noexcept {
+    // The input is read whole first (in-place use).
+    const double vx = pIn[0], vy = pIn[1], vz = pIn[2];
+    float out[3];
+    for (int i = 0; i < 3; ++i) out[i] = ToFloat(m[4 * i] * vx + m[4 * i + 1] * vy + m[4 * i + 2] * vz);
+    for (int i = 0; i < 3; ++i) pOut[i] = out[i];
+}
 
 }  // namespace vectorutil

@@ -11,8 +11,6 @@
 
 namespace {
 
-// Per-tick acceleration factor of the pan.
-constexpr float kPanAccel = 0.04f;
 // Slide speed at full deflection: eye heights per second of frame time.
 constexpr double kSlideEyeHeightsPerSecond = 100.0;
 // Vertical field of view assumed when the host gives none (degrees).
@@ -31,26 +29,6 @@ double ScaledFactor(const CMotionScales& s, float fFactor) {
 turntable::DVec D(const Vec3& v) { return turntable::DVec::From(v); }
 
 }  // namespace
-
-HRESULT CPanController::Pan(ICameraAccess& camera, const CMotionScales& scales, float fX, float fY, IPanListener* pListener) {
-    float ext[3] = {0.0f, 0.0f, 0.0f};
-    ScreenExtents(camera, ext);
-    if (scales.bAccelEnabled) {
-        const float k = scales.fAccelScale * kPanAccel;
-        ext[0] *= k;
-        ext[1] *= k;
-    }
-    float dx = ext[0] * fX;
-    float dy = ext[1] * fY;
-    if (scales.bTransformationLimit) {
-        dx *= scales.fTranslationScale;
-        dy *= scales.fTranslationScale;
-    }
-    // Finite amounts whose product overflows are refused like non-finite ones.
-    if (!Finite(dx) || !Finite(dy)) return E_INVALIDARG;
-    if (pListener) pListener->PanStep(dx, dy);
-    return camera.Translate(dx, dy, 0.0f);
-}
 
 HRESULT CPanController::Slide(ICameraAccess& camera, IViewAccess& view, const CMotionScales& scales, float fAboveHeight, float fX,
                               float fY) {

@@ -5,6 +5,8 @@
 // only through the camera and view accesses it is lent.
 #pragma once
 
+#include <cmath>
+
 #include "geometry/Vec3.h"
 #include "geometry/ViewExtents.h"
 #include "motion/MotionState.h"
@@ -23,6 +25,9 @@ protected:
 
 class CPanController {
 public:
+    // Per-tick acceleration factor of the pan.
+    static constexpr float kAccel = 0.04f;
+
     // The view's width at the target (negated), its height and the distance
     // (geometry/ViewExtents.h), into pExt[3].
     void ScreenExtents(ICameraAccess& camera, float* pExt) {
@@ -75,3 +80,25 @@ private:
     Vec3 m_vLastZoomHit;
     bool m_bLastZoomHit = false;
 };
+
+// In the header, so that the object's call lends its camera access of a final
+// class and the step calls the host directly.
+inline HRESULT CPanController::Pan(ICameraAccess& camera, const CMotionScales& scales, float fX, float fY, IPanListener* pListener) {
+    float ext[3] = {0.0f, 0.0f, 0.0f};
+    ScreenExtents(camera, ext);
+    if (scales.bAccelEnabled) {
+        const float k = scales.fAccelScale * kAccel;
+        ext[0] *= k;
+        ext[1] *= k;
+    }
+    float dx = ext[0] * fX;
+    float dy = ext[1] * fY;
+    if (scales.bTransformationLimit) {
+        dx *= scales.fTranslationScale;
+        dy *= scales.fTranslationScale;
+    }
+    // Finite amounts whose product overflows are refused like non-finite ones.
+    if (!std::isfinite(dx) || !std::isfinite(dy)) return E_INVALIDARG;
+    if (pListener) pListener->PanStep(dx, dy);
+    return camera.Translate(dx, dy, 0.0f);
+}

@@ -9,15 +9,11 @@
 
 using vantor::ComPtr;
 
-namespace viewquery {
+namespace {
 
-HRESULT PickPoint(IHostView* pView, LONG x, LONG y, float* pWorldPoint) {
-    const POINT pt = {x, y};
-    float normal[3];  // not wanted here
-    return pView->Pick(&pt, pWorldPoint, normal);
-}
-
-HRESULT RotateAboutViewMatrix(IHostView* pView, const float* pIn, float* pOut) {
+// The rotation of RotateAboutViewMatrix, inlined into the ray cast that every
+// collision test runs.
+inline HRESULT RotateThroughViewCamera(IHostView* pView, const float* pIn, float* pOut) {
     if (!vectorutil::Finite3(pIn)) return E_INVALIDARG;
     // Taken from the view each time rather than from the bound camera.
     ComPtr<IHostCamera> pCamera;
@@ -31,6 +27,18 @@ HRESULT RotateAboutViewMatrix(IHostView* pView, const float* pIn, float* pOut) {
     vectorutil::RotateByViewMatrix(m, pIn, pOut);
     return S_OK;
 }
+
+}  // namespace
+
+namespace viewquery {
+
+HRESULT PickPoint(IHostView* pView, LONG x, LONG y, float* pWorldPoint) {
+    const POINT pt = {x, y};
+    float normal[3];  // not wanted here
+    return pView->Pick(&pt, pWorldPoint, normal);
+}
+
+HRESULT RotateAboutViewMatrix(IHostView* pView, const float* pIn, float* pOut) { return RotateThroughViewCamera(pView, pIn, pOut); }
 
 HRESULT RayIntersect(IHostView* pView, LONG x, LONG y, const float* pRay, float* pWorldPoint, float* pNormal, float* pDist) {
     ComPtr<IHostCamera> pCamera;
@@ -46,7 +54,7 @@ HRESULT RayIntersect(IHostView* pView, LONG x, LONG y, const float* pRay, float*
     hr = pFrame->GetEye(vEye.Data());
     if (FAILED(hr)) return hr;
     Vec3 vRay = Vec3::From(pRay);
-    hr = RotateAboutViewMatrix(pView, vRay.Data(), vRay.Data());
+    hr = RotateThroughViewCamera(pView, vRay.Data(), vRay.Data());
     if (FAILED(hr)) return hr;
 
     // Aim the camera along the ray for the length of one pick.

@@ -207,4 +207,42 @@ TEST(TransitionController, AvoidanceCutsAPathBlockedEverywhereOnlyWithCollisionD
     }
 }
 
+TEST(TransitionController, AnArcShowsTheSamePosesInBothClocks) {
+    const vt::ManualClock clock;
+    std::vector<fake::CameraPose> aDrawn[2];
+    for (int iClock = 0; iClock < 2; ++iClock) {
+        Change change;
+        change.transition.SetAvoidanceEnabled(TRUE);
+        change.access.bCollision = true;
+        change.access.bFrameDriven = iClock == 1;
+        fake::FakeHost& host = change.host;
+        // A wall across the straight path at the start's height: only a segment
+        // that stays there (both ends at y = 0) meets it, so the path rises over it.
+        host.pick = [&host](const POINT&, float* pPoint, float*) -> HRESULT {
+            if (host.pose.eye[1] != 0.0f || host.pose.target[1] != 0.0f) return E_FAIL;
+            for (int k = 0; k < 3; ++k) pPoint[k] = 0.5f * (host.pose.eye[k] + host.pose.target[k]);
+            return S_OK;
+        };
+        std::vector<fake::CameraPose>& drawn = aDrawn[iClock];
+        host.onRedraw = [&host, &drawn](LONG) {
+            drawn.push_back(host.pose);
+            PlatformAdvanceClock(20);
+        };
+        ASSERT_EQ(S_OK, change.transition.Setup(change.access));
+        host.pose.eye[0] = 6.0f;
+        ASSERT_EQ(S_OK, change.transition.Finish(change.access));
+        if (iClock == 1) {
+            change.transition.ShowStart(change.access);
+            while (change.transition.Running()) change.transition.Step(change.access, 20.0);
+        }
+        EXPECT_LT(0u, host.Count("Translate"));
+    }
+    // e = 0, 20, ..., 500 ms in both, the middle ones lifted over the wall.
+    ASSERT_EQ(26u, aDrawn[0].size());
+    ASSERT_EQ(aDrawn[0].size(), aDrawn[1].size());
+    EXPECT_GT(aDrawn[0][13].eye[1], 0.0f);
+    EXPECT_EQ(0.0f, aDrawn[0].back().eye[1]);
+    for (size_t i = 0; i < aDrawn[0].size(); ++i) EXPECT_TRUE(SamePose(aDrawn[0][i], aDrawn[1][i])) << i;
+}
+
 }  // namespace

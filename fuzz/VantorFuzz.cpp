@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cfloat>
 #include <climits>
@@ -21,9 +22,13 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 
 #include "FaultHost.h"
 #include "platform/vantor_platform.h"
+#include "record/InterfaceMethods.h"
 #include "reference/ReferenceHost.h"
 #include "vantor/ComPtr.h"
 #include "vantor/vantor.h"
@@ -57,6 +62,7 @@ class CInput {
 public:
     CInput(const uint8_t* p, size_t n) : m_p(p), m_n(n) {}
     bool Empty() const { return m_n == 0; }
+    size_t Left() const { return m_n; }
     uint8_t U8() {
         if (m_n == 0) return 0;
         --m_n;
@@ -117,6 +123,7 @@ struct Run {
     ComPtr<IVantor2> v;
     ComPtr<IVantor3> v3;
     ComPtr<IVantor4> v4;
+    ComPtr<IVantor5> v5;
     ComPtr<INavUtils> u;
     ComPtr<INavTerrain> t;
     ComPtr<INavCollision> c;
@@ -138,10 +145,9 @@ void DropObject(Run& r) {
     // On the frame clock only its host's Advance would serve them, and nobody can call
     // that any more: the object goes back to the pump clock first, so that a client
     // still served tells a listed object from a leaked one on either clock.
-    ComPtr<IVantor5> v5;
     INT iMode = 0;
-    if (r.v && SUCCEEDED(QueryTo(r.v.Get(), v5)) && SUCCEEDED(v5->GetClockMode(&iMode)) && iMode != 0) v5->SetClockMode(0);
-    v5.Reset();
+    if (r.v5 && SUCCEEDED(r.v5->GetClockMode(&iMode)) && iMode != 0) r.v5->SetClockMode(0);
+    r.v5.Reset();
     r.fl.Reset();
     r.c.Reset();
     r.t.Reset();
@@ -230,7 +236,7 @@ void CreateObject(Run& r) {
         Finding("DllGetClassObject failed", r.iOp);
     if (FAILED(factory->CreateInstance(nullptr, IID_IVantor2, reinterpret_cast<void**>(&r.v))))
         Finding("CreateInstance failed", r.iOp);
-    if (FAILED(r.v.As(r.v3)) || FAILED(r.v.As(r.v4)) || FAILED(r.v.As(r.u)) || FAILED(r.v.As(r.t)) || FAILED(r.v.As(r.c)) || FAILED(r.v.As(r.fl)))
+    if (FAILED(r.v.As(r.v3)) || FAILED(r.v.As(r.v4)) || FAILED(r.v.As(r.v5)) || FAILED(r.v.As(r.u)) || FAILED(r.v.As(r.t)) || FAILED(r.v.As(r.c)) || FAILED(r.v.As(r.fl)))
         Finding("an interface of the object is missing", r.iOp);
 }
 
@@ -372,6 +378,7 @@ struct StepArgs {
     INavUtils* u;
     INavTerrain* t;
     INavCollision* c;
+    const char* pszRoles;  // a listed method's argument roles (see kArgRoles)
     float b1[16], b2[16], o1[16], o2[16], o3[16];
     INT i1;
     LONG l1;
@@ -382,6 +389,7 @@ using StepFn = void (*)(StepArgs&);
 struct StepDef {
     const char* pszName;
     StepFn pfn;
+    const char* pszRoles;
 };
 
 // The folder the recording steps write into, made by the fuzzer itself; the input
@@ -455,213 +463,283 @@ void StepDefaultMotion(StepArgs& s) {
     }
 }
 
+// ---- the method steps, generated from the list of interface methods -------------------
+//
+// Every method of record/InterfaceMethods.h is a step, numbered in the list's order
+// from 0 and skipping the codes the harness keeps for its own object steps below, so
+// that a method added to the list is fuzzed without a change here and the steps of
+// the committed corpus keep their numbers (a method added at the list's end takes
+// the first free code, 143 today, one of the extra motion codes before it).
+// Arguments are read from the input one by one, by parameter type and by the
+// method's argument roles: the list's kind letters for an input method, replaced by
+// kArgRoles where a 32-bit integer is a flag or a window position (the letter is "i"
+// for every integer, and LONG and INT are one type here) or where a read takes a
+// vector in (reads have no letters). Integers without a role are small codes around
+// 0 and 1, sometimes any 32-bit value.
+
+struct ArgRoles {
+    const char* pszMethod;  // "IVantor.Seek"
+    const char* pszRoles;   // a letter per parameter: b flag, p window position, v vector in; others by type
+};
+constexpr ArgRoles kArgRoles[] = {
+    {"IVantor.SetInterpolateCameraEnabled", "b"},
+    {"IVantor.Seek", "ppfbo"},
+    {"IVantor.SetAccelEnabled", "b"},
+    {"IVantor.SetNavYawEnabled", "b"},
+    {"IVantor.SetCollisionCheckBackwardsEnabled", "b"},
+    {"IVantor.SetCollisionDetectionEnabled", "b"},
+    {"IVantor.Level", ".bb"},
+    {"IVantor.SelectOrbitPoint", "ppo"},
+    {"IVantor.ZoomArea", "wpppppp"},
+    {"IVantor.ZoomAreaErase", "wpppp"},
+    {"IVantor.SetCrosshairsEnabled", "b"},
+    {"IVantor.SetCrosshairPos", "pp"},
+    {"IVantor.SetSeekOrbitPointEnabled", "b"},
+    {"IVantor.SetCenterRotatePointEnabled", "b"},
+    {"IVantor.SetRotatePoint", "b"},
+    {"IVantor.ForceFramerateSampleEnabled", "b"},
+    {"IVantor.Draw", "bbb"},
+    {"IVantor2.SetEnableTransformationLimit", "b"},
+    {"INavUtils.VectorSubtract", "vvo"},
+    {"INavUtils.VectorDistance", "vvo"},
+    {"INavUtils.VectorMagnitude", "vo"},
+    {"INavUtils.Pick3DPoint", "ppo"},
+    {"INavUtils.RotateVectorAboutViewMatrix", "vo"},
+    {"INavUtils.RayIntersect", "ppvooo"},
+    {"INavTerrain.Update", "ppo"},
+    {"INavTerrain.SetFollowNormalEnabled", "b"},
+    {"INavCollision.Update", "ppoo"},
+    {"IVantor4.ZoomToPixel", "ppf"},
+    {"IVantor4.SetInertiaEnabled", "b"},
+    {"IVantor4.SetPivotIndicatorEnabled", "b"},
+    {"IVantor4.SetGestureHistoryEnabled", "b"},
+    {"IVantor4.SetTransitionAvoidanceEnabled", "b"},
+};
+
+// Codes below 160 that are not list methods: the object steps of the harness, and
+// second codes and variants of some methods (more weight for the orbit and the frame
+// clock's advance, the last bookmark read given back).
+constexpr int kHarnessObjectCodes[] = {95, 96, 97, 98, 99, 100, 106, 131, 141};
+constexpr int kFirstHarnessCode = 160;
+
+struct ListedMethod {
+    const char* pszName;   // "IVantor.Seek"
+    const char* pszKinds;  // the list's kind letters; null for a read
+    size_t nParams;
+    StepFn pfn;
+};
+
+// The interface a listed method is called through; one the run does not hold is
+// asked for on the spot.
+template <class I>
+I* Of(StepArgs& s, ComPtr<I>& hold) {
+    if constexpr (std::is_base_of_v<I, IVantor2>) return s.v;
+    else if constexpr (std::is_same_v<I, IVantor3>) return s.v3;
+    else if constexpr (std::is_same_v<I, IVantor4>) return s.v4;
+    else if constexpr (std::is_same_v<I, IVantor5>) return s.r.v5.Get();
+    else if constexpr (std::is_same_v<I, INavUtils>) return s.u;
+    else if constexpr (std::is_same_v<I, INavTerrain>) return s.t;
+    else if constexpr (std::is_same_v<I, INavCollision>) return s.c;
+    else {
+        QueryTo(s.v, hold);
+        return hold.Get();
+    }
+}
+
+// One argument's value and whatever storage it points into.
+struct ArgSlot {
+    float af[16];
+    LONG l;
+    DWORD dw;
+    ComPtr<IUnknown> unk;
+    char sz[320];
+};
+constexpr size_t kMaxStepArgs = 8;
+
+template <class T>
+struct Tag {};
+
+char RoleOf(const StepArgs& s, size_t i) {
+    const char* p = s.pszRoles;
+    for (size_t k = 0; p && p[k]; ++k)
+        if (k == i) return p[k];
+    return '.';
+}
+
+float Arg(StepArgs& s, size_t, ArgSlot&, Tag<float>) { return s.in.F(); }
+double Arg(StepArgs& s, size_t, ArgSlot&, Tag<double>) {
+    // Mostly frame times; sometimes any float (negative, NaN, huge).
+    return (s.in.U8() & 3) != 0 ? (1 + s.in.U8()) / 240.0 : static_cast<double>(s.in.F());
+}
+LONG Arg(StepArgs& s, size_t i, ArgSlot&, Tag<LONG>) {
+    static_assert(std::is_same_v<LONG, INT>, "a separate INT decoder is needed where INT is its own type");
+    switch (RoleOf(s, i)) {
+        case 'b': return s.in.Bool();
+        case 'p': return s.in.Pixel();
+        default: return s.in.Code();
+    }
+}
+DWORD Arg(StepArgs& s, size_t, ArgSlot&, Tag<DWORD>) { return s.in.U32(); }
+float* Arg(StepArgs& s, size_t i, ArgSlot& a, Tag<float*>) { return RoleOf(s, i) == 'v' ? Vec(s.in, a.af) : Out(s.in, a.af); }
+LONG* Arg(StepArgs& s, size_t, ArgSlot& a, Tag<LONG*>) { return OutOf(s.in, &a.l); }
+DWORD* Arg(StepArgs& s, size_t, ArgSlot& a, Tag<DWORD*>) { return OutOf(s.in, &a.dw); }
+HWND Arg(StepArgs& s, size_t, ArgSlot&, Tag<HWND>) { return WindowArg(s.r, s.in); }
+IUnknown* Arg(StepArgs& s, size_t, ArgSlot&, Tag<IUnknown*>) {
+    // No view, the object itself (not a view), or the fault-injecting view.
+    switch (s.in.U8() % 4) {
+        case 0: return nullptr;
+        case 1: return static_cast<IUnknown*>(s.v);
+        default: return s.r.faultView.Get();
+    }
+}
+IUnknown** Arg(StepArgs& s, size_t, ArgSlot& a, Tag<IUnknown**>) { return (s.in.U8() & 1) ? nullptr : a.unk.ReleaseAndGetAddressOf(); }
+INavTimerSink* Arg(StepArgs& s, size_t, ArgSlot&, Tag<INavTimerSink*>) {
+    return s.r.nSinks > 0 ? s.r.sinks[s.in.U8() % s.r.nSinks] : nullptr;
+}
+const char* Arg(StepArgs& s, size_t, ArgSlot& a, Tag<const char*>) {
+    // Text that cannot name a place outside the fuzzer's folder: null, empty, a name
+    // inside that folder, or the last bookmark text (methods that take free text have
+    // steps of their own below).
+    const uint8_t k = s.in.U8();
+    switch (k % 4) {
+        case 0: return nullptr;
+        case 1: return "";
+        case 2: std::snprintf(a.sz, sizeof a.sz, "%s/%c.log", g_szRecordDir, 'a' + (k >> 2) % 3); return a.sz;
+        default: return s.r.szBookmark;
+    }
+}
+char* Arg(StepArgs& s, size_t, ArgSlot& a, Tag<char*>) {
+    std::memset(a.sz, 0x5a, sizeof a.sz);
+    return (s.in.U8() & 7) == 0 ? nullptr : a.sz;
+}
+
+template <class I, class B, class... P, size_t... N>
+void CallListed(StepArgs& s, I* p, HRESULT (STDMETHODCALLTYPE B::*pm)(P...), std::index_sequence<N...>) {
+    static_assert(sizeof...(P) <= kMaxStepArgs, "more parameters than the step keeps");
+    (void)s;
+    ArgSlot slots[sizeof...(P) + 1];
+    // A braced list reads the arguments from the input in parameter order.
+    const std::tuple<P...> args{Arg(s, N, slots[N], Tag<P>())...};
+    (p->*pm)(std::get<N>(args)...);
+}
+
+template <class B, class... P>
+void RunListed(StepArgs& s, HRESULT (STDMETHODCALLTYPE B::*pm)(P...)) {
+    ComPtr<B> hold;
+    B* p = Of<B>(s, hold);
+    if (p) CallListed(s, p, pm, std::index_sequence_for<P...>());
+}
+template <auto pm>
+void ListedStep(StepArgs& s) {
+    RunListed(s, pm);
+}
+
+constexpr size_t KindCount(const char* psz) { return *psz ? 1 + KindCount(psz + 1) : 0; }
+template <class B, class... P>
+constexpr size_t ParamCount(HRESULT (STDMETHODCALLTYPE B::*)(P...)) {
+    return sizeof...(P);
+}
+
+template <bool bOneKindPerParameter>
+constexpr const char* CheckedKinds(const char* psz) {
+    static_assert(bOneKindPerParameter, "one kind letter per parameter");
+    return psz;
+}
+
+#define VANTOR_FUZZ_INPUT(iface, method, kinds) \
+    {#iface "." #method, CheckedKinds<KindCount(kinds) == ParamCount(&iface::method)>(kinds), ParamCount(&iface::method), &ListedStep<&iface::method>},
+#define VANTOR_FUZZ_OTHER(iface, method) {#iface "." #method, nullptr, ParamCount(&iface::method), &ListedStep<&iface::method>},
+const ListedMethod kListedMethods[] = {VANTOR_INTERFACE_METHODS(VANTOR_FUZZ_INPUT, VANTOR_FUZZ_OTHER)};
+#undef VANTOR_FUZZ_OTHER
+#undef VANTOR_FUZZ_INPUT
+
 // Steps 0 to 159 call the object (Step creates one first when it is released);
 // 160 and up drive the harness. Codes without a step of their own are motions.
 std::array<StepDef, 256> MakeSteps() {
     std::array<StepDef, 256> a;
-    for (StepDef& d : a) d = {"motion", StepDefaultMotion};
-    auto set = [&a](int op, const char* name, StepFn fn) { a[static_cast<size_t>(op)] = {name, fn}; };
+    for (StepDef& d : a) d = {"motion", StepDefaultMotion, nullptr};
+    auto set = [&a](int op, const char* name, StepFn fn) { a[static_cast<size_t>(op)] = {name, fn, nullptr}; };
     auto range = [&a](int first, int last, const char* name, StepFn fn) {
-        for (int op = first; op <= last; ++op) a[static_cast<size_t>(op)] = {name, fn};
+        for (int op = first; op <= last; ++op) a[static_cast<size_t>(op)] = {name, fn, nullptr};
     };
 
-    // ---- IVantor
-    set(0, "ViewAll", [](StepArgs& s) { s.v->ViewAll(); });
-    set(1, "AlignView", [](StepArgs& s) { s.v->AlignView(s.in.Code()); });
-    set(2, "InterpolateCameraSetup", [](StepArgs& s) { s.v->InterpolateCameraSetup(); });
-    set(3, "InterpolateCamera", [](StepArgs& s) { s.v->InterpolateCamera(); });
-    set(4, "SetInterpolateCameraTime", [](StepArgs& s) { s.v->SetInterpolateCameraTime(s.in.F()); });
-    set(5, "GetInterpolateCameraTime", [](StepArgs& s) { s.v->GetInterpolateCameraTime(Out(s.in, s.o1)); });
-    set(6, "SetInterpolateCameraEnabled", [](StepArgs& s) { s.v->SetInterpolateCameraEnabled(s.in.Bool()); });
-    set(7, "GetInterpolateCameraEnabled", [](StepArgs& s) { s.v->GetInterpolateCameraEnabled(OutOf(s.in, &s.l1)); });
-    set(8, "ZoomWindow", [](StepArgs& s) {
-        const float a1 = s.in.F(), b = s.in.F(), cc = s.in.F(), d = s.in.F();
-        s.v->ZoomWindow(a1, b, cc, d);
-    });
-    set(9, "ZoomWindowExt", [](StepArgs& s) {
-        const float a1 = s.in.F(), b = s.in.F(), cc = s.in.F(), d = s.in.F();
-        s.v->ZoomWindowExt(a1, b, cc, d, s.in.Code());
-    });
-    set(10, "SetView3DObjectInterface", [](StepArgs& s) {
-        switch (s.in.U8() % 4) {
-            case 0: s.v->SetView3DObjectInterface(nullptr); break;
-            case 1: s.v->SetView3DObjectInterface(static_cast<IUnknown*>(s.v)); break;
-            default: s.v->SetView3DObjectInterface(s.r.faultView.Get()); break;
-        }
-    });
-    set(11, "GetView3DObjectInterface", [](StepArgs& s) {
-        if (s.in.U8() & 1) {
-            s.v->GetView3DObjectInterface(nullptr);
-        } else {
-            ComPtr<IUnknown> p;
-            s.v->GetView3DObjectInterface(&p);
-        }
-    });
-    set(12, "Seek", [](StepArgs& s) {
-        const LONG x = s.in.Pixel(), y = s.in.Pixel();
-        const float z = s.in.F();
-        const LONG b = s.in.Bool();
-        s.v->Seek(x, y, z, b, Out(s.in, s.o1));
-    });
-    set(13, "Examine", [](StepArgs& s) { s.v->Examine(s.in.F(), s.in.F(), s.in.F()); });
-    set(14, "Navigate", [](StepArgs& s) { s.v->Navigate(s.in.F(), s.in.F()); });
-    set(15, "Zoom", [](StepArgs& s) { s.v->Zoom(s.in.F()); });
-    set(16, "Pan", [](StepArgs& s) { s.v->Pan(s.in.F(), s.in.F()); });
-    set(17, "Pitch", [](StepArgs& s) { s.v->Pitch(s.in.F()); });
-    set(18, "RotateViewpoint", [](StepArgs& s) { s.v->RotateViewpoint(s.in.F(), s.in.F(), s.in.F()); });
-    set(19, "SetAccelEnabled", [](StepArgs& s) { s.v->SetAccelEnabled(s.in.Bool()); });
-    set(20, "GetAccelEnabled", [](StepArgs& s) { s.v->GetAccelEnabled(OutOf(s.in, &s.l1)); });
-    set(21, "SetAccelMultiplier", [](StepArgs& s) { s.v->SetAccelMultiplier(s.in.F()); });
-    set(22, "GetAccelMultiplier", [](StepArgs& s) { s.v->GetAccelMultiplier(Out(s.in, s.o1)); });
-    set(23, "SetNavYawEnabled", [](StepArgs& s) { s.v->SetNavYawEnabled(s.in.Bool()); });
-    set(24, "GetNavYawEnabled", [](StepArgs& s) { s.v->GetNavYawEnabled(OutOf(s.in, &s.l1)); });
-    set(25, "SetCollisionMinDistance", [](StepArgs& s) { s.v->SetCollisionMinDistance(s.in.F()); });
-    set(26, "GetCollisionMinDistance", [](StepArgs& s) { s.v->GetCollisionMinDistance(Out(s.in, s.o1)); });
-    set(27, "SetCollisionCheckBackwardsEnabled", [](StepArgs& s) { s.v->SetCollisionCheckBackwardsEnabled(s.in.Bool()); });
-    set(28, "GetCollisionCheckBackwardsEnabled", [](StepArgs& s) { s.v->GetCollisionCheckBackwardsEnabled(OutOf(s.in, &s.l1)); });
-    set(29, "SetCollisionDetectionEnabled", [](StepArgs& s) { s.v->SetCollisionDetectionEnabled(s.in.Bool()); });
-    set(30, "GetCollisionDetectionEnabled", [](StepArgs& s) { s.v->GetCollisionDetectionEnabled(OutOf(s.in, &s.l1)); });
-    set(31, "Level", [](StepArgs& s) {
-        const INT a1 = s.in.Code();
-        const LONG p = s.in.Bool(), q = s.in.Bool();
-        s.v->Level(a1, p, q);
-    });
-    set(32, "SelectOrbitPoint", [](StepArgs& s) {
-        const LONG x = s.in.Pixel(), y = s.in.Pixel();
-        s.v->SelectOrbitPoint(x, y, Out(s.in, s.o1));
-    });
-    set(33, "ZoomArea", [](StepArgs& s) {
-        HWND w = WindowArg(s.r, s.in);
-        LONG p[6];
-        for (LONG& x : p) x = s.in.Pixel();
-        s.v->ZoomArea(w, p[0], p[1], p[2], p[3], p[4], p[5]);
-    });
-    set(34, "ZoomAreaErase", [](StepArgs& s) {
-        HWND w = WindowArg(s.r, s.in);
-        LONG p[4];
-        for (LONG& x : p) x = s.in.Pixel();
-        s.v->ZoomAreaErase(w, p[0], p[1], p[2], p[3]);
-    });
-    set(35, "SetCrosshairsEnabled", [](StepArgs& s) { s.v->SetCrosshairsEnabled(s.in.Bool()); });
-    set(36, "GetCrosshairsEnabled", [](StepArgs& s) { s.v->GetCrosshairsEnabled(OutOf(s.in, &s.l1)); });
-    set(37, "SetCrosshairColor", [](StepArgs& s) { s.v->SetCrosshairColor(s.in.U32()); });
-    set(38, "GetCrosshairColor", [](StepArgs& s) { s.v->GetCrosshairColor(OutOf(s.in, &s.dw1)); });
-    set(39, "SetCrosshairLineWidth", [](StepArgs& s) { s.v->SetCrosshairLineWidth(s.in.Code()); });
-    set(40, "GetCrosshairLineWidth", [](StepArgs& s) { s.v->GetCrosshairLineWidth(OutOf(s.in, &s.i1)); });
-    set(41, "SetCrosshairPos", [](StepArgs& s) {
-        const LONG x = s.in.Pixel(), y = s.in.Pixel();
-        s.v->SetCrosshairPos(x, y);
-    });
-    set(42, "SetSeekOrbitPointEnabled", [](StepArgs& s) { s.v->SetSeekOrbitPointEnabled(s.in.Bool()); });
-    set(43, "GetSeekOrbitPointEnabled", [](StepArgs& s) { s.v->GetSeekOrbitPointEnabled(OutOf(s.in, &s.l1)); });
-    set(44, "SetCenterRotatePointEnabled", [](StepArgs& s) { s.v->SetCenterRotatePointEnabled(s.in.Bool()); });
-    set(45, "GetCenterRotatePointEnabled", [](StepArgs& s) { s.v->GetCenterRotatePointEnabled(OutOf(s.in, &s.l1)); });
-    set(46, "SetRotatePoint", [](StepArgs& s) { s.v->SetRotatePoint(s.in.Bool()); });
-    set(47, "SetInitialRotatePoint", [](StepArgs& s) { s.v->SetInitialRotatePoint(); });
-    set(48, "ForceFramerateSampleEnabled", [](StepArgs& s) { s.v->ForceFramerateSampleEnabled(s.in.Bool()); });
-    set(49, "Draw", [](StepArgs& s) {
-        const LONG a1 = s.in.Bool(), b = s.in.Bool(), cc = s.in.Bool();
-        s.v->Draw(a1, b, cc);
-    });
-    set(50, "Fly", [](StepArgs& s) { s.v->Fly(s.in.F(), s.in.F(), s.in.F(), s.in.F()); });
-    set(51, "SetFramerateSampleSize", [](StepArgs& s) {
+    // ---- the listed methods, by the list's order (see kHarnessObjectCodes)
+    int iCode = 0;
+    for (const ListedMethod& m : kListedMethods) {
+        while (std::find(std::begin(kHarnessObjectCodes), std::end(kHarnessObjectCodes), iCode) != std::end(kHarnessObjectCodes)) ++iCode;
+        if (iCode >= kFirstHarnessCode) Finding("more listed methods than step codes below the harness's", -1);
+        const char* pszRoles = m.pszKinds;
+        for (const ArgRoles& roles : kArgRoles)
+            if (std::strcmp(roles.pszMethod, m.pszName) == 0) pszRoles = roles.pszRoles;
+        if (pszRoles && std::strlen(pszRoles) != m.nParams) Finding("argument roles that are not one per parameter", -1);
+        a[static_cast<size_t>(iCode++)] = {m.pszName, m.pfn, pszRoles};
+    }
+    for (const ArgRoles& roles : kArgRoles)
+        if (std::none_of(std::begin(kListedMethods), std::end(kListedMethods),
+                         [&roles](const ListedMethod& m) { return std::strcmp(m.pszName, roles.pszMethod) == 0; }))
+            Finding("argument roles for a method that is not in the list", -1);
+    auto code = [&a](const char* pszMethod) {
+        for (size_t op = 0; op < a.size(); ++op)
+            if (std::strcmp(a[op].pszName, pszMethod) == 0) return op;
+        Finding("a method with a step of its own is not in the list", -1);
+    };
+    // Methods whose arguments mean more than their types and letters say.
+    auto ownStep = [&a, &code](const char* pszMethod, StepFn fn) { a[code(pszMethod)].pfn = fn; };
+    ownStep("IVantor.SetFramerateSampleSize", [](StepArgs& s) {
         const uint8_t k = s.in.U8();
         s.v->SetFramerateSampleSize(k < 200 ? static_cast<INT>(k) - 2 : static_cast<INT>(static_cast<uint32_t>(s.in.Code()) * 8192u));
     });
-    set(52, "GetFramerateSampleSize", [](StepArgs& s) { s.v->GetFramerateSampleSize(OutOf(s.in, &s.i1)); });
-    set(53, "UndoRoll", [](StepArgs& s) { s.v->UndoRoll(s.in.Code()); });
-    set(54, "GetAutoOrbitPoint", [](StepArgs& s) { s.v->GetAutoOrbitPoint(Out(s.in, s.o1)); });
-    set(55, "Twist", [](StepArgs& s) { s.v->Twist(s.in.F()); });
-    set(56, "MotionStarting", [](StepArgs& s) { s.v->MotionStarting(); });
-    // ---- IVantor2
-    set(57, "SetTranslationPercentage", [](StepArgs& s) { s.v->SetTranslationPercentage(s.in.F()); });
-    set(58, "GetTranslationPercentage", [](StepArgs& s) { s.v->GetTranslationPercentage(Out(s.in, s.o1)); });
-    set(59, "SetRotationPercentage", [](StepArgs& s) { s.v->SetRotationPercentage(s.in.F()); });
-    set(60, "GetRotationPercentage", [](StepArgs& s) { s.v->GetRotationPercentage(Out(s.in, s.o1)); });
-    set(61, "SetEnableTransformationLimit", [](StepArgs& s) { s.v->SetEnableTransformationLimit(s.in.Bool()); });
-    set(62, "GetEnableTransformationLimit", [](StepArgs& s) { s.v->GetEnableTransformationLimit(OutOf(s.in, &s.l1)); });
-    // ---- IVantor3
-    set(63, "Explore", [](StepArgs& s) { s.v3->Explore(s.in.F(), s.in.F()); });
-    set(64, "Slide", [](StepArgs& s) { s.v3->Slide(s.in.F(), s.in.F()); });
-    set(65, "SetSequenceView", [](StepArgs& s) { s.v3->SetSequenceView(); });
-    set(66, "NumSequenceViews", [](StepArgs& s) { s.v3->NumSequenceViews(OutOf(s.in, &s.i1)); });
-    set(67, "SequenceView", [](StepArgs& s) { s.v3->SequenceView(OutOf(s.in, &s.i1)); });
-    set(68, "PreviousView", [](StepArgs& s) { s.v3->PreviousView(); });
-    set(69, "NextView", [](StepArgs& s) { s.v3->NextView(); });
-    // ---- INavUtils
-    set(70, "VectorSubtract", [](StepArgs& s) {
-        float* p = Vec(s.in, s.b1);
-        float* q = Vec(s.in, s.b2);
-        s.u->VectorSubtract(p, q, Out(s.in, s.o1));
-    });
-    set(71, "VectorDistance", [](StepArgs& s) {
-        float* p = Vec(s.in, s.b1);
-        float* q = Vec(s.in, s.b2);
-        s.u->VectorDistance(p, q, Out(s.in, s.o1));
-    });
-    set(72, "VectorMagnitude", [](StepArgs& s) {
-        float* p = Vec(s.in, s.b1);
-        s.u->VectorMagnitude(p, Out(s.in, s.o1));
-    });
-    set(73, "Pick3DPoint", [](StepArgs& s) {
-        const LONG x = s.in.Pixel(), y = s.in.Pixel();
-        s.u->Pick3DPoint(x, y, Out(s.in, s.o1));
-    });
-    set(74, "VectorInit", [](StepArgs& s) { s.u->VectorInit(Out(s.in, s.o1)); });
-    set(75, "GetBBoxData", [](StepArgs& s) {
-        float* p = Out(s.in, s.o1);
-        s.u->GetBBoxData(p, Out(s.in, s.o2));
-    });
-    set(76, "RegisterInterestInTimer", [](StepArgs& s) {
-        if (s.r.nSinks > 0) s.u->RegisterInterestInTimer(s.r.sinks[s.in.U8() % s.r.nSinks]);
-        else s.u->RegisterInterestInTimer(nullptr);
-    });
-    set(77, "UnregisterInterestInTimer", [](StepArgs& s) {
-        if (s.r.nSinks > 0) s.u->UnregisterInterestInTimer(s.r.sinks[s.in.U8() % s.r.nSinks]);
-        else s.u->UnregisterInterestInTimer(nullptr);
-    });
-    set(78, "RotateVectorAboutViewMatrix", [](StepArgs& s) {
-        float* p = Vec(s.in, s.b1);
-        s.u->RotateVectorAboutViewMatrix(p, Out(s.in, s.o1));
-    });
-    set(79, "RayIntersect", [](StepArgs& s) {
-        const LONG x = s.in.Pixel(), y = s.in.Pixel();
-        float* ray = Vec(s.in, s.b1);
-        float* p = Out(s.in, s.o1);
-        float* n = Out(s.in, s.o2);
-        s.u->RayIntersect(x, y, ray, p, n, Out(s.in, s.o3));
-    });
-    set(80, "VectorNormalize", [](StepArgs& s) {
+    ownStep("INavUtils.VectorNormalize", [](StepArgs& s) {
         float* p = Vec(s.in, s.b1);
         // In place as well as into another vector.
         s.u->VectorNormalize(p, (s.in.U8() & 1) ? p : Out(s.in, s.o1));
     });
-    set(81, "GetMeasurementUnits", [](StepArgs& s) { s.u->GetMeasurementUnits(OutOf(s.in, &s.i1)); });
-    set(82, "GetScreenExtents", [](StepArgs& s) { s.u->GetScreenExtents(Out(s.in, s.o1)); });
-    set(83, "GetCurrentUpAxis", [](StepArgs& s) { s.u->GetCurrentUpAxis(OutOf(s.in, &s.i1)); });
-    set(84, "GetCursorDeltaAngle", [](StepArgs& s) {
-        const float a1 = s.in.F(), b = s.in.F(), cc = s.in.F(), d = s.in.F();
-        s.u->GetCursorDeltaAngle(a1, b, cc, d, Out(s.in, s.o1));
+    ownStep("IVantor4.GetBookmark", [](StepArgs& s) {
+        // Buffer sizes about the required one, a null buffer and a null size.
+        char buf[sizeof(Run::szBookmark)];
+        std::memset(buf, 0x5a, sizeof buf);
+        const uint8_t k = s.in.U8();
+        LONG cch = 0;
+        switch (k % 5) {
+            case 0: cch = static_cast<LONG>(sizeof buf); break;
+            case 1: cch = s.in.U8(); break;
+            case 2: cch = static_cast<LONG>(std::strlen(s.r.szBookmark)) + 1 - static_cast<LONG>(s.in.U8() % 3); break;
+            case 3: cch = -1 - static_cast<LONG>(s.in.U8()); break;
+            default: cch = 0; break;
+        }
+        if (cch > static_cast<LONG>(sizeof buf)) cch = static_cast<LONG>(sizeof buf);
+        char* psz = (k & 0x10) ? nullptr : buf;
+        LONG* pcch = OutOf(s.in, &s.l1);
+        const HRESULT hr = s.v4->GetBookmark(cch, psz, pcch);
+        if (SUCCEEDED(hr)) {
+            if (!psz || !pcch) Finding("GetBookmark succeeded without a buffer or a size", s.r.iOp);
+            CheckBookmarkText(buf, cch, *pcch, s.r.iOp);
+            std::memcpy(s.r.szBookmark, buf, static_cast<size_t>(*pcch));
+        } else if (cch >= 0 && psz) {
+            for (LONG i = 0; i < cch; ++i)
+                if (buf[i] != 0x5a) Finding("a failed GetBookmark wrote into the buffer", s.r.iOp);
+        }
     });
-    // ---- INavTerrain
-    set(85, "Terrain.Update", [](StepArgs& s) {
-        const LONG x = s.in.Pixel(), y = s.in.Pixel();
-        s.t->Update(x, y, Out(s.in, s.o1));
+    ownStep("IVantor4.GoToBookmark", [](StepArgs& s) {
+        char buf[sizeof(Run::szBookmark) + 1];
+        BookmarkFromInput(s, buf, sizeof buf);
+        const LONG bAnimate = s.in.Bool();
+        s.v4->GoToBookmark((s.in.U8() & 15) == 0 ? nullptr : buf, bAnimate);
     });
-    set(86, "SetAboveHeight", [](StepArgs& s) { s.t->SetAboveHeight(s.in.F()); });
-    set(87, "GetAboveHeight", [](StepArgs& s) { s.t->GetAboveHeight(Out(s.in, s.o1)); });
-    set(88, "SetFollowNormalEnabled", [](StepArgs& s) { s.t->SetFollowNormalEnabled(s.in.Bool()); });
-    set(89, "GetFollowNormalEnabled", [](StepArgs& s) { s.t->GetFollowNormalEnabled(OutOf(s.in, &s.l1)); });
-    // ---- INavCollision
-    set(90, "Collision.Update", [](StepArgs& s) {
-        const LONG x = s.in.Pixel(), y = s.in.Pixel();
-        LONG* pc = OutOf(s.in, &s.l1);
-        s.c->Update(x, y, pc, Out(s.in, s.o1));
+    ownStep("IVantor4.StartRecording", [](StepArgs& s) {
+        // Only names inside the fuzzer's own folder; one in a folder that does not exist.
+        static const char* const kNames[] = {"a.log", "b.log", "c.log", "missing/d.log"};
+        const uint8_t k = s.in.U8();
+        char path[320];
+        std::snprintf(path, sizeof path, "%s/%s", g_szRecordDir, kNames[k % 4]);
+        switch ((k >> 2) % 8) {
+            case 0: s.v4->StartRecording(nullptr); break;
+            case 1: s.v4->StartRecording(""); break;
+            default: s.v4->StartRecording(path); break;
+        }
     });
-    set(91, "SetMinimumDistance", [](StepArgs& s) { s.c->SetMinimumDistance(s.in.F()); });
-    set(92, "GetMinimumDistance", [](StepArgs& s) { s.c->GetMinimumDistance(Out(s.in, s.o1)); });
-    set(93, "SetDirection", [](StepArgs& s) { s.c->SetDirection(s.in.Code()); });
-    set(94, "GetDirection", [](StepArgs& s) { s.c->GetDirection(OutOf(s.in, &s.i1)); });
+
+    // ---- the harness's object steps below 160 (kHarnessObjectCodes)
     // ---- IHostFrameListener, called directly
     set(95, "FrameBegin", [](StepArgs& s) { s.r.fl->FrameBegin(s.in.U32(), s.in.U32()); });
     set(96, "FrameEnd", [](StepArgs& s) { s.r.fl->FrameEnd(s.in.U32(), s.in.U32()); });
@@ -705,110 +783,9 @@ std::array<StepDef, 256> MakeSteps() {
         }
     });
     set(100, "repeat", [](StepArgs& s) { RunRepeatable(s.r, ReadRepeatable(s.in)); });
-    // ---- IVantor4: the gestures
-    set(101, "ZoomToPixel", [](StepArgs& s) {
-        const LONG x = s.in.Pixel(), y = s.in.Pixel();
-        s.v4->ZoomToPixel(x, y, s.in.F());
-    });
-    set(102, "Dolly", [](StepArgs& s) { s.v4->Dolly(s.in.F()); });
-    set(103, "SetOrbitStyle", [](StepArgs& s) { s.v4->SetOrbitStyle(s.in.Code()); });
-    set(104, "GetOrbitStyle", [](StepArgs& s) { s.v4->GetOrbitStyle(OutOf(s.in, &s.i1)); });
-    range(105, 106, "Orbit", [](StepArgs& s) { s.v4->Orbit(s.in.F(), s.in.F()); });
-    set(107, "SetElevationLimits", [](StepArgs& s) { s.v4->SetElevationLimits(s.in.F(), s.in.F()); });
-    set(108, "GetElevationLimits", [](StepArgs& s) {
-        float* p = Out(s.in, s.o1);
-        s.v4->GetElevationLimits(p, Out(s.in, s.o2));
-    });
-    set(109, "SetOrbitUpAxis", [](StepArgs& s) { s.v4->SetOrbitUpAxis(s.in.Code()); });
-    set(110, "GetOrbitUpAxis", [](StepArgs& s) { s.v4->GetOrbitUpAxis(OutOf(s.in, &s.i1)); });
-    set(111, "BeginGesture", [](StepArgs& s) { s.v4->BeginGesture(); });
-    set(112, "EndGesture", [](StepArgs& s) { s.v4->EndGesture(); });
-    set(113, "SetInertiaEnabled", [](StepArgs& s) { s.v4->SetInertiaEnabled(s.in.Bool()); });
-    set(114, "GetInertiaEnabled", [](StepArgs& s) { s.v4->GetInertiaEnabled(OutOf(s.in, &s.l1)); });
-    set(115, "SetInertiaHalfLife", [](StepArgs& s) { s.v4->SetInertiaHalfLife(s.in.F()); });
-    set(116, "GetInertiaHalfLife", [](StepArgs& s) { s.v4->GetInertiaHalfLife(Out(s.in, s.o1)); });
-    set(117, "SetAutoRotateSpeed", [](StepArgs& s) { s.v4->SetAutoRotateSpeed(s.in.F()); });
-    set(118, "GetAutoRotateSpeed", [](StepArgs& s) { s.v4->GetAutoRotateSpeed(Out(s.in, s.o1)); });
-    set(119, "StopMotion", [](StepArgs& s) { s.v4->StopMotion(); });
-    set(120, "SetHomeView", [](StepArgs& s) { s.v4->SetHomeView(); });
-    set(121, "ResetHomeView", [](StepArgs& s) { s.v4->ResetHomeView(); });
-    set(122, "GoHome", [](StepArgs& s) { s.v4->GoHome(); });
-    // ---- IVantor4: pivot indicator, bookmarks, gesture history, transition avoidance, recording
-    set(123, "SetPivotIndicatorEnabled", [](StepArgs& s) { s.v4->SetPivotIndicatorEnabled(s.in.Bool()); });
-    set(124, "GetPivotIndicatorEnabled", [](StepArgs& s) { s.v4->GetPivotIndicatorEnabled(OutOf(s.in, &s.l1)); });
-    set(125, "SetPivotIndicatorColor", [](StepArgs& s) { s.v4->SetPivotIndicatorColor(s.in.U32()); });
-    set(126, "GetPivotIndicatorColor", [](StepArgs& s) { s.v4->GetPivotIndicatorColor(OutOf(s.in, &s.dw1)); });
-    set(127, "SetPivotIndicatorSize", [](StepArgs& s) { s.v4->SetPivotIndicatorSize(s.in.F()); });
-    set(128, "GetPivotIndicatorSize", [](StepArgs& s) { s.v4->GetPivotIndicatorSize(Out(s.in, s.o1)); });
-    set(129, "GetBookmark", [](StepArgs& s) {
-        // Buffer sizes about the required one, a null buffer and a null size.
-        char buf[sizeof(Run::szBookmark)];
-        std::memset(buf, 0x5a, sizeof buf);
-        const uint8_t k = s.in.U8();
-        LONG cch = 0;
-        switch (k % 5) {
-            case 0: cch = static_cast<LONG>(sizeof buf); break;
-            case 1: cch = s.in.U8(); break;
-            case 2: cch = static_cast<LONG>(std::strlen(s.r.szBookmark)) + 1 - static_cast<LONG>(s.in.U8() % 3); break;
-            case 3: cch = -1 - static_cast<LONG>(s.in.U8()); break;
-            default: cch = 0; break;
-        }
-        if (cch > static_cast<LONG>(sizeof buf)) cch = static_cast<LONG>(sizeof buf);
-        char* psz = (k & 0x10) ? nullptr : buf;
-        LONG* pcch = OutOf(s.in, &s.l1);
-        const HRESULT hr = s.v4->GetBookmark(cch, psz, pcch);
-        if (SUCCEEDED(hr)) {
-            if (!psz || !pcch) Finding("GetBookmark succeeded without a buffer or a size", s.r.iOp);
-            CheckBookmarkText(buf, cch, *pcch, s.r.iOp);
-            std::memcpy(s.r.szBookmark, buf, static_cast<size_t>(*pcch));
-        } else if (cch >= 0 && psz) {
-            for (LONG i = 0; i < cch; ++i)
-                if (buf[i] != 0x5a) Finding("a failed GetBookmark wrote into the buffer", s.r.iOp);
-        }
-    });
-    set(130, "GoToBookmark", [](StepArgs& s) {
-        char buf[sizeof(Run::szBookmark) + 1];
-        BookmarkFromInput(s, buf, sizeof buf);
-        const LONG bAnimate = s.in.Bool();
-        s.v4->GoToBookmark((s.in.U8() & 15) == 0 ? nullptr : buf, bAnimate);
-    });
+    a[106] = a[code("IVantor4.Orbit")];
     set(131, "GoToBookmark (last)", [](StepArgs& s) { s.v4->GoToBookmark(s.r.szBookmark, s.in.Bool()); });
-    set(132, "SetGestureHistoryEnabled", [](StepArgs& s) { s.v4->SetGestureHistoryEnabled(s.in.Bool()); });
-    set(133, "GetGestureHistoryEnabled", [](StepArgs& s) { s.v4->GetGestureHistoryEnabled(OutOf(s.in, &s.l1)); });
-    set(134, "SetTransitionAvoidanceEnabled", [](StepArgs& s) { s.v4->SetTransitionAvoidanceEnabled(s.in.Bool()); });
-    set(135, "GetTransitionAvoidanceEnabled", [](StepArgs& s) { s.v4->GetTransitionAvoidanceEnabled(OutOf(s.in, &s.l1)); });
-    set(136, "StartRecording", [](StepArgs& s) {
-        // Only names inside the fuzzer's own folder; one in a folder that does not exist.
-        static const char* const kNames[] = {"a.log", "b.log", "c.log", "missing/d.log"};
-        const uint8_t k = s.in.U8();
-        char path[320];
-        std::snprintf(path, sizeof path, "%s/%s", g_szRecordDir, kNames[k % 4]);
-        switch ((k >> 2) % 8) {
-            case 0: s.v4->StartRecording(nullptr); break;
-            case 1: s.v4->StartRecording(""); break;
-            default: s.v4->StartRecording(path); break;
-        }
-    });
-    set(137, "StopRecording", [](StepArgs& s) { s.v4->StopRecording(); });
-    // ---- IVantor5: the frame clock
-    set(138, "SetClockMode", [](StepArgs& s) {
-        ComPtr<IVantor5> v5;
-        if (SUCCEEDED(QueryTo(s.v, v5))) v5->SetClockMode(s.in.Code());
-    });
-    set(139, "GetClockMode", [](StepArgs& s) {
-        ComPtr<IVantor5> v5;
-        if (SUCCEEDED(QueryTo(s.v, v5))) v5->GetClockMode(OutOf(s.in, &s.i1));
-    });
-    range(140, 141, "Advance", [](StepArgs& s) {
-        ComPtr<IVantor5> v5;
-        // Mostly frame times; sometimes any float (negative, NaN, huge).
-        const double dSeconds = (s.in.U8() & 3) != 0 ? (1 + s.in.U8()) / 240.0 : static_cast<double>(s.in.F());
-        if (SUCCEEDED(QueryTo(s.v, v5))) v5->Advance(dSeconds);
-    });
-    set(142, "IsAnimating", [](StepArgs& s) {
-        ComPtr<IVantor5> v5;
-        if (SUCCEEDED(QueryTo(s.v, v5))) v5->IsAnimating(OutOf(s.in, &s.l1));
-    });
+    a[141] = a[code("IVantor5.Advance")];
 
     // ---- harness: time, frames, host changes, faults, clients (160 and up)
     range(160, 163, "tick", [](StepArgs& s) { Tick(s.r, 1 + s.in.U8()); });
@@ -946,8 +923,9 @@ bool Step(Run& r, CInput& in) {
         CreateObject(r);
         return true;
     }
-    StepArgs s{r, in, faults, op, r.v.Get(), r.v3.Get(), r.v4.Get(), r.u.Get(), r.t.Get(), r.c.Get(), {}, {}, {}, {}, {}, 0, 0, 0};
+    StepArgs s{r, in, faults, op, r.v.Get(), r.v3.Get(), r.v4.Get(), r.u.Get(), r.t.Get(), r.c.Get(), step.pszRoles, {}, {}, {}, {}, {}, 0, 0, 0};
     step.pfn(s);
+    if (g_bTrace) std::fprintf(stderr, "op %d: %zu bytes left\n", r.iOp, in.Left());
     if (faults.nFramesThisCall > 20000) Finding("a call drew more than 20000 frames (runaway loop)", r.iOp);
     return true;
 }

@@ -33,6 +33,9 @@ def code(c):  # -3..8
 
 NAN, INF, NINF, ZERO, ONE = special(0), special(1), special(2), special(3), special(12)
 
+# Step codes: a listed method's code is its place in src/record/InterfaceMethods.h,
+# skipping the harness's own codes (kHarnessObjectCodes in VantorFuzz.cpp); 160 and
+# up drive the harness.
 EXAMINE, NAVIGATE, ZOOM, PAN, PITCH, ROTVP = 13, 14, 15, 16, 17, 18
 SEEK, LEVEL, ORBITPT, ZOOMAREA, ERASE = 12, 31, 32, 33, 34
 FLY, TWIST, MOTION, DRAW = 50, 55, 56, 49

@@ -5,9 +5,9 @@
 // host and is recorded), with one argument-kind letter per parameter as
 // record/RecordLog.h describes them; R(interface, method) is any other (reads,
 // vector arithmetic, picks, the recording's own start and stop). The recorder's
-// table (record/RecordLog.h) and the replay's dispatch (demo/Replay.cpp) are
-// generated from it; tests/server/IdlTest.cpp checks it against vantor.h and the
-// IDL method for method.
+// table (record/RecordLog.h), the replay's dispatch (demo/Replay.cpp) and the
+// fuzzer's method steps (fuzz/VantorFuzz.cpp) are generated from it;
+// tests/server/IdlTest.cpp checks it against vantor.h and the IDL method for method.
 #pragma once
 
 #define VANTOR_INTERFACE_METHODS(M, R) \

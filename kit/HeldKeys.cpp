@@ -68,9 +68,13 @@ void GetUpVector(IVantor2* pVantor, float* pUp) {
 
 bool ReadBookmark(IVantor4* pVantor, std::string* pText) {
     LONG n = 0;
-    if (!pVantor || FAILED(pVantor->GetBookmark(0, nullptr, &n)) || n <= 0) return false;
+    // The size query is a buffer too small: E_INVALIDARG with the length needed.
+    if (!pVantor) return false;
+    const HRESULT hrSize = pVantor->GetBookmark(0, nullptr, &n);
+    if ((FAILED(hrSize) && hrSize != E_INVALIDARG) || n <= 0) return false;
     std::string text(static_cast<size_t>(n), '\0');
-    if (FAILED(pVantor->GetBookmark(n, &text[0], &n)) || n <= 0) return false;
+    const LONG nBuffer = n;
+    if (FAILED(pVantor->GetBookmark(nBuffer, &text[0], &n)) || n <= 0 || n > nBuffer) return false;
     text.resize(static_cast<size_t>(n - 1));
     *pText = text;
     return true;

@@ -566,22 +566,8 @@ public:
         Say(kit::kHostProjection, k.projection == kit::Projection::Orthographic ? "orthographic" : "perspective");
     }
 
-    // The component's bookmark text, into a buffer that holds most at once; a
-    // buffer too small gives E_INVALIDARG with the size it needs (kit::ReadBookmark
-    // takes that answer of its size query for a failure).
     void SaveBookmark() {
-        if (!m_v4) return;
-        std::string text(512, '\0');
-        LONG n = 0;
-        HRESULT hr = m_v4->GetBookmark(static_cast<LONG>(text.size()), &text[0], &n);
-        if (hr == E_INVALIDARG && n > static_cast<LONG>(text.size())) {
-            text.assign(static_cast<size_t>(n), '\0');
-            hr = m_v4->GetBookmark(n, &text[0], &n);
-        }
-        if (FAILED(hr) || n <= 0 || n > static_cast<LONG>(text.size())) return;
-        text.resize(static_cast<size_t>(n - 1));
-        m_bookmark = text;
-        Say(kit::kHostSaveBookmark, m_bookmark.c_str());
+        if (m_v4 && kit::ReadBookmark(m_v4.Get(), &m_bookmark)) Say(kit::kHostSaveBookmark, m_bookmark.c_str());
     }
 
     float SceneSize() {

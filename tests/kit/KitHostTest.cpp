@@ -13,6 +13,7 @@
 #include "support/ManualClock.h"
 #include "support/TestUtil.h"
 #include "vantor/kit/CameraHost.h"
+#include "vantor/kit/HeldKeys.h"
 #include "vantor/kit/InputMap.h"
 
 #define main kit_host_main
@@ -504,6 +505,23 @@ TEST_F(KitHost, ATransitionPlaysThroughFramesToThePlainChange) {
         for (float x : xs) nBetween += std::fabs(x) > 1e-4f && std::fabs(x - plain.camera.target[0]) > 1e-4f ? 1 : 0;
         EXPECT_GE(nBetween, 2) << "interim frames between the poses";
     }
+}
+
+// The held keys' bookmark read takes the component's answer to its size query
+// (a buffer too small) and gives the text that puts the view back.
+TEST_F(KitHost, TheBookmarkReadGivesTheTextThatRestoresTheView) {
+    Rig rig(kit::Projection::Perspective);
+    ASSERT_TRUE(rig.v4);
+    std::string text = "unchanged";
+    EXPECT_FALSE(kit::ReadBookmark(nullptr, &text));
+    EXPECT_EQ("unchanged", text);
+    const kit::Camera before = rig.camera;
+    ASSERT_TRUE(kit::ReadBookmark(rig.v4.Get(), &text));
+    EXPECT_NE(std::string::npos, text.find("vantor-bookmark"));
+    EXPECT_EQ(std::string::npos, text.find('\0'));
+    ASSERT_EQ(S_OK, rig.v->Pan(0.3f, -0.2f));
+    ASSERT_EQ(S_OK, rig.v4->GoToBookmark(text.c_str(), 0));
+    ExpectSameCamera(before, rig.camera, 1e-5, "back at the bookmark");
 }
 
 // The example program itself: it hosts, zooms, and releases every host object.

@@ -21,7 +21,11 @@ public:
     bool Orthographic() override {
         if (!m_bAsked) {
             m_bAsked = true;
-            if (AskState()) (void)m_pState.As(m_pOrtho);
+            if (AskState()) {
+                vantor::ComPtr<IHostOrthoCamera> pOrtho;
+                (void)m_pState.As(pOrtho);
+                m_pOrtho.Swap(pOrtho);
+            }
         }
         return static_cast<bool>(m_pOrtho);
     }
@@ -123,7 +127,11 @@ private:
     bool AskState() {
         if (!m_bStateAsked) {
             m_bStateAsked = true;
-            m_pCamera->GetState(&m_pState);
+            // Into a local: the host is never handed the address of the access
+            // itself, which the compiler can then keep out of memory.
+            vantor::ComPtr<IHostCameraState> pState;
+            m_pCamera->GetState(&pState);
+            m_pState.Swap(pState);
         }
         return static_cast<bool>(m_pState);
     }

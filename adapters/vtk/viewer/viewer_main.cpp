@@ -30,10 +30,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "DisplayProbe.h"
+#include "ViewerArgs.h"
 #include "VtkScene.h"
 #include "scene/BuiltinScene.h"
 #include "scene/Model.h"
@@ -177,16 +177,10 @@ int main(int argc, char** argv) {
                         vantor::kit::BindingsText(vantor::kit::DefaultBindings()).c_str());
             return 0;
         } else if (a == "--size") {
-            char x = 0, tail = 0;
-            if (i + 1 >= argc || std::sscanf(argv[++i], "%d%c%d%c", &width, &x, &height, &tail) != 3 ||
-                (x != 'x' && x != 'X') || width < 16 || height < 16 || width > 8192 || height > 8192)
-                return Fail("--size wants WIDTHxHEIGHT, each 16 to 8192 pixels", 2);
+            if (i + 1 >= argc || !demo::ReadViewerSize(argv[++i], &width, &height)) return Fail(demo::kViewerSizeError, 2);
         } else if (a == "--frames") {
-            char* end = nullptr;
-            if (i + 1 >= argc) return Fail("--frames wants a number of frames", 2);
-            const long n = std::strtol(argv[++i], &end, 10);
-            if (!end || *end || n < 1 || n > 1000000) return Fail("--frames wants a number from 1 to 1000000", 2);
-            nFrames = static_cast<int>(n);
+            if (i + 1 >= argc) return Fail(demo::kViewerFramesMissing, 2);
+            if (!demo::ReadViewerFrames(argv[++i], &nFrames)) return Fail(demo::kViewerFramesError, 2);
         } else if (a == "--up") {
             if (i + 1 >= argc || !refhost::ParseModelUp(argv[++i], &up)) return Fail("--up wants x, y or z", 2);
         } else if (a == "--ortho") {
@@ -206,9 +200,7 @@ int main(int argc, char** argv) {
         return Fail("cannot open a window: " + why, 2);
 
     for (const std::string& f : files) {
-        struct stat st;
-        if (stat(f.c_str(), &st) != 0) return Fail(f + ": no such file", 1);
-        if (!S_ISREG(st.st_mode)) return Fail(f + ": not a file", 1);
+        if (const std::string why = demo::ViewerFileProblem(f); !why.empty()) return Fail(why, 1);
     }
 
     std::vector<vtkSmartPointer<vtkActor>> actors;

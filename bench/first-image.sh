@@ -11,6 +11,7 @@
 # Installs f3d and Xvfb here (the test command does not need them); builds
 # Release into build/first-image (or $VANTOR_FIRST_IMAGE_BUILD). The models are written to $TMPDIR once.
 source "$(dirname "$0")/../scripts/common.sh"
+source "$(dirname "$0")/whole-process.sh"
 
 ensure_packages "${VANTOR_PACKAGES[@]}" f3d xvfb xauth time
 
@@ -32,30 +33,10 @@ for ext in glb ply; do
     files+=("$f")
 done
 
-# One X server for every run, so that its start is in no process's time.
-display=":$((90 + RANDOM % 400))"
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+start_xvfb
 trap 'kill "$xvfb" 2>/dev/null' EXIT
-for _ in $(seq 50); do
-    DISPLAY="$display" xdpyinfo >/dev/null 2>&1 && break
-    [ -e "/tmp/.X11-unix/X${display#:}" ] && break
-    sleep 0.1
-done
-export DISPLAY="$display"
 out="$(mktemp -d)"
 
-# run NAME COMMAND...: seconds and peak kilobytes of each run, one "s kb" line a run.
-run() {
-    local name="$1"
-    shift
-    /usr/bin/time -f "%e %M" -o "$out/$name.one" "$@" >"$out/$name.log" 2>&1 || {
-        echo "$name failed:" >&2
-        tail -n 5 "$out/$name.log" >&2
-        return 1
-    }
-    cat "$out/$name.one" >>"$out/$name.times"
-}
 median() { sort -n -k1,1 "$1" | awk '{ t[NR] = $1; m[NR] = $2 } END { i = int((NR + 1) / 2); printf "%.2f %d", t[i], m[i] / 1024 }'; }
 
 echo "== $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) CPUs, load before: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -14,6 +14,7 @@
 # uses $VANTOR_FIRST_IMAGE_BUILD as it is when that build has both programs.
 # The models are written to $TMPDIR once.
 source "$(dirname "$0")/../scripts/common.sh"
+source "$(dirname "$0")/whole-process.sh"
 
 ensure_packages "${VANTOR_PACKAGES[@]}" xvfb xauth x11-utils time
 
@@ -47,29 +48,11 @@ for m in "${sizes[@]}"; do
     done
 done
 
-# One X server for every run, so that its start is in no process's time.
-display=":$((90 + RANDOM % 400))"
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
 out="$(mktemp -d)"
+start_xvfb
 trap 'kill "$xvfb" 2>/dev/null; rm -rf "$out"' EXIT
-for _ in $(seq 50); do
-    DISPLAY="$display" xdpyinfo >/dev/null 2>&1 && break
-    sleep 0.1
-done
-export DISPLAY="$display" LIBGL_ALWAYS_SOFTWARE=1
+export LIBGL_ALWAYS_SOFTWARE=1
 
-# run NAME COMMAND...: "seconds peak-kB" of the run appended to NAME.times, its output in NAME.log.
-run() {
-    local name="$1"
-    shift
-    /usr/bin/time -f "%e %M" -o "$out/$name.one" "$@" >"$out/$name.log" 2>&1 || {
-        echo "$name failed:" >&2
-        tail -n 5 "$out/$name.log" >&2
-        return 1
-    }
-    cat "$out/$name.one" >>"$out/$name.times"
-}
 # The median line of a file of "seconds ..." lines.
 median() { sort -n -k1,1 "$1" | awk '{ l[NR] = $0 } END { print l[int((NR + 1) / 2)] }'; }
 

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -48,6 +49,10 @@ double ProcessCpuSeconds() {
     rusage u;
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + 1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
+
+double Milliseconds() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 // Drops the peak so that the next reading is the peak of what follows.
@@ -111,8 +116,10 @@ void BM_LoadReady(benchmark::State& state, const char* ext) {
     const int millions = static_cast<int>(state.range(0));
     const std::string path = SceneFile(millions, ext);
     uint32_t n = 0;
+    double read = 0, bvh = 0, prepare = 0;
     for (auto _ : state) {
         {
+            const double t0 = Milliseconds();
             refhost::CReferenceHost host;
             refhost::ModelInfo info;
             std::string error;
@@ -122,15 +129,25 @@ void BM_LoadReady(benchmark::State& state, const char* ext) {
                 state.SkipWithError(error.c_str());
                 return;
             }
+            const double t1 = Milliseconds();
             host.Scene().Build();
+            const double t2 = Milliseconds();
             refhost::CRenderer renderer(kThreads);
             renderer.SetTriangleColors(std::move(info.colors));
             renderer.Prepare(host.Scene());
+            const double t3 = Milliseconds();
             refhost::ReleaseFreeMemory();
+            read += t1 - t0, bvh += t2 - t1, prepare += t3 - t2;
             n = info.nTriangles;
         }
     }
     state.counters["triangles"] = n;
+    // Where the time goes: the file read, checked and moved into the scene; the
+    // BVH build; the renderer's preparation.
+    const double k = 1.0 / double(state.iterations());
+    state.counters["read_ms"] = read * k;
+    state.counters["bvh_ms"] = bvh * k;
+    state.counters["prepare_ms"] = prepare * k;
 }
 
 // The measuring side of BM_Memory, run in a process of its own: loads and

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -9,16 +10,65 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 
 #include "scene/ModelInternal.h"
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
 
 namespace refhost {
 
 unsigned ModelThreads(unsigned nRequested) {
     if (nRequested) return nRequested;
     return std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+}
+
+void PrefaultOnThreads(void* p, size_t cb, unsigned nThreads) {
+    // Whole pages only: the partial ones at the ends are shared with other data.
+    const uintptr_t kPage = 4096;
+    const uintptr_t b = (reinterpret_cast<uintptr_t>(p) + kPage - 1) & ~(kPage - 1);
+    const uintptr_t e = (reinterpret_cast<uintptr_t>(p) + cb) & ~(kPage - 1);
+    if (e <= b || e - b < (uintptr_t(4) << 20)) return;
+    // A hint: where the kernel has no MADV_POPULATE_WRITE the pages come as they are touched.
+    const uint64_t cbWhole = e - b;
+    ParallelFor(cbWhole, nThreads, [&](uint64_t b0, uint64_t b1) {
+        b0 &= ~uint64_t(kPage - 1);
+        b1 = b1 == cbWhole ? b1 : b1 & ~uint64_t(kPage - 1);
+        if (b1 > b0) madvise(reinterpret_cast<void*>(b + b0), b1 - b0, MADV_POPULATE_WRITE);
+    });
+}
+
+namespace {
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+}  // namespace
+
+bool ReadOnThreads(int fd, uint64_t offset, void* p, uint64_t cb, unsigned nThreads) {
+    // Written meanwhile (its times or size changed): refused rather than read
+    // half old, half new, as far as the file system's clock tells.
+    struct stat before, after;
+    if (fstat(fd, &before) != 0) return false;
+    std::atomic<bool> bShort{false};
+    ParallelFor(cb, nThreads, [&](uint64_t b, uint64_t e) {
+        while (b < e && !bShort) {
+            const ssize_t n = pread(fd, static_cast<char*>(p) + b, static_cast<size_t>(std::min<uint64_t>(e - b, 1u << 30)),
+                                    static_cast<off_t>(offset + b));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                bShort = true;
+                return;
+            }
+            b += static_cast<uint64_t>(n);
+        }
+    });
+    return !bShort && fstat(fd, &after) == 0 && SameFile(before, after);
 }
 
 void ParallelFor(uint64_t n, unsigned nThreads, const std::function<void(uint64_t, uint64_t)>& fn) {
@@ -270,7 +320,8 @@ bool Finish(RawModel& raw, const ModelLoadOptions& options, CScene& scene, Model
         *pError = line;
         return false;
     }
-    const HRESULT hr = scene.AddMesh(vertices.data(), nUsed, raw.indices.data(), static_cast<uint32_t>(raw.indices.size()));
+    // Moved into the scene (no copy of the model's largest arrays) when it is empty.
+    const HRESULT hr = scene.AddMesh(std::move(vertices), std::move(raw.indices));
     if (FAILED(hr)) {
         *pError = hr == E_OUTOFMEMORY ? "not enough memory for the model" : "the model's faces could not be added";
         return false;

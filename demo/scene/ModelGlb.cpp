@@ -5,7 +5,6 @@
 // to Assimp. Every offset, length, count and index is checked against the
 // file before it is used.
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "scene/ModelInternal.h"
@@ -169,20 +169,13 @@ private:
 
 // ---- the file -------------------------------------------------------------------
 
-struct Mapping {
-    void* p = MAP_FAILED;
-    size_t n = 0;
-    ~Mapping() {
-        if (p != MAP_FAILED) munmap(p, n);
-    }
-};
-
 struct FdCloser {
     int fd;
     ~FdCloser() {
         if (fd >= 0) close(fd);
     }
 };
+
 
 constexpr uint32_t kMagic = 0x46546C67u;  // "glTF"
 constexpr uint32_t kJsonChunk = 0x4E4F534Au;
@@ -523,12 +516,12 @@ int Read(const JValue& root, const uint8_t* pBin, uint64_t cbBin, const ModelLoa
             prims.push_back(pr);
         }
     }
-    pRaw->vertices.resize(3 * nVertices);
-    pRaw->indices.resize(3 * nFaces);
-    pRaw->colors.resize(nFaces);
+    const unsigned nThreads = ModelThreads(options.nThreads);
+    ResizeOnThreads(pRaw->vertices, 3 * nVertices, nThreads);
+    ResizeOnThreads(pRaw->indices, 3 * nFaces, nThreads);
+    ResizeOnThreads(pRaw->colors, nFaces, nThreads);
     pRaw->format = "glTF 2.0 (binary)";
     pRaw->cUp = 'y';
-    const unsigned nThreads = ModelThreads(options.nThreads);
     std::atomic<bool> bBadIndex{false};
     uint64_t nDone = 0;
     for (const Primitive& pr : prims) {
@@ -589,11 +582,17 @@ int ReadFastGlb(const std::string& path, const ModelLoadOptions& options, RawMod
         *pError = prefix + "its header gives a length of " + std::to_string(header[2]) + " bytes, the file has " + std::to_string(cbFile);
         return -1;
     }
-    Mapping map;
-    map.n = cbFile;
-    map.p = mmap(nullptr, cbFile, PROT_READ, MAP_PRIVATE, fd, 0);
-    if (map.p == MAP_FAILED) return 0;
-    const uint8_t* file = static_cast<const uint8_t*>(map.p);
+    // Uninitialised: the threads reading the file are the first to touch it.
+    const std::unique_ptr<uint8_t[]> data(new uint8_t[cbFile]);
+    const uint8_t* file = data.get();
+    if (!ReadOnThreads(fd, 0, data.get(), cbFile, ModelThreads(options.nThreads))) {
+        *pError = prefix + "the file changed while it was read";
+        return -1;
+    }
+    if (std::memcmp(file, header, sizeof header) != 0) {
+        *pError = prefix + "the file changed while it was read";
+        return -1;
+    }
     // Chunks: the JSON first, then at most one binary chunk.
     const uint8_t* pJson = nullptr;
     const uint8_t* pBin = nullptr;
@@ -629,7 +628,6 @@ int ReadFastGlb(const std::string& path, const ModelLoadOptions& options, RawMod
         *pError = prefix + "its JSON chunk is malformed";
         return -1;
     }
-    madvise(map.p, map.n, MADV_WILLNEED);
     RawModel raw;
     Refusal why{false, ""};
     const int r = Read(root, pBin, cbBin, options, &raw, &why);

@@ -27,6 +27,25 @@ struct RawModel {
 void ParallelFor(uint64_t n, unsigned nThreads, const std::function<void(uint64_t, uint64_t)>& fn);
 unsigned ModelThreads(unsigned nRequested);
 
+// Makes the pages of [p, p + cb) present on up to nThreads threads. A large
+// array's first touch, one page fault after another on one thread, costs more
+// than filling it (a quarter of a second for a 10 M-triangle model's arrays).
+void PrefaultOnThreads(void* p, size_t cb, unsigned nThreads);
+// Reads cb bytes of the file at offset into p on up to nThreads threads; false
+// when the file ends first, cannot be read or is seen to change meanwhile.
+// Read, not mapped: a mapped file that shrinks under its reader ends the
+// process (SIGBUS).
+bool ReadOnThreads(int fd, uint64_t offset, void* p, uint64_t cb, unsigned nThreads);
+// v.resize(n) with the new pages made present on several threads first.
+template <class T>
+void ResizeOnThreads(std::vector<T>& v, size_t n, unsigned nThreads) {
+    if (n > v.size()) {
+        v.reserve(n);
+        PrefaultOnThreads(v.data() + v.size(), (n - v.size()) * sizeof(T), nThreads);
+    }
+    v.resize(n);
+}
+
 // The colour of a face without vertex or material colour.
 constexpr COLORREF kModelDefaultColor = 0x00C8C8C8;
 

@@ -222,9 +222,8 @@ int ReadFastPly(const std::string& path, const ModelLoadOptions& options, RawMod
         return -1;
     }
     std::unique_ptr<char[]> data(new char[have ? have : 1]);
-    std::fseek(f.get(), start, SEEK_SET);
-    if (std::fread(data.get(), 1, have, f.get()) != have) {
-        *pError = "the file could not be read to its end";
+    if (!ReadOnThreads(fileno(f.get()), uint64_t(start), data.get(), have, ModelThreads(options.nThreads))) {
+        *pError = "the file could not be read to its end (or changed while it was read)";
         return -1;
     }
     f.reset();
@@ -263,11 +262,12 @@ int ReadFastPly(const std::string& path, const ModelLoadOptions& options, RawMod
     }
 
     pRaw->format = "PLY (binary)";
-    pRaw->vertices.resize(3 * nVertices);
-    pRaw->indices.resize(3 * nFaces);
-    pRaw->colors.resize(nFaces);
     const unsigned nThreads = ModelThreads(options.nThreads);
-    std::vector<COLORREF> vertexColors(bColors ? nVertices : 0);
+    ResizeOnThreads(pRaw->vertices, 3 * nVertices, nThreads);
+    ResizeOnThreads(pRaw->indices, 3 * nFaces, nThreads);
+    ResizeOnThreads(pRaw->colors, nFaces, nThreads);
+    std::vector<COLORREF> vertexColors;
+    ResizeOnThreads(vertexColors, bColors ? nVertices : 0, nThreads);
     std::atomic<uint64_t> nDone{0};
     const uint64_t nWork = nVertices + nFaces;
     auto report = [&](uint64_t n) {

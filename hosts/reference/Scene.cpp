@@ -1,6 +1,7 @@
 #include "reference/Scene.h"
 
 #include <cfloat>
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -24,10 +25,15 @@ HRESULT CScene::AddMesh(const float* pVertices, uint32_t nVertices, const uint32
     const uint64_t base = m_vertices.size() / 3;
     if (base + nVertices > kMaxIndices || m_indices.size() + uint64_t(nIndices) > kMaxIndices) return E_OUTOFMEMORY;
     try {
-        // Reserved first, so that a failure leaves the scene as it was.
-        m_vertices.reserve(m_vertices.size() + 3 * size_t(nVertices));
-        m_indices.reserve(m_indices.size() + nIndices);
-        m_meshFirstTriangle.reserve(m_meshFirstTriangle.size() + 1);
+        // Reserved first, so that a failure leaves the scene as it was; growing
+        // by half at least, so that a scene of many small meshes is not copied
+        // once for each.
+        auto grow = [](auto& v, size_t nMore) {
+            if (v.capacity() - v.size() < nMore) v.reserve(v.size() + std::max(nMore, v.size() / 2));
+        };
+        grow(m_vertices, 3 * size_t(nVertices));
+        grow(m_indices, nIndices);
+        grow(m_meshFirstTriangle, 1);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
@@ -36,6 +42,32 @@ HRESULT CScene::AddMesh(const float* pVertices, uint32_t nVertices, const uint32
     m_meshFirstTriangle.push_back(TriangleCount());
     m_vertices.insert(m_vertices.end(), pVertices, pVertices + 3 * size_t(nVertices));
     for (uint32_t i = 0; i < nIndices; ++i) m_indices.push_back(static_cast<uint32_t>(base + pIndices[i]));
+    m_bDirty = true;
+    return S_OK;
+}
+
+HRESULT CScene::AddMesh(std::vector<float>&& vertices, std::vector<uint32_t>&& indices) {
+    if (vertices.size() % 3 != 0 || indices.size() % 3 != 0) return E_INVALIDARG;
+    if (vertices.size() / 3 > kMaxIndices || indices.size() > kMaxIndices) return E_OUTOFMEMORY;
+    const uint32_t nVertices = static_cast<uint32_t>(vertices.size() / 3);
+    if (!m_vertices.empty() || !m_indices.empty())
+        return AddMesh(vertices.data(), nVertices, indices.data(), static_cast<uint32_t>(indices.size()));
+    // Branch-free, so that the compiler vectorises these passes over the whole model.
+    bool bBad = false;
+    for (const float x : vertices) bBad |= !(std::fabs(x) <= FLT_MAX);
+    for (const uint32_t i : indices) bBad |= i >= nVertices;
+    if (bBad) return E_INVALIDARG;
+    try {
+        m_meshFirstTriangle.reserve(1);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    m_bvh.Clear();
+    m_meshFirstTriangle.push_back(0);
+    m_vertices.swap(vertices);
+    m_indices.swap(indices);
+    std::vector<float>().swap(vertices);
+    std::vector<uint32_t>().swap(indices);
     m_bDirty = true;
     return S_OK;
 }

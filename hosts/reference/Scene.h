@@ -19,6 +19,10 @@ public:
     // index count that is not a multiple of 3; E_POINTER for missing arrays;
     // E_OUTOFMEMORY when the scene cannot grow.
     HRESULT AddMesh(const float* pVertices, uint32_t nVertices, const uint32_t* pIndices, uint32_t nIndices);
+    // The same from arrays the scene may take over: into an empty scene they are
+    // moved in, not copied (a large model's vertices and indices are most of its
+    // memory). On failure both arrays are left as they were.
+    HRESULT AddMesh(std::vector<float>&& vertices, std::vector<uint32_t>&& indices);
     // An axis-aligned box, 12 triangles facing outward.
     HRESULT AddBox(const float* pMin, const float* pMax);
     // A planar quad p0 p1 p2 p3 (in order round its border), 2 triangles.

@@ -4,7 +4,12 @@
 // are refused with one line and leave the scene as it was.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <cstdint>
 #include <cstring>
@@ -179,6 +184,78 @@ TEST_F(GlbFiles, DamagedFilesAreRefusedWithOneLine) {
         EXPECT_EQ(std::string::npos, error.find('\n')) << error;
         EXPECT_EQ(12u, scene.TriangleCount());
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A file cut short and made whole again over and over while it is read: no
+// read may crash (a mapped file that shrinks under its reader would); each
+// refuses the file with a line saying why or gives a model of at most the
+// file's triangles (a read that meets a rewrite in the same tick of the file
+// system's clock can see part of a page not yet written again).
+TEST_F(GlbFiles, AFileThatShrinksWhileItIsReadIsReadWholeOrRefused) {
+    constexpr uint32_t kTriangles = 40000;
+    std::string bin;
+    for (uint32_t t = 0; t < kTriangles; ++t) {
+        const float x = static_cast<float>(t % 200), z = static_cast<float>(t / 200);
+        const float p[9] = {x, 0, z, x + 1, 0, z, x, 1, z};
+        bin.append(reinterpret_cast<const char*>(p), sizeof p);
+    }
+    const std::string n = std::to_string(bin.size()), count = std::to_string(3 * kTriangles);
+    const std::string json = R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],)"
+                             R"("meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}],"buffers":[{"byteLength":)" + n +
+                             R"(}],"bufferViews":[{"buffer":0,"byteLength":)" + n +
+                             R"(}],"accessors":[{"bufferView":0,"componentType":5126,"count":)" + count + R"(,"type":"VEC3"}]})";
+    const std::string bytes = Glb(json, bin);
+    const std::string path = Write("shrinking.glb", bytes);
+    {
+        refhost::CScene scene;
+        refhost::ModelInfo info;
+        std::string error;
+        ASSERT_TRUE(refhost::LoadModel(path, refhost::ModelLoadOptions(), scene, &info, &error)) << error;
+        ASSERT_EQ(kTriangles, info.nTriangles);
+    }
+    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    std::atomic<bool> bDone{false};
+    std::atomic<int> nCuts{0};
+    std::thread cutter([&] {
+        const off_t half = static_cast<off_t>(bytes.size() / 2);
+        while (!bDone) {
+            if (ftruncate(fd, half) != 0) break;
+            ++nCuts;
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+            if (pwrite(fd, bytes.data() + half, bytes.size() - half, half) != static_cast<ssize_t>(bytes.size() - half)) break;
+            std::this_thread::sleep_for(std::chrono::microseconds(700));
+        }
+    });
+    int nRead = 0, nRefused = 0;
+    for (int i = 0; i < 40 && (i < 8 || nCuts < 20); ++i) {
+        refhost::CScene scene;
+        refhost::ModelInfo info;
+        refhost::ModelLoadOptions o;
+        o.nThreads = 4;
+        std::string error;
+        if (refhost::LoadModel(path, o, scene, &info, &error)) {
+            ++nRead;
+            EXPECT_LE(info.nTriangles, kTriangles);
+            EXPECT_EQ(info.nTriangles, scene.TriangleCount());
+        } else {
+            ++nRefused;
+            EXPECT_FALSE(error.empty());
+            EXPECT_EQ(std::string::npos, error.find('\n')) << error;
+            EXPECT_EQ(0u, scene.TriangleCount());
+        }
+    }
+    bDone = true;
+    cutter.join();
+    close(fd);
+    EXPECT_GT(nCuts.load(), 0);
+    EXPECT_GE(nRead + nRefused, 8);
+    RecordProperty("reads", nRead);
+    RecordProperty("refusals", nRefused);
 }
 
 }  // namespace

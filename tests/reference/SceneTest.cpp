@@ -188,6 +188,60 @@ TEST(SceneTest, CastsThroughSharedEdgesAndVerticesAreWatertight) {
     EXPECT_EQ(0, misses) << "of " << casts;
 }
 
+// Arrays handed over whole: checked as AddMesh checks them, left as they were
+// when refused, taken over by an empty scene and copied into one with meshes.
+TEST(SceneTest, MeshArraysHandedOverAreCheckedThenTakenOrCopied) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        std::vector<float> vertices;
+        std::vector<uint32_t> indices;
+        HRESULT hr;
+    } cases[] = {
+        {"a NaN coordinate", {0, 0, 0, 1, nan, 0, 0, 1, 0}, {0, 1, 2}, E_INVALIDARG},
+        {"an infinite coordinate", {0, 0, 0, 1, 0, 0, 0, -inf, 0}, {0, 1, 2}, E_INVALIDARG},
+        {"an index past the vertices", {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 3}, E_INVALIDARG},
+        {"indices not in threes", {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1}, E_INVALIDARG},
+        {"coordinates not in threes", {0, 0, 0, 1, 0, 0, 0, 1}, {0, 1, 2}, E_INVALIDARG},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CScene scene;
+        const std::vector<float> v = c.vertices;
+        const std::vector<uint32_t> i = c.indices;
+        EXPECT_EQ(c.hr, scene.AddMesh(std::move(c.vertices), std::move(c.indices)));
+        EXPECT_EQ(v.size(), c.vertices.size());
+        EXPECT_EQ(i, c.indices);
+        EXPECT_EQ(0u, scene.TriangleCount());
+        EXPECT_EQ(0u, scene.MeshCount());
+    }
+    CScene scene;
+    std::vector<float> v = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0};
+    std::vector<uint32_t> idx = {0, 1, 2, 1, 3, 2};
+    const float* pTaken = v.data();
+    ASSERT_EQ(S_OK, scene.AddMesh(std::move(v), std::move(idx)));
+    EXPECT_EQ(pTaken, scene.Vertices().data()) << "taken over, not copied";
+    EXPECT_TRUE(v.empty());
+    EXPECT_TRUE(idx.empty());
+    // Into a scene with a mesh: copied, its indices after the vertices already there.
+    std::vector<float> v2 = {5, 0, 0, 6, 0, 0, 5, 1, 0};
+    std::vector<uint32_t> idx2 = {0, 1, 2};
+    ASSERT_EQ(S_OK, scene.AddMesh(std::move(v2), std::move(idx2)));
+    EXPECT_EQ(2u, scene.MeshCount());
+    ASSERT_EQ(3u, scene.TriangleCount());
+    float corners[9];
+    scene.GetTriangle(2, corners);
+    EXPECT_VEC3_NEAR(corners, rt::V3(5, 0, 0), 0.0);
+    EXPECT_VEC3_NEAR(corners + 6, rt::V3(5, 1, 0), 0.0);
+    scene.GetTriangle(1, corners);
+    EXPECT_VEC3_NEAR(corners + 3, rt::V3(1, 1, 0), 0.0);
+    // Picks see what was handed over.
+    refhost::RayHit hit;
+    const float o[3] = {0.75f, 0.75f, 5.0f}, d[3] = {0, 0, -1};
+    ASSERT_TRUE(scene.Intersect(o, d, 100.0f, &hit));
+    EXPECT_EQ(1u, hit.triangle);
+}
+
 TEST(SceneTest, MeshesAreValidatedAndKeptWhole) {
     CScene scene;
     const float v[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};

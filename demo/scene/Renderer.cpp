@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cfloat>
 #include <cmath>
+#include <exception>
 #include <condition_variable>
 #include <functional>
 #include <limits>
@@ -18,9 +19,12 @@ namespace {
 constexpr uint32_t kClusterSize = 64;
 // Views of more clusters than this are drawn in two passes, the first of the
 // nearest clusters up to this many triangles; tiles of this many pixels square
-// hide what lies wholly behind them.
+// hide what lies wholly behind them. A first pass of a few near facades hides
+// most of a street (with 200 000 triangles it took in every cluster of a 10 M
+// city's street view, leaving nothing to hide: 166 000 triangles drawn
+// instead of 43 000).
 constexpr size_t kOcclusionClusters = 4096;
-constexpr uint64_t kOcclusionTriangles = 200000;
+constexpr uint64_t kOcclusionTriangles = 20000;
 constexpr int kTile = 16;
 constexpr int kBandRows = 8;
 constexpr unsigned kSetupJobs = 64;
@@ -236,12 +240,13 @@ struct CRenderer::Impl {
     std::vector<COLORREF> colors;
     bool bColorsChanged = true;
     uint32_t nPreparedTriangles = UINT32_MAX;
-    std::vector<Tri> tris;            // in the BVH's leaf order
+    std::vector<Tri, UninitAllocator<Tri>> tris;  // in the BVH's leaf order; first touched by the threads that light them
     std::vector<Cluster> clusters;    // subtrees of the BVH of at most kClusterSize triangles
     std::vector<CullNode> cull;
     std::vector<uint32_t> cullRoots;  // subtrees of the culling tree walked side by side, in depth-first order
     std::vector<LodTri> lodTris;
     bool bLod = true;
+    bool bOcclusion = true;
     const CBvh* pBvh = nullptr;
     float sceneDiagonal = 1.0f;
 
@@ -309,6 +314,7 @@ CRenderer::~CRenderer() = default;
 
 void CRenderer::SetLevelsOfDetail(bool bOn) { m_p->bLod = bOn; }
 bool CRenderer::GetLevelsOfDetail() const { return m_p->bLod; }
+void CRenderer::SetOcclusionCulling(bool bOn) { m_p->bOcclusion = bOn; }
 bool CRenderer::LevelsOfDetailBuiltIn() { return ClusterSimplifierBuiltIn(); }
 
 void CRenderer::SetTriangleColors(std::vector<COLORREF> colors) {
@@ -340,8 +346,20 @@ void CRenderer::Prepare(const CScene& scene) {
     for (int a = 0; a < 3; ++a) ext[a] = std::max(bmax[a] - bmin[a], 1e-20f);
     m.sceneDiagonal = std::sqrt(ext[0] * ext[0] + ext[1] * ext[1] + ext[2] * ext[2]);
     m.tris.resize(n);
+    m.pBvh = &bvh;
+    // The culling tree (one thread) beside the lighting (the others): job 0 is taken first.
     const unsigned nJobs = std::min<unsigned>(kSetupJobs, std::max(1u, n / 4096));
-    m.workers.Run(nJobs, [&](unsigned job) {
+    std::exception_ptr treeFailure;
+    m.workers.Run(nJobs + 1, [&](unsigned job) {
+        if (job == 0) {
+            try {
+                m.BuildCullTree(bvh.Nodes());
+            } catch (...) {
+                treeFailure = std::current_exception();  // out of memory: thrown on the calling thread, as before
+            }
+            return;
+        }
+        --job;
         const uint32_t i0 = static_cast<uint32_t>(uint64_t(n) * job / nJobs), i1 = static_cast<uint32_t>(uint64_t(n) * (job + 1) / nJobs);
         for (uint32_t i = i0; i < i1; ++i) {
             float v[9];
@@ -361,8 +379,7 @@ void CRenderer::Prepare(const CScene& scene) {
             m.tris[i].lit[1] = Light(base, -nx, -ny, -nz);
         }
     });
-    m.pBvh = &bvh;
-    m.BuildCullTree(bvh.Nodes());
+    if (treeFailure) std::rethrow_exception(treeFailure);
     m.StartLevels();
     // Small scenes wait for theirs (a tenth of a second or less), so that
     // their frames are the same from the first.
@@ -374,7 +391,7 @@ void CRenderer::FinishPreparing() { m_p->AdoptLevels(true); }
 void CRenderer::Impl::BuildCullTree(const std::vector<BvhNode>& nodes) {
     // Clusters: the largest subtrees of at most kClusterSize triangles. A
     // subtree's triangles are consecutive, from its leftmost leaf to its rightmost.
-    std::vector<uint32_t> first(nodes.size()), count(nodes.size());
+    std::vector<uint32_t, UninitAllocator<uint32_t>> first(nodes.size()), count(nodes.size());
     // Children follow their parents in the array, so a backward pass sees children first.
     for (size_t k = nodes.size(); k-- > 0;) {
         const BvhNode& nd = nodes[k];
@@ -988,7 +1005,7 @@ void CRenderer::Render(const CReferenceHost& host, DWORD* pPixels, LONG lWidth, 
     // only those not hidden behind them (the image is the same, as the test is
     // conservative: a box wholly behind the farthest drawn depth of its tiles).
     size_t nFirst = m.visible.size();
-    if (m.visible.size() > kOcclusionClusters) {
+    if (m.bOcclusion && m.visible.size() > kOcclusionClusters) {
         uint64_t nTris = 0;
         for (nFirst = 0; nFirst < m.visible.size() && nTris < kOcclusionTriangles; ++nFirst)
             nTris += m.clusters[m.visible[nFirst].second].count;

@@ -25,7 +25,9 @@
 //   than a pixel (perspective) is drawn as one pixel of its first face's
 //   colour, at its centre's depth; one of a few pixels, as a simplified
 //   version of itself made when the scene is prepared (levels of detail,
-//   where the build has meshoptimizer). Larger ones are drawn in full.
+//   where the build has meshoptimizer). Larger ones are drawn in full. In a
+//   view of many clusters the nearest are drawn first and the rest left out
+//   where their box lies behind what those drew (the same picture).
 // - Work is spread over worker threads by bands of rows; each pixel is written
 //   by one thread in a fixed order, so a frame is the same whatever the timing.
 #pragma once
@@ -59,6 +61,9 @@ public:
     // more drawn in full).
     void SetLevelsOfDetail(bool bOn);
     bool GetLevelsOfDetail() const;
+    // Clusters hidden behind the nearest ones left out (the default; the picture
+    // is the same) or drawn all the same.
+    void SetOcclusionCulling(bool bOn);
     // False where the build has no simplifier (Windows): every cluster is drawn in full.
     static bool LevelsOfDetailBuiltIn();
 

@@ -305,3 +305,41 @@ TEST_F(RendererTest, LevelsOfDetailLeaveThePictureAsItWasAtReducedSize) {
 }
 
 }  // namespace
+
+// A large town seen from a street corner: the clusters behind the nearest
+// houses are left out (far fewer drawn), and the picture is the same as with
+// every cluster in the view drawn.
+TEST_F(RendererTest, ClustersHiddenBehindNearerOnesAreLeftOutWithThePictureUnchanged) {
+    constexpr LONG kBigW = 320, kBigH = 200;
+    constexpr int kSide = 140;
+    host.Scene().Clear();
+    std::vector<COLORREF> colors;
+    const COLORREF kPalette[4] = {RGB(196, 180, 160), RGB(170, 120, 96), RGB(150, 160, 172), RGB(90, 140, 70)};
+    for (int i = 0; i < kSide; ++i) {
+        for (int j = 0; j < kSide; ++j) {
+            const unsigned h = static_cast<unsigned>(i * 7919 + j * 104729) % 97;
+            const float x = 10.0f * i, z = 10.0f * j;
+            const float lo[3] = {x, 0.0f, z}, hi[3] = {x + 6.0f, 4.0f + 0.3f * static_cast<float>(h), z + 6.0f};
+            ASSERT_EQ(S_OK, host.Scene().AddBox(lo, hi));
+            colors.insert(colors.end(), 12, kPalette[h % 4]);
+        }
+    }
+    Look(-2, 2, -2, 700, 1, 700);
+    host.SetWindowSize(kBigW, kBigH);
+    CRenderer r(3);
+    r.SetTriangleColors(colors);
+    r.Prepare(host.Scene());
+    r.FinishPreparing();
+    std::vector<DWORD> frames[2];
+    refhost::RenderStats stats[2];
+    for (int occlusion = 0; occlusion < 2; ++occlusion) {
+        r.SetOcclusionCulling(occlusion == 1);
+        frames[occlusion].assign(size_t(kBigW) * kBigH, 0);
+        r.Render(host, frames[occlusion].data(), kBigW, kBigH);
+        stats[occlusion] = r.LastStats();
+    }
+    EXPECT_GT(stats[0].nClustersDrawn, 4096u) << "enough clusters in view for the hidden ones to be looked for";
+    EXPECT_LT(stats[1].nClustersDrawn, stats[0].nClustersDrawn / 2);
+    EXPECT_LT(stats[1].nTriangles, stats[0].nTriangles / 2);
+    EXPECT_TRUE(frames[0] == frames[1]);
+}

@@ -64,6 +64,9 @@ private:
     // eye-to-target distance read at the start of the walk).
     template <class Camera>
     void ApplyWalkStep(Camera& camera, float fDistance, float fStep, float fSceneSize);
+    // The step, then the yaw about the eye when bTurn (Navigate's and Explore's end).
+    template <class Camera>
+    HRESULT StepAndTurn(Camera& camera, float fDistance, float fStep, float fSceneSize, bool bTurn, float fYaw, float fDegrees);
 
     BOOL m_bNavYawEnabled = TRUE;
 };

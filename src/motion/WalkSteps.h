@@ -20,6 +20,14 @@ namespace walkstep {
 // Finite amounts whose products overflow are refused before anything moves.
 inline bool AllFinite(float a, float b, float c) { return std::isfinite(a) && std::isfinite(b) && std::isfinite(c); }
 
+// What every walk step starts from: the eye's distance, then the scene size.
+template <class Camera>
+[[gnu::always_inline]] inline HRESULT ReadDistanceAndSceneSize(Camera& camera, float* pDistance, float* pSceneSize) {
+    const HRESULT hr = camera.GetDistance(pDistance);
+    if (FAILED(hr)) return hr;
+    return camera.FetchSceneSize(pSceneSize);
+}
+
 }  // namespace walkstep
 
 // A step shortened by collision detection, or cancelled with the eye pushed
@@ -94,15 +102,25 @@ void CWalkController::ApplyWalkStep(Camera& camera, float fDistance, float fStep
     if (fSum > 0.0f) FollowOrthoHeight(camera, fStep, m_bNavYawEnabled, fSceneSize);
 }
 
+// Navigate's and Explore's end: the step, then the turn unless it is left out;
+// nothing moves when an amount is not finite.
+template <class Camera>
+[[gnu::always_inline]] inline HRESULT CWalkController::StepAndTurn(Camera& camera, float fDistance, float fStep,
+                                                                   float fSceneSize, bool bTurn, float fYaw, float fDegrees) {
+    if (!walkstep::AllFinite(fStep, fDistance + fStep, bTurn ? fDegrees : 0.0f)) return E_INVALIDARG;
+    ApplyWalkStep(camera, fDistance, fStep, fSceneSize);
+    if (!bTurn) return S_OK;
+    camera.RotateAboutEye(0.0f, -fYaw, 0.0f, fDegrees);
+    return S_OK;
+}
+
 template <class Camera, class View>
 [[gnu::always_inline]] inline HRESULT CWalkController::Navigate(const CWalkHost<Camera, View>& host, float fZoom, float fYaw) {
     Camera& camera = host.camera;
     const CMotionScales& scales = host.scales;
     float fDistance = 0.0f;
-    HRESULT hr = camera.GetDistance(&fDistance);
-    if (FAILED(hr)) return hr;
     float fSceneSize = 0.0f;
-    hr = camera.FetchSceneSize(&fSceneSize);
+    const HRESULT hr = walkstep::ReadDistanceAndSceneSize(camera, &fDistance, &fSceneSize);
     if (FAILED(hr)) return hr;
 
     float s = SceneStep(fZoom, fSceneSize);
@@ -114,11 +132,7 @@ template <class Camera, class View>
     // its zero-angle turn.
     const bool bTurn = !(m_bNavYawEnabled && fYaw != 0.0f);
     const float a = WalkTurnDegrees(fYaw, scales);
-    if (!walkstep::AllFinite(s, fDistance + s, bTurn ? a : 0.0f)) return E_INVALIDARG;
-    ApplyWalkStep(camera, fDistance, s, fSceneSize);
-    if (!bTurn) return S_OK;
-    camera.RotateAboutEye(0.0f, -fYaw, 0.0f, a);
-    return S_OK;
+    return StepAndTurn(camera, fDistance, s, fSceneSize, bTurn, fYaw, a);
 }
 
 template <class Camera, class View>
@@ -126,10 +140,8 @@ template <class Camera, class View>
     Camera& camera = host.camera;
     const CMotionScales& scales = host.scales;
     float fDistance = 0.0f;
-    HRESULT hr = camera.GetDistance(&fDistance);
-    if (FAILED(hr)) return hr;
     float fSceneSize = 0.0f;
-    hr = camera.FetchSceneSize(&fSceneSize);
+    const HRESULT hr = walkstep::ReadDistanceAndSceneSize(camera, &fDistance, &fSceneSize);
     if (FAILED(hr)) return hr;
 
     double dFrame = 0.0;
@@ -154,11 +166,7 @@ template <class Camera, class View>
     float a = fEyeHeight == 0.0f ? std::fabs(fYaw) : ExploreTurnDegrees(fYaw, dFrame);
     if (scales.bTransformationLimit) a = a * scales.fRotationScale;
     if (a > 0.0f && a < kExploreMinTurn) a = kExploreMinTurn;
-    if (!walkstep::AllFinite(s, fDistance + s, bTurn ? a : 0.0f)) return E_INVALIDARG;
-    ApplyWalkStep(camera, fDistance, s, fSceneSize);
-    if (!bTurn) return S_OK;
-    camera.RotateAboutEye(0.0f, -fYaw, 0.0f, a);
-    return S_OK;
+    return StepAndTurn(camera, fDistance, s, fSceneSize, bTurn, fYaw, a);
 }
 
 template <class Camera, class View>

@@ -2,22 +2,13 @@
 // centre (view units), leaving the centre itself open.
 #include "frame/CrosshairController.h"
 
+#include "frame/OverlayLook.h"
+
 namespace {
 
 constexpr LONG kCrosshairArms = 4;
 constexpr float kArmInner = 0.005f;
 constexpr float kArmOuter = 0.02f;
-
-struct Rgb {
-    float f[3];
-};
-
-// COLORREF: red in the low byte, then green, then blue.
-Rgb ColorOf(COLORREF dwColor) {
-    const float k = 1.0f / 255.0f;
-    return {{static_cast<float>(dwColor & 0xFFu) * k, static_cast<float>((dwColor >> 8) & 0xFFu) * k,
-             static_cast<float>((dwColor >> 16) & 0xFFu) * k}};
-}
 
 // Arm i (0 to 3) as x0, y0, x1, y1 around the element's position; the
 // horizontal arms are shortened by the view aspect a (height / width).
@@ -74,7 +65,7 @@ HRESULT CCrosshairController::Create(IOverlayAccess& overlay) {
         }
     }
 
-    const Rgb color = ColorOf(m_dwColor);
+    const overlaylook::Rgb color = overlaylook::ColorOf(m_dwColor);
     const float fWidth = static_cast<float>(m_iLineWidth);
     const float aCentre[2] = {0.5f, 0.5f};
     for (LONG i = 0; i < m_aElements.GetCount(); ++i) {
@@ -104,15 +95,11 @@ HRESULT CCrosshairController::Update(IOverlayAccess& overlay) {
         aScale[0] = 1.0f;
         aScale[1] = 1.0f / a;
     }
-    const Rgb color = ColorOf(m_dwColor);
+    const overlaylook::Rgb color = overlaylook::ColorOf(m_dwColor);
     const float fWidth = static_cast<float>(m_iLineWidth);
     for (LONG i = 0; i < m_aElements.GetCount(); ++i) {
         const DWORD dwElement = m_aElements[i];
-        (void)overlay.SetElementFloats(dwElement, HOST_OVERLAY_ATTR_SCALE, 2, aScale);
-        (void)overlay.SetElementFloats(dwElement, HOST_OVERLAY_ATTR_POSITION, 2, aPos);
-        (void)overlay.SetElementFloats(dwElement, HOST_OVERLAY_ATTR_COLOR, 3, color.f);
-        (void)overlay.SetElementFloats(dwElement, HOST_OVERLAY_ATTR_COLOR2, 3, color.f);
-        (void)overlay.SetElementFloat(dwElement, HOST_OVERLAY_ATTR_LINE_WIDTH, fWidth);
+        overlaylook::SetPlacedLook(overlay, dwElement, aScale, aPos, color, fWidth);
     }
     return S_OK;
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "frame/OverlayLook.h"
 #include "geometry/Angles.h"
 #include "geometry/Narrow.h"
 
@@ -21,14 +22,6 @@ void FillCircle(int nSegments, float fRadius, float* p) {
         p[2 * i] = static_cast<float>(fRadius * std::cos(a));
         p[2 * i + 1] = static_cast<float>(fRadius * std::sin(a));
     }
-}
-
-struct Rgb {
-    float f[3];
-};
-Rgb ColorOf(COLORREF c) {
-    const float k = 1.0f / 255.0f;
-    return {{static_cast<float>(c & 0xFFu) * k, static_cast<float>((c >> 8) & 0xFFu) * k, static_cast<float>((c >> 16) & 0xFFu) * k}};
 }
 
 bool AllFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -105,14 +98,10 @@ void CPivotIndicator::Show(IOverlayAccess& overlay, IViewAccess& view, IProjecti
     }
     const float fHalf = 0.5f * m_fSize;
     const float aScale[2] = {fHalf / static_cast<float>(lWidth), fHalf / static_cast<float>(lHeight)};
-    const Rgb color = ColorOf(m_dwColor);
+    const overlaylook::Rgb color = overlaylook::ColorOf(m_dwColor);
     for (LONG i = 0; i < m_aElements.GetCount(); ++i) {
         const DWORD dwElement = m_aElements[i];
-        (void)overlay.SetElementFloats(dwElement, HOST_OVERLAY_ATTR_SCALE, 2, aScale);
-        (void)overlay.SetElementFloats(dwElement, HOST_OVERLAY_ATTR_POSITION, 2, aPos);
-        (void)overlay.SetElementFloats(dwElement, HOST_OVERLAY_ATTR_COLOR, 3, color.f);
-        (void)overlay.SetElementFloats(dwElement, HOST_OVERLAY_ATTR_COLOR2, 3, color.f);
-        (void)overlay.SetElementFloat(dwElement, HOST_OVERLAY_ATTR_LINE_WIDTH, kLineWidth);
+        overlaylook::SetPlacedLook(overlay, dwElement, aScale, aPos, color, kLineWidth);
         if (!m_bShown) (void)overlay.SetElementVisible(dwElement, 1);
     }
     m_bShown = m_aElements.GetCount() > 0;

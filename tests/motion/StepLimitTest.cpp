@@ -50,6 +50,16 @@ protected:
         host.pose = saved;
         host.ClearCalls();
     }
+    // An orthographic view 10 high, the eye 10 from the target and a wall 0.4
+    // ahead: a walk step of -0.1 is cancelled and the eye pushed 0.6 back.
+    void PushBackInAnOrthographicView() {
+        ResetOrthoReference();
+        host.pose.projection = fake::Projection::Orthographic;
+        host.pose.height = 10.0f;
+        SetEyeDistance(10.0f);
+        PlaceWalls(host, 0.4f, -1.0f);
+        ASSERT_EQ(S_OK, v->Navigate(-0.1f, 0.0f));
+    }
 };
 
 INSTANTIATE_TEST_SUITE_P(WalkModes, StepLimit, ::testing::Values(1, 0),
@@ -287,12 +297,7 @@ TEST_P(StepLimit, FollowsTheSharedReferenceHeightOnlyBeyondItsTolerance) {
 }
 
 TEST_P(StepLimit, ScalesTheOrthographicHeightAfterAPushBack) {
-    ResetOrthoReference();
-    host.pose.projection = fake::Projection::Orthographic;
-    host.pose.height = 10.0f;
-    SetEyeDistance(10.0f);
-    PlaceWalls(host, 0.4f, -1.0f);
-    ASSERT_EQ(S_OK, v->Navigate(-0.1f, 0.0f));
+    ASSERT_NO_FATAL_FAILURE(PushBackInAnOrthographicView());
     // Pushed 0.6 back: the eye-only push sets the distance to 10.6 (the scene
     // diagonal 10 plus 0.6) and scales by 10.6 / 10; eye and target scale by
     // diagonal over diagonal minus push, 10 / 9.4.
@@ -304,12 +309,7 @@ TEST_P(StepLimit, ScalesTheOrthographicHeightAfterAPushBack) {
 // The cancelled step after a push has its own follow-up: the camera's state is
 // asked again, and the height the push set becomes the reference it keeps.
 TEST_P(StepLimit, TheStepAfterAPushAsksTheStateAgain) {
-    ResetOrthoReference();
-    host.pose.projection = fake::Projection::Orthographic;
-    host.pose.height = 10.0f;
-    SetEyeDistance(10.0f);
-    PlaceWalls(host, 0.4f, -1.0f);
-    ASSERT_EQ(S_OK, v->Navigate(-0.1f, 0.0f));
+    ASSERT_NO_FATAL_FAILURE(PushBackInAnOrthographicView());
     EXPECT_EQ(2u, host.Count("GetState"));
     auto heights = host.Calls("SetHeight");
     ASSERT_EQ(2u, heights.size());

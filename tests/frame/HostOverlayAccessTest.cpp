@@ -9,20 +9,27 @@
 
 namespace {
 
-// A view whose overlay answers GetGraphics with success and no object when
-// bNullGraphics, else with E_NOTIMPL; it counts the calls.
-class COverlayView final : public vantor::RefCounted<COverlayView, IHostView, IHostOverlay> {
+// The view methods the overlay access never calls, refused; Base is the
+// object's RefCounted.
+template <class Base>
+class CViewCallsRefused : public Base {
 public:
-    bool bNullGraphics = true;
-    int nGetGraphics = 0;
-    int nVisible = 0;
-
     HRESULT STDMETHODCALLTYPE GetCameraState(IHostCameraState**) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetBBox(float*, float*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetCamera(IHostCamera**) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE UpdateBBox() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Redraw(LONG) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Pick(const POINT*, float*, float*) override { return E_NOTIMPL; }
+};
+
+// A view whose overlay answers GetGraphics with success and no object when
+// bNullGraphics, else with E_NOTIMPL; it counts the calls.
+class COverlayView final : public CViewCallsRefused<vantor::RefCounted<COverlayView, IHostView, IHostOverlay>> {
+public:
+    bool bNullGraphics = true;
+    int nGetGraphics = 0;
+    int nVisible = 0;
+
     HRESULT STDMETHODCALLTYPE GetGraphics(IHostOverlayGraphics** pp) override {
         ++nGetGraphics;
         *pp = nullptr;
@@ -75,15 +82,7 @@ TEST(HostOverlayAccess, UnboundOrWithoutAnOverlay) {
     EXPECT_EQ(E_FAIL, unbound.SetElementVisible(1, 0));
 
     // A view that is no overlay.
-    class CPlainView final : public vantor::RefCounted<CPlainView, IHostView> {
-    public:
-        HRESULT STDMETHODCALLTYPE GetCameraState(IHostCameraState**) override { return E_NOTIMPL; }
-        HRESULT STDMETHODCALLTYPE GetBBox(float*, float*) override { return E_NOTIMPL; }
-        HRESULT STDMETHODCALLTYPE GetCamera(IHostCamera**) override { return E_NOTIMPL; }
-        HRESULT STDMETHODCALLTYPE UpdateBBox() override { return E_NOTIMPL; }
-        HRESULT STDMETHODCALLTYPE Redraw(LONG) override { return E_NOTIMPL; }
-        HRESULT STDMETHODCALLTYPE Pick(const POINT*, float*, float*) override { return E_NOTIMPL; }
-    };
+    class CPlainView final : public CViewCallsRefused<vantor::RefCounted<CPlainView, IHostView>> {};
     const auto view = vantor::ComPtr<CPlainView>::Adopt(new CPlainView);
     CHostOverlayAccess overlay(view.Get());
     EXPECT_EQ(E_NOINTERFACE, overlay.OpenOverlay());

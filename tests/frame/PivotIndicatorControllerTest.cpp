@@ -140,7 +140,7 @@ TEST(PivotIndicatorController, PointsWithoutAPlaceHideIt) {
         CPivotIndicator pivot(&NoTick);
         CMemoryOverlay overlay;
         CMemoryProjection camera;
-    frametest::CMemoryWindow window;
+        frametest::CMemoryWindow window;
         const CComponentClock clock = FrameClock();
         pivot.Show(overlay, window.view, camera, clock, Vec3(0, 0, 0), 200, 200);
         ASSERT_TRUE(pivot.Shown());

@@ -12,6 +12,16 @@ namespace {
 constexpr double kMillisecondsPerSecond = 1000.0;
 // The frames of a transition are interim ones, drawn at once.
 constexpr LONG kInterimImmediate = HOST_REDRAW_INTERIM | HOST_REDRAW_IMMEDIATE;
+
+// The bound view's camera, for going to the view pView: E_POINTER without
+// pView, E_FAIL without a bound view or its camera.
+HRESULT CameraForView(ICameraStateAccess& host, IHostCameraState* pView, vantor::ComPtr<IHostCamera>& pCamera) {
+    if (!pView) return E_POINTER;
+    IHostView* pHostView = host.View();
+    if (!pHostView) return E_FAIL;
+    pHostView->GetCamera(&pCamera);
+    return pCamera ? S_OK : E_FAIL;
+}
 }  // namespace
 
 HRESULT SnapshotViewCamera(IHostView* pView, vantor::ComPtr<IHostCamera>& pCamera, CameraSnapshot& pSnapshot,
@@ -61,12 +71,9 @@ HRESULT CTransitionController::Finish(ICameraStateAccess& host) {
 }
 
 HRESULT CTransitionController::AnimateToView(ICameraStateAccess& host, IHostCameraState* pView) {
-    if (!pView) return E_POINTER;
-    IHostView* pHostView = host.View();
-    if (!pHostView) return E_FAIL;
     vantor::ComPtr<IHostCamera> pCamera;
-    pHostView->GetCamera(&pCamera);
-    if (!pCamera) return E_FAIL;
+    const HRESULT hr = CameraForView(host, pView, pCamera);
+    if (FAILED(hr)) return hr;
     // The saved view itself is never handed to the host's blending.
     CameraSnapshot pEnd;
     pView->Clone(&pEnd);
@@ -78,12 +85,9 @@ HRESULT CTransitionController::AnimateToView(ICameraStateAccess& host, IHostCame
 }
 
 HRESULT CTransitionController::ApplyView(ICameraStateAccess& host, IHostCameraState* pView) {
-    if (!pView) return E_POINTER;
-    IHostView* pHostView = host.View();
-    if (!pHostView) return E_FAIL;
     vantor::ComPtr<IHostCamera> pCamera;
-    pHostView->GetCamera(&pCamera);
-    if (!pCamera) return E_FAIL;
+    const HRESULT hr = CameraForView(host, pView, pCamera);
+    if (FAILED(hr)) return hr;
     vantor::ComPtr<IHostCameraState> pState;
     pCamera->GetState(&pState);
     if (!pState) return E_FAIL;

@@ -37,11 +37,17 @@ std::string FrameName(int n);
 class CPngWriter {
 public:
     CPngWriter(int iLevel, unsigned nThreads) : m_iLevel(iLevel) {
-        for (unsigned i = 0; i < nThreads; ++i) m_threads.emplace_back([this] { Work(); });
+        try {
+            for (unsigned i = 0; i < nThreads; ++i) m_threads.emplace_back([this] { Work(); });
+        } catch (...) {
+            // Fewer writers, or none: then every frame is refused with this error.
+            if (m_threads.empty()) m_error = "cannot start a thread to write the frames";
+        }
     }
     ~CPngWriter() { Finish(); }
 
     void Write(std::string path, const COLORREF* p, LONG w, LONG h) {
+        if (m_threads.empty()) return;  // the error says why
         Job job{std::move(path), std::vector<COLORREF>(p, p + static_cast<size_t>(w) * h), w, h};
         std::unique_lock<std::mutex> lk(m_mx);
         m_cvRoom.wait(lk, [&] { return m_jobs.size() < kMaxQueued; });

@@ -40,7 +40,12 @@ CWebpWriter::CWebpWriter(LONG lWidth, LONG lHeight, double dSampleSeconds, doubl
         m_pEncoder = WebPAnimEncoderNew(static_cast<int>(lWidth), static_cast<int>(lHeight), &options);
     }
     if (!m_pEncoder) m_error = "cannot start the WebP encoder";
-    m_thread = std::thread([this] { Work(); });
+    try {
+        m_thread = std::thread([this] { Work(); });
+    } catch (...) {
+        // Out of threads or memory: no animated picture, and the error says so.
+        if (m_error.empty()) m_error = "cannot start the WebP encoder's thread";
+    }
 }
 
 CWebpWriter::~CWebpWriter() {
@@ -60,6 +65,7 @@ void CWebpWriter::Add(Image frame, double dStart, double dSeconds) {
     const int ts = static_cast<int>(std::lround(dStart / m_dSpeedUp * 1000.0));
     if (ts <= m_lastTimestamp) return;  // two samples in one shown frame of the picture
     m_lastTimestamp = ts;
+    if (!m_thread.joinable()) return;  // the error says why
     std::unique_lock<std::mutex> lk(m_mx);
     m_cvRoom.wait(lk, [&] { return m_jobs.size() < 16; });
     m_jobs.push_back({std::move(frame), ts});

@@ -75,13 +75,19 @@ public:
 
     // fn(job) for every job in [0, nJobs); returns when all are done.
     void Run(unsigned nJobs, const std::function<void(unsigned)>& fn) {
-        if (m_nExtra == 0 || nJobs <= 1) {
+        if (m_threads.empty() && m_nExtra > 0 && nJobs > 1) {
+            try {
+                m_threads.reserve(m_nExtra);
+                for (unsigned i = 0; i < m_nExtra; ++i) m_threads.emplace_back([this] { Work(); });
+            } catch (...) {
+                // Out of threads or memory (a process limit): the workers that
+                // started and the calling thread share the jobs from now on.
+            }
+            m_nExtra = static_cast<unsigned>(m_threads.size());
+        }
+        if (m_threads.empty() || nJobs <= 1) {
             for (unsigned j = 0; j < nJobs; ++j) fn(j);
             return;
-        }
-        if (m_threads.empty()) {
-            m_threads.reserve(m_nExtra);
-            for (unsigned i = 0; i < m_nExtra; ++i) m_threads.emplace_back([this] { Work(); });
         }
         {
             std::lock_guard<std::mutex> lk(m_mx);

@@ -223,13 +223,18 @@ TEST(Replay, LogsOfEveryKindPlayOrStopWithOneLineWithinBoundedMemory) {
         {"the same, drawn", "line 5: the call draws more than 3600 frames"},
     };
 #if defined(__SANITIZE_ADDRESS__)
-    const std::string limit;  // the sanitizers reserve terabytes of address space
+    const std::string limits[] = {""};  // the sanitizers reserve terabytes of address space
 #else
-    const std::string limit = "prlimit --as=" + std::to_string(256u << 20) + " -- ";
+    const std::string as = "prlimit --as=" + std::to_string(256u << 20);
+    // The second: a thread's stack of half the address space, so that no
+    // worker thread can start and the calling thread does all the work.
+    const std::string limits[] = {as + " -- ", as + " --stack=" + std::to_string(128u << 20) + " -- "};
     ASSERT_TRUE(demotest::HaveProgram("prlimit"));
 #endif
+    for (const std::string& limit : limits)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pszWhy);
+        SCOPED_TRACE(limit);
         const demotest::CommandResult r = demotest::Run("VANTOR_REGISTRY=" + demotest::Quote(dir.Path() + "/registry.reg") + " " + limit +
                                                         demotest::Quote(VANTOR_DEMO_PATH) + " replay " + demotest::Quote(c.log) +
                                                         " --size 64x48 " + c.options);

@@ -11,6 +11,8 @@
 // fails the benchmark otherwise.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -703,12 +705,33 @@ void BM_AdvanceIdle(benchmark::State& state) {
     (void)v5->SetClockMode(0);
 }
 
-// A transition of 500 frames played by the frame clock (the call, then 501
-// Advance(0.001)) against the same transition played by a second object on the
-// same host in the pump clock's blocking loop (a host taking 1 ms a frame): the
-// ratio is the frame clock's cost per frame over the blocking loop's. Both sides
-// go through the component, so the host-call check of the other cases does not
-// apply (the two release their references in different orders).
+// The time of one GetTickCount (ns), the median of 5 batches.
+double TickCountNs() {
+    constexpr int kReads = 1 << 16;
+    double d[5];
+    for (double& x : d) {
+        const bench::Clock::time_point t0 = bench::Clock::now();
+        for (int i = 0; i < kReads; ++i) benchmark::DoNotOptimize(GetTickCount());
+        x = std::chrono::duration<double, std::nano>(bench::Clock::now() - t0).count() / kReads;
+    }
+    std::sort(d, d + 5);
+    return d[2];
+}
+
+// A transition of 500 ms played by the frame clock (the call, which shows the
+// start pose as it returns, then 500 Advance(0.001), the last one ending it)
+// against the same transition played by a second object on the same host in the
+// pump clock's blocking loop (a host taking 1 ms a frame): 501 poses and 501
+// redraws on each side, so the ratio is the frame clock's cost per frame over the
+// blocking loop's. Both sides go through the component, so the host-call check of
+// the other cases does not apply (the two release their references in different
+// orders).
+//
+// The blocking loop reads the tick count after each frame (502 a transition), and
+// here that is the manual clock, a load; in a Linux session it is the system's
+// monotonic clock. tick_ns and tick_real_ns are the two reads, and
+// ratio_real_clock the ratio with the blocking loop's reads at the real clock's
+// cost (on Windows the tick count is a memory read: the plain ratio holds there).
 void BM_AdvanceTransitionFrame(benchmark::State& state) {
     Rig rig(state.range(0));
     const ComPtr<IVantor5> v5 = Query<IVantor5>(rig.v);
@@ -730,7 +753,7 @@ void BM_AdvanceTransitionFrame(benchmark::State& state) {
         (void)v->InterpolateCameraSetup();
         (void)v->Examine(Sign(i) * fX, 0.0f, 0.0f);
         (void)v->InterpolateCamera();
-        for (int k = 0; k < 501; ++k) (void)p->Advance(0.001);
+        for (int k = 0; k < 500; ++k) (void)p->Advance(0.001);
     };
     auto blocking = [=](int i) {
         (void)b->InterpolateCameraSetup();
@@ -743,6 +766,17 @@ void BM_AdvanceTransitionFrame(benchmark::State& state) {
     RunPaired(state, 4, frames, blocking);
     rig.SetRedrawClockStep(0);
     (void)v5->SetClockMode(0);
+    const double dManual = TickCountNs();
+    const DWORD dwNow = GetTickCount();
+    PlatformSetManualClock(FALSE, 0);
+    const double dReal = TickCountNs();
+    PlatformSetManualClock(TRUE, dwNow);
+    state.counters["tick_ns"] = dManual;
+    state.counters["tick_real_ns"] = dReal;
+    const double dBare = state.counters["bare_ns"];
+    constexpr double kTickReads = 502.0;  // a read before the first frame and after each
+    const double dBareReal = dBare + kTickReads * (dReal - dManual);
+    state.counters["ratio_real_clock"] = dBareReal > 0.0 ? state.counters["op_ns"] / dBareReal : 0.0;
 }
 
 benchmark::internal::Benchmark* Add(const std::string& name, void (*fn)(benchmark::State&)) {

@@ -94,8 +94,9 @@ private:
     BOOL m_bAvoidance = 0;
 };
 
+// Forced inline: the frame clock's Advance runs it every frame of a transition.
 template <class Host>
-void CTransitionController::Step(Host& host, double dMs) {
+[[gnu::always_inline]] inline void CTransitionController::Step(Host& host, double dMs) {
     CTransitionDriver::Refs refs;
     // A start not shown yet (Advance called from inside the starting call) shows first.
     const bool bStart = m_driver.StartPending();

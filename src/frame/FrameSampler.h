@@ -54,6 +54,18 @@ public:
         if (!bNoSample || m_bForceSample) AddSample(t);
     }
 
+    // One frame of the frame clock: OnFrame(t, RenderSetting(), FALSE) for a time
+    // the caller has checked to be finite and above 0, without the checks that
+    // such a time cannot fail. A render setting that is NaN still restarts the
+    // window on every frame, as OnFrame's comparison does.
+    void OnClockFrame(double t) noexcept {
+        t = t >= kMinValidFrameTime ? t : m_dLastValidFrameTime;
+        m_dFrameTime = t;
+        m_dLastValidFrameTime = t;
+        if (!(m_fRenderSetting == m_fRenderSetting)) m_iIndex = -1;
+        AddSample(t);
+    }
+
     // Adds one frame time. A restart fills the whole window with it, so the mean
     // is valid at once; memory running out keeps restarting, and the mean is the
     // last frame time until a later sample succeeds.

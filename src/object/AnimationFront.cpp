@@ -47,12 +47,3 @@ void CVantor::ShowTransitionStart() {
     CHostCameraStateAccess host = StateAccess();
     m_transition.ShowStart(host);
 }
-
-void CVantor::StepTransition(double dMs) {
-    // A frame needs only the redraw: the bound view, read when the frame redraws.
-    struct CFrameRedraw {
-        const ComPtr<IHostView>& pView;
-        HRESULT Redraw(LONG lFlags) { return pView ? pView->Redraw(lFlags) : E_FAIL; }
-    } host{m_pHostView};
-    m_transition.Step(host, dMs);
-}

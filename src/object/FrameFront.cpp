@@ -8,7 +8,7 @@
 // are called, inertia and auto-rotate step, and the pivot indicator fades; no
 // thread timer is made. Redraws are asked without HOST_REDRAW_IMMEDIATE: the
 // host draws after Advance returns.
-#include <cmath>
+#include <cfloat>
 
 #include "object/HostWindowOverlay.h"
 #include "object/Vantor.h"
@@ -128,15 +128,30 @@ HRESULT STDMETHODCALLTYPE CVantor::IsAnimating(LONG* pbAnimating) {
     return S_OK;
 }
 
+// Defined beside Advance, its one caller, and forced into it: a transition's
+// frame is then one function from the interface call to the host's calls.
+[[gnu::always_inline]] inline void CVantor::StepTransition(double dMs) {
+    // A frame needs only the redraw: the bound view, read when the frame redraws.
+    struct CFrameRedraw {
+        const ComPtr<IHostView>& pView;
+        HRESULT Redraw(LONG lFlags) { return pView ? pView->Redraw(lFlags) : E_FAIL; }
+    } host{m_pHostView};
+    m_transition.Step(host, dMs);
+}
+
 HRESULT STDMETHODCALLTYPE CVantor::Advance(double dSeconds) {
     // Recorded as a tick is, outside the depth count: what a timer client does in
     // it is recorded as its own input.
     if (m_recorder.Recording() && m_iRecordDepth == 0) m_recorder.Record(kRec_IVantor5_Advance, dSeconds);
-    if (!(dSeconds >= 0.0) || !std::isfinite(dSeconds)) return E_INVALIDARG;
+    // One test for the frame that passes (finite and above 0); the rest sorts out
+    // in the order refused, pump clock, a frame of no time.
+    if (!(dSeconds > 0.0 && dSeconds <= DBL_MAX)) {
+        if (!(dSeconds == 0.0)) return E_INVALIDARG;
+        return m_clock.FrameDriven() ? S_OK : S_FALSE;
+    }
     if (!m_clock.FrameDriven()) return S_FALSE;
-    if (dSeconds == 0.0) return S_OK;
     m_clock.Advance(dSeconds);
-    m_frames.OnFrame(dSeconds, m_frames.RenderSetting(), FALSE);
+    m_frames.OnClockFrame(dSeconds);
     if (m_transition.Running()) StepTransition(dSeconds * 1000.0);
     if (m_timer.ClientCount() != 0) {
         // A client may release the last reference to the object from inside NavTimer.

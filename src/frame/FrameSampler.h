@@ -78,15 +78,7 @@ public:
             m_iIndex = static_cast<int16_t>(iNext < m_iWindowSize ? iNext : 0);
             return;
         }
-        if (m_iWindowSize < 1) return;
-        std::free(m_pdSamples);
-        m_pdSamples = static_cast<double*>(std::malloc(static_cast<size_t>(m_iWindowSize) * sizeof(double)));
-        if (!m_pdSamples) {
-            m_iIndex = -1;
-            return;
-        }
-        for (INT i = 0; i < m_iWindowSize; ++i) m_pdSamples[i] = t;
-        m_iIndex = static_cast<int16_t>(1 % m_iWindowSize);
+        Restart(t);
     }
 
     // The mean of the window (seconds), or the last frame time while restarting.
@@ -104,6 +96,20 @@ public:
     }
 
 private:
+    // A new window filled with t; out of line, so that a frame's sample keeps no
+    // registers for the allocation it rarely makes.
+    [[gnu::noinline]] void Restart(double t) noexcept {
+        if (m_iWindowSize < 1) return;
+        std::free(m_pdSamples);
+        m_pdSamples = static_cast<double*>(std::malloc(static_cast<size_t>(m_iWindowSize) * sizeof(double)));
+        if (!m_pdSamples) {
+            m_iIndex = -1;
+            return;
+        }
+        for (INT i = 0; i < m_iWindowSize; ++i) m_pdSamples[i] = t;
+        m_iIndex = static_cast<int16_t>(1 % m_iWindowSize);
+    }
+
     double m_dFrameTime = kInitialFrameTime;
     double m_dLastValidFrameTime = kInitialFrameTime;
     double* m_pdSamples = nullptr;

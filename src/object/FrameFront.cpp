@@ -152,6 +152,14 @@ HRESULT STDMETHODCALLTYPE CVantor::Advance(double dSeconds) {
     if (!m_clock.FrameDriven()) return S_FALSE;
     m_clock.Advance(dSeconds);
     m_frames.OnClockFrame(dSeconds);
+    // A frame in which nothing moves ends here, before the rest of the frame's
+    // registers are saved.
+    if (!m_transition.Running() && m_timer.ClientCount() == 0 && !m_scales.bAccelEnabled && !m_gesture.Moving() && !m_pivot.Shown())
+        return S_OK;
+    return AdvanceMoving(dSeconds);
+}
+
+HRESULT CVantor::AdvanceMoving(double dSeconds) {
     if (m_transition.Running()) StepTransition(dSeconds * 1000.0);
     if (m_timer.ClientCount() != 0) {
         // A client may release the last reference to the object from inside NavTimer.

@@ -312,6 +312,8 @@ private:
     // The start pose of a transition that has just been started.
     void ShowTransitionStart();
     void StepTransition(double dMs);
+    // The part of an Advance frame after the clock and the frame sample, when something moves.
+    [[gnu::noinline]] HRESULT AdvanceMoving(double dSeconds);
     // The timers of the pump clock, stopped for the frame clock and set again for the pump.
     void StopClockTimers();
     void StartClockTimers();

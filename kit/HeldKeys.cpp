@@ -66,6 +66,48 @@ void GetUpVector(IVantor2* pVantor, float* pUp) {
     pUp[axis / 2] = axis % 2 ? -1.0f : 1.0f;
 }
 
+bool WalkRows::Act(IVantor2* pVantor, IVantor4* pVantor4, int key, int iCommand,
+                   const std::function<void(int, const char*)>& say, const std::function<void()>& startTerrain) {
+    switch (iCommand) {
+    case kHostRoll:
+        if (bFly) {
+            held.Press(key);
+        } else {
+            (void)pVantor->SetAccelEnabled(0);
+            (void)pVantor->Twist(key == 'q' ? -5.0f : 5.0f);
+        }
+        return true;
+    case kHostWalk:
+    case kHostTurn:
+    case kHostPitch: held.Press(key); return true;
+    case kHostFly:
+        bFly = !bFly;
+        say(iCommand, bFly ? "fly mode: W/S forward and back, arrows and page up/down turn, Q/E roll" : "walk mode");
+        return true;
+    case kHostCollision:
+        bCollision = !bCollision;
+        (void)pVantor->SetCollisionDetectionEnabled(bCollision ? 1 : 0);
+        say(iCommand, bCollision ? "collision detection on" : "collision detection off");
+        return true;
+    case kHostAccel:
+        bAccel = !bAccel;
+        say(iCommand, bAccel ? "acceleration on: walking speed follows the frame time" : "acceleration off: a fixed step per frame");
+        return true;
+    case kHostSaveBookmark:
+        if (ReadBookmark(pVantor4, &bookmark)) say(iCommand, bookmark.c_str());
+        return true;
+    case kHostLoadBookmark:
+        if (pVantor4 && !bookmark.empty()) (void)pVantor4->GoToBookmark(bookmark.c_str(), 1);
+        return true;
+    case kHostTerrain:
+        bTerrain = !bTerrain;
+        if (bTerrain) startTerrain();
+        say(iCommand, bTerrain ? "terrain following on: the eye keeps its height above the ground" : "terrain following off");
+        return true;
+    default: return false;
+    }
+}
+
 bool ReadBookmark(IVantor4* pVantor, std::string* pText) {
     LONG n = 0;
     // The size query is a buffer too small: E_INVALIDARG with the length needed.

@@ -300,7 +300,7 @@ public:
         if (osgViewer::View* view = m_view.get()) view->requestRedraw();
     }
 
-    bool Held() const { return !m_held.Empty(); }
+    bool Held() const { return !m_walk.held.Empty(); }
 
     void Frame(double dTime) {
         AttachHud();
@@ -433,7 +433,7 @@ public:
             break;
         }
         case GA::KEYUP:
-            if (!m_held.Release(KeyCode(ea))) return false;
+            if (!m_walk.held.Release(KeyCode(ea))) return false;
             break;
         default: return false;
         }
@@ -492,48 +492,16 @@ public:
 
     // A window row; false when it is left to the viewer (Esc without a callback).
     bool HostRow(int key, int iCommand) {
-        switch (iCommand) {
-        case kit::kHostRoll:
-            if (m_bFly) {
-                m_held.Press(key);
-            } else {
-                (void)m_v->SetAccelEnabled(0);
-                (void)m_v->Twist(key == 'q' ? -5.0f : 5.0f);
+        if (!m_walk.Act(m_v.Get(), m_v4.Get(), key, iCommand, [this](int c, const char* t) { Say(c, t); },
+                        [this] { StartTerrain(); })) {
+            switch (iCommand) {
+            case kit::kHostProjection: ToggleProjection(); break;
+            case kit::kHostEscape:
+                if (!m_callback) return false;
+                Say(iCommand, nullptr);
+                break;
+            default: Say(iCommand, nullptr); break;
             }
-            break;
-        case kit::kHostWalk:
-        case kit::kHostTurn:
-        case kit::kHostPitch: m_held.Press(key); break;
-        case kit::kHostFly:
-            m_bFly = !m_bFly;
-            Say(iCommand, m_bFly ? "fly mode: W/S forward and back, arrows and page up/down turn, Q/E roll" : "walk mode");
-            break;
-        case kit::kHostCollision:
-            m_bCollision = !m_bCollision;
-            (void)m_v->SetCollisionDetectionEnabled(m_bCollision ? 1 : 0);
-            Say(iCommand, m_bCollision ? "collision detection on" : "collision detection off");
-            break;
-        case kit::kHostAccel:
-            m_bAccel = !m_bAccel;
-            Say(iCommand, m_bAccel ? "acceleration on: walking speed follows the frame time"
-                                   : "acceleration off: a fixed step per frame");
-            break;
-        case kit::kHostProjection: ToggleProjection(); break;
-        case kit::kHostSaveBookmark: SaveBookmark(); break;
-        case kit::kHostLoadBookmark:
-            if (m_v4 && !m_bookmark.empty()) (void)m_v4->GoToBookmark(m_bookmark.c_str(), 1);
-            break;
-        case kit::kHostTerrain:
-            m_bTerrain = !m_bTerrain;
-            if (m_bTerrain) StartTerrain();
-            Say(iCommand, m_bTerrain ? "terrain following on: the eye keeps its height above the ground"
-                                     : "terrain following off");
-            break;
-        case kit::kHostEscape:
-            if (!m_callback) return false;
-            Say(iCommand, nullptr);
-            break;
-        default: Say(iCommand, nullptr); break;
         }
         WantFrame();
         return true;
@@ -544,7 +512,7 @@ public:
     }
 
     void FollowTerrain() {
-        if (!m_bTerrain) return;
+        if (!m_walk.bTerrain) return;
         kit::Camera k;
         ReadCamera(&k);
         if (kit::FollowTerrain(m_v.Get(), &k)) WriteCamera(k);
@@ -566,10 +534,6 @@ public:
         Say(kit::kHostProjection, k.projection == kit::Projection::Orthographic ? "orthographic" : "perspective");
     }
 
-    void SaveBookmark() {
-        if (m_v4 && kit::ReadBookmark(m_v4.Get(), &m_bookmark)) Say(kit::kHostSaveBookmark, m_bookmark.c_str());
-    }
-
     float SceneSize() {
         float mn[3], mx[3];
         return Bounds(mn, mx) ? kit::GetSceneSize(mn, mx) : 1.0f;
@@ -577,10 +541,10 @@ public:
 
     // The walk of the held keys, one step per frame.
     void StepHeld(double dSeconds) {
-        if (m_held.Empty() || !m_v) return;
+        if (m_walk.held.Empty() || !m_v) return;
         if (m_pInput && m_pInput->Dragging() != kit::Action::None) return;
-        if (!m_held.Moves(m_bFly)) return;
-        (void)m_held.Step(m_v.Get(), m_bFly, m_bAccel, m_dWalkSpeed, SceneSize(), dSeconds);
+        if (!m_walk.held.Moves(m_walk.bFly)) return;
+        (void)m_walk.held.Step(m_v.Get(), m_walk.bFly, m_walk.bAccel, m_dWalkSpeed, SceneSize(), dSeconds);
         FollowTerrain();
     }
 
@@ -599,15 +563,13 @@ public:
     bool m_bFrameWanted = false;
     double m_dLastFrame = 0;
     int m_iPointer = -1;
-    kit::HeldKeys m_held;
-    bool m_bFly = false, m_bCollision = false, m_bAccel = true, m_bTerrain = false;
+    kit::WalkRows m_walk;  // the held keys, the walk's modes and the saved bookmark
     double m_dWalkSpeed = 0;
     kit::InputSettings m_settings;
     double m_dLastLeftPress = -1;
     float m_lastPressX = 0, m_lastPressY = 0;
     float m_lastPointerX = 0, m_lastPointerY = 0;
     std::string m_message;
-    std::string m_bookmark;
     std::function<void(int, const char*)> m_callback;
 };
 

@@ -550,7 +550,7 @@ public:
             for (OverlayActor& a : m_overlay) m_pRenderer->RemoveViewProp(a.actor);
     }
 
-    bool Held() const { return !m_held.Empty(); }
+    bool Held() const { return !m_walk.held.Empty(); }
 
     void Tick(double dSeconds) {
         StepHeld(dSeconds);
@@ -715,7 +715,7 @@ public:
     void KeyRelease() {
         vtkRenderWindowInteractor* rwi = m_pStyle->GetInteractor();
         if (!rwi) return;
-        m_held.Release(KeyCode(rwi));
+        m_walk.held.Release(KeyCode(rwi));
         UpdateTimer();
     }
 
@@ -724,43 +724,11 @@ public:
     }
 
     void HostRow(int key, int iCommand) {
+        if (m_walk.Act(m_v.Get(), m_v4.Get(), key, iCommand, [this](int c, const char* t) { Say(c, t); },
+                       [this] { StartTerrain(); }))
+            return;
         switch (iCommand) {
-        case kit::kHostRoll:
-            if (m_bFly) {
-                m_held.Press(key);
-            } else {
-                (void)m_v->SetAccelEnabled(0);
-                (void)m_v->Twist(key == 'q' ? -5.0f : 5.0f);
-            }
-            break;
-        case kit::kHostWalk:
-        case kit::kHostTurn:
-        case kit::kHostPitch: m_held.Press(key); break;
-        case kit::kHostFly:
-            m_bFly = !m_bFly;
-            Say(iCommand, m_bFly ? "fly mode: W/S forward and back, arrows and page up/down turn, Q/E roll" : "walk mode");
-            break;
-        case kit::kHostCollision:
-            m_bCollision = !m_bCollision;
-            (void)m_v->SetCollisionDetectionEnabled(m_bCollision ? 1 : 0);
-            Say(iCommand, m_bCollision ? "collision detection on" : "collision detection off");
-            break;
-        case kit::kHostAccel:
-            m_bAccel = !m_bAccel;
-            Say(iCommand, m_bAccel ? "acceleration on: walking speed follows the frame time"
-                                   : "acceleration off: a fixed step per frame");
-            break;
         case kit::kHostProjection: ToggleProjection(); break;
-        case kit::kHostSaveBookmark: SaveBookmark(); break;
-        case kit::kHostLoadBookmark:
-            if (m_v4 && !m_bookmark.empty()) (void)m_v4->GoToBookmark(m_bookmark.c_str(), 1);
-            break;
-        case kit::kHostTerrain:
-            m_bTerrain = !m_bTerrain;
-            if (m_bTerrain) StartTerrain();
-            Say(iCommand, m_bTerrain ? "terrain following on: the eye keeps its height above the ground"
-                                     : "terrain following off");
-            break;
         case kit::kHostEscape:
             if (m_callback) Say(iCommand, nullptr);
             else if (vtkRenderWindowInteractor* rwi = m_pStyle->GetInteractor()) rwi->ExitCallback();
@@ -775,7 +743,7 @@ public:
     }
 
     void FollowTerrain() {
-        if (!m_bTerrain) return;
+        if (!m_walk.bTerrain) return;
         kit::Camera k;
         ReadCamera(&k);
         if (kit::FollowTerrain(m_v.Get(), &k)) WriteCamera(k);
@@ -798,10 +766,6 @@ public:
         Say(kit::kHostProjection, k.projection == kit::Projection::Orthographic ? "orthographic" : "perspective");
     }
 
-    void SaveBookmark() {
-        if (kit::ReadBookmark(m_v4.Get(), &m_bookmark)) Say(kit::kHostSaveBookmark, m_bookmark.c_str());
-    }
-
     float SceneSize() {
         float mn[3], mx[3];
         return Bounds(mn, mx) ? kit::GetSceneSize(mn, mx) : 1.0f;
@@ -809,10 +773,10 @@ public:
 
     // The walk of the held keys, one step per frame.
     void StepHeld(double dSeconds) {
-        if (m_held.Empty() || !m_v) return;
+        if (m_walk.held.Empty() || !m_v) return;
         if (m_pInput && m_pInput->Dragging() != kit::Action::None) return;
-        if (!m_held.Moves(m_bFly)) return;
-        (void)m_held.Step(m_v.Get(), m_bFly, m_bAccel, m_dWalkSpeed, SceneSize(), dSeconds);
+        if (!m_walk.held.Moves(m_walk.bFly)) return;
+        (void)m_walk.held.Step(m_v.Get(), m_walk.bFly, m_walk.bAccel, m_dWalkSpeed, SceneSize(), dSeconds);
         FollowTerrain();
         m_bFrameWanted = true;
     }
@@ -847,10 +811,8 @@ public:
     double m_dLastFrame = 0;
     int m_iPointer = -1;
     bool m_bDoubleClicked = false;
-    kit::HeldKeys m_held;
-    bool m_bFly = false, m_bCollision = false, m_bAccel = true, m_bTerrain = false;
+    kit::WalkRows m_walk;  // the held keys, the walk's modes and the saved bookmark
     double m_dWalkSpeed = 0;
-    std::string m_bookmark;
     std::function<void(int, const char*)> m_callback;
 };
 

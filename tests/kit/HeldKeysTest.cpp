@@ -55,7 +55,7 @@ public:
     HRESULT STDMETHODCALLTYPE GetCollisionMinDistance(float*) override { return Record("GetCollisionMinDistance", {}); }
     HRESULT STDMETHODCALLTYPE SetCollisionCheckBackwardsEnabled(LONG) override { return Record("SetCollisionCheckBackwardsEnabled", {}); }
     HRESULT STDMETHODCALLTYPE GetCollisionCheckBackwardsEnabled(LONG*) override { return Record("GetCollisionCheckBackwardsEnabled", {}); }
-    HRESULT STDMETHODCALLTYPE SetCollisionDetectionEnabled(LONG) override { return Record("SetCollisionDetectionEnabled", {}); }
+    HRESULT STDMETHODCALLTYPE SetCollisionDetectionEnabled(LONG bEnabled) override { return Record("SetCollisionDetectionEnabled", {static_cast<float>(bEnabled)}); }
     HRESULT STDMETHODCALLTYPE GetCollisionDetectionEnabled(LONG*) override { return Record("GetCollisionDetectionEnabled", {}); }
     HRESULT STDMETHODCALLTYPE Level(INT, LONG, LONG) override { return Record("Level", {}); }
     HRESULT STDMETHODCALLTYPE SelectOrbitPoint(LONG, LONG, float*) override { return Record("SelectOrbitPoint", {}); }
@@ -81,7 +81,7 @@ public:
     HRESULT STDMETHODCALLTYPE GetFramerateSampleSize(INT*) override { return Record("GetFramerateSampleSize", {}); }
     HRESULT STDMETHODCALLTYPE UndoRoll(INT) override { return Record("UndoRoll", {}); }
     HRESULT STDMETHODCALLTYPE GetAutoOrbitPoint(float*) override { return Record("GetAutoOrbitPoint", {}); }
-    HRESULT STDMETHODCALLTYPE Twist(float) override { return Record("Twist", {}); }
+    HRESULT STDMETHODCALLTYPE Twist(float fZAngle) override { return Record("Twist", {fZAngle}); }
     HRESULT STDMETHODCALLTYPE MotionStarting() override { return Record("MotionStarting", {}); }
     HRESULT STDMETHODCALLTYPE SetTranslationPercentage(float) override { return Record("SetTranslationPercentage", {}); }
     HRESULT STDMETHODCALLTYPE GetTranslationPercentage(float*) override { return Record("GetTranslationPercentage", {}); }
@@ -164,6 +164,68 @@ TEST(HeldKeysTest, ReleasedKeysStopTheWalk) {
     EXPECT_FALSE(held.Step(v.Get(), false, true, 0, 10.0, 0.5));
     EXPECT_EQ(2u, v->calls.size());
     EXPECT_FALSE(held.Step(nullptr, false, true, 0, 10.0, 0.5));
+}
+
+// The walk's window rows, in the order a user might press them: the calls each
+// makes, the message it shows, the keys it holds; the viewer's own rows are left to it.
+TEST(HeldKeysTest, WalkRowsToggleCallAndSay) {
+    struct Row {
+        const char* name;
+        int key, iCommand;
+        bool bActs;
+        std::vector<Call> calls;  // the component calls it makes
+        const char* pszSaid;      // its message, or null for none
+        bool bHolds;              // whether the key is held after it
+    };
+    const Row rows[] = {
+        {"roll while walking twists", 'q', kit::kHostRoll, true, {{"SetAccelEnabled", {0}}, {"Twist", {-5}}}, nullptr, false},
+        {"roll the other way", 'e', kit::kHostRoll, true, {{"SetAccelEnabled", {0}}, {"Twist", {5}}}, nullptr, false},
+        {"walk is held", 'w', kit::kHostWalk, true, {}, nullptr, true},
+        {"fly mode", 'f', kit::kHostFly, true, {}, "fly mode: W/S forward and back, arrows and page up/down turn, Q/E roll", false},
+        {"roll while flying is held", 'e', kit::kHostRoll, true, {}, nullptr, true},
+        {"walk mode again", 'f', kit::kHostFly, true, {}, "walk mode", false},
+        {"collision on", 'c', kit::kHostCollision, true, {{"SetCollisionDetectionEnabled", {1}}}, "collision detection on", false},
+        {"collision off", 'c', kit::kHostCollision, true, {{"SetCollisionDetectionEnabled", {0}}}, "collision detection off", false},
+        {"acceleration off", 'g', kit::kHostAccel, true, {}, "acceleration off: a fixed step per frame", false},
+        {"terrain on starts it", 't', kit::kHostTerrain, true, {}, "terrain following on: the eye keeps its height above the ground", false},
+        {"terrain off", 't', kit::kHostTerrain, true, {}, "terrain following off", false},
+        {"no bookmark to save without IVantor4", 'b', kit::kHostSaveBookmark, true, {}, nullptr, false},
+        {"none to go to", 'j', kit::kHostLoadBookmark, true, {}, nullptr, false},
+        {"projection is the viewer's", 'o', kit::kHostProjection, false, {}, nullptr, false},
+        {"so is Esc", 27, kit::kHostEscape, false, {}, nullptr, false},
+    };
+    auto v = vantor::ComPtr<CRecorder>::Adopt(new CRecorder);
+    kit::WalkRows walk;
+    int nTerrainStarts = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        v->calls.clear();
+        std::vector<std::string> said;
+        EXPECT_EQ(r.bActs, walk.Act(v.Get(), nullptr, r.key, r.iCommand,
+                                    [&](int iCommand, const char* pszText) {
+                                        EXPECT_EQ(r.iCommand, iCommand);
+                                        said.push_back(pszText ? pszText : "");
+                                    },
+                                    [&] { ++nTerrainStarts; }));
+        ASSERT_EQ(r.calls.size(), v->calls.size());
+        for (size_t i = 0; i < r.calls.size(); ++i) {
+            EXPECT_EQ(r.calls[i].name, v->calls[i].name);
+            ASSERT_EQ(r.calls[i].args.size(), v->calls[i].args.size());
+            for (size_t j = 0; j < r.calls[i].args.size(); ++j) EXPECT_FLOAT_EQ(r.calls[i].args[j], v->calls[i].args[j]);
+        }
+        if (r.pszSaid) {
+            ASSERT_EQ(1u, said.size());
+            EXPECT_EQ(r.pszSaid, said[0]);
+        } else {
+            EXPECT_TRUE(said.empty());
+        }
+        EXPECT_EQ(r.bHolds, walk.held.IsHeld(r.key));
+        walk.held.Clear();
+    }
+    EXPECT_EQ(1, nTerrainStarts);
+    EXPECT_FALSE(walk.bFly);
+    EXPECT_FALSE(walk.bAccel);
+    EXPECT_EQ(1u, v->Refs());
 }
 
 TEST(HeldKeysTest, SceneSize) {

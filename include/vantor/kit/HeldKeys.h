@@ -18,6 +18,7 @@
 // Component calls' results are not looked at.
 #pragma once
 
+#include <functional>
 #include <set>
 #include <string>
 
@@ -46,6 +47,22 @@ private:
     void Directions(bool bFly, float* pFwd, float* pYaw, float* pPitch, float* pRoll) const;
 
     std::set<int> m_keys;
+};
+
+// The walk's window rows that every viewer shares (kHostRoll to kHostLoadBookmark
+// but kHostProjection, and kHostTerrain): the held keys, fly or walk, collision,
+// acceleration, terrain following and the saved bookmark, each toggle with its
+// message. The viewer keeps the rest (projection, camera print, help, Esc).
+struct WalkRows {
+    // Acts on the row iCommand for key; false, with nothing done, for a row the
+    // viewer handles. say(iCommand, text) shows a message (the saved bookmark's
+    // text for kHostSaveBookmark); startTerrain runs when following is switched on.
+    bool Act(IVantor2* pVantor, IVantor4* pVantor4, int key, int iCommand,
+             const std::function<void(int, const char*)>& say, const std::function<void()>& startTerrain);
+
+    HeldKeys held;
+    bool bFly = false, bCollision = false, bAccel = true, bTerrain = false;
+    std::string bookmark;
 };
 
 // The diagonal of the box mn..mx, or 1 when it is empty or not finite.
